@@ -1,0 +1,88 @@
+#pragma once
+// Stand-in for a mobile analytics and crash-reporting SDK.
+//
+// Implements: the asynchronous dependency check (completing on another
+// thread after a set delay with a set status), the default app handle,
+// switching collection on and off, logging events by name to memory, to a
+// listener and to a JSON Lines file, and the crash reporter's fatal-exception
+// setting and custom keys. Does not implement: event parameters, user
+// properties, batching or upload, sessions, or catching and reporting crashes.
+//
+// Owned by the engine as one of its services.
+// Threads: LogEvent, Events, SetEventListener, FileStatus and
+// CheckAndFixDependenciesAsync belong to the main thread. The dependency
+// check's completion runs on the check's own thread, and the game calls
+// DefaultApp, SetAnalyticsCollectionEnabled and SetReportUncaughtExceptionsAs-
+// Fatal from it, so those (and the other crash-reporter calls) are safe from
+// any thread: the check status and the collection flag are atomics, the crash
+// reporter holds a mutex. The destructor stops pending checks (their
+// completions never run) and joins their threads.
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/analytics_sdk/analytics_types.h"
+#include "platform/analytics_sdk/crash_reporter.h"
+#include "platform/analytics_sdk/dependency_check.h"
+#include "platform/analytics_sdk/event_log.h"
+
+namespace fs::analytics {
+
+struct AnalyticsSettings {
+  // JSON Lines file the events are appended to; empty keeps them in memory.
+  std::filesystem::path eventsFile;
+  // Real seconds for events logged without a time; the engine passes its
+  // real clock. Without one, such events carry t = 0.
+  std::function<double()> realClock;
+  DependencyStatus dependencyResult = DependencyStatus::Available;
+  std::chrono::duration<double> dependencyDelay = std::chrono::milliseconds(50);
+  // The real SDK collects from the start unless told otherwise.
+  bool collectionEnabled = true;
+  size_t memoryLimit = 10000;
+};
+
+class AnalyticsSdk {
+ public:
+  explicit AnalyticsSdk(AnalyticsSettings settings = {});
+  ~AnalyticsSdk();
+  AnalyticsSdk(const AnalyticsSdk&) = delete;
+  AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
+
+  // Starts a check; onComplete runs on another thread after the delay.
+  void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onComplete);
+  [[nodiscard]] App DefaultApp() const;
+
+  void SetAnalyticsCollectionEnabled(bool enabled);
+  [[nodiscard]] bool IsAnalyticsCollectionEnabled() const;
+
+  void LogEvent(std::string_view name);
+  void LogEvent(std::string_view name, double realNowSeconds);
+
+  void SetReportUncaughtExceptionsAsFatal(bool value);
+  [[nodiscard]] bool ReportUncaughtExceptionsAsFatal() const;
+  void SetCustomKey(std::string_view key, std::string_view value);
+  [[nodiscard]] const CrashReporter& Crash() const { return m_crash; }
+
+  [[nodiscard]] const std::deque<LoggedEvent>& Events() const { return m_log.Events(); }
+  void SetEventListener(std::function<void(const LoggedEvent&)> listener);
+  // Whether the events file opened and every write so far succeeded.
+  [[nodiscard]] const LogFileStatus& FileStatus() const { return m_log.FileStatus(); }
+
+ private:
+  std::function<double()> m_clock;
+  std::atomic<bool> m_collectionEnabled;
+  CrashReporter m_crash;
+  EventLog m_log;
+  // Last, so it is destroyed first: its threads are joined before anything
+  // their completions may touch goes away.
+  DependencyCheck m_check;
+};
+
+}  // namespace fs::analytics

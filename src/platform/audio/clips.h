@@ -1,0 +1,23 @@
+#pragma once
+// The game's sounds, synthesized in code: a button click, the bus horn,
+// level success and failure jingles, the checkpoint ding, and two seamless
+// music loops. Generation is deterministic and takes a few milliseconds, so
+// callers make each clip once at start and share the pointer.
+
+#include <span>
+#include <string_view>
+
+#include "platform/audio/audio_clip.h"
+
+namespace fs {
+
+inline constexpr int kClipSampleRate = 48000;
+
+// "click", "horn", "success", "failure", "checkpoint", "music_menu",
+// "music_level".
+[[nodiscard]] std::span<const std::string_view> ClipNames();
+
+// A fresh clip of that name at kClipSampleRate, or nullptr for an unknown name.
+[[nodiscard]] AudioClipPtr MakeClip(std::string_view name);
+
+}  // namespace fs

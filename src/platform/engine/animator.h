@@ -1,0 +1,68 @@
+#pragma once
+// A small animation controller: boolean parameters, a list of states with
+// transitions on those parameters, and hooks called when a state is entered
+// or left. The renderer may read the current state and its time to pose
+// models; the game only sets parameters and listens to hooks.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+
+namespace fs {
+
+class Animator;
+
+// A hook on one state of an animation controller, called by the engine.
+class StateHook {
+ public:
+  virtual ~StateHook() = default;
+  virtual void OnStateEnter(Animator& /*animator*/) {}
+  virtual void OnStateExit(Animator& /*animator*/) {}
+};
+
+struct AnimState {
+  std::string name;
+  // A state with a duration moves on to `next` by itself after that many
+  // seconds of game time; 0 stays until a transition fires.
+  float durationSeconds = 0;
+  std::string next;
+  std::vector<std::shared_ptr<StateHook>> hooks;
+};
+
+struct AnimTransition {
+  std::string from;  // empty: from any state
+  std::string to;
+  std::string parameter;
+  bool value = true;
+};
+
+class Animator : public Behaviour {
+ public:
+  std::string_view TypeName() const override { return "Animator"; }
+
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
+  const std::map<std::string, bool, std::less<>>& Parameters() const { return m_params; }
+
+  void AddState(AnimState state);
+  void AddTransition(AnimTransition t) { m_transitions.push_back(std::move(t)); }
+  std::string_view CurrentState() const;
+  float StateTime() const { return m_stateTime; }
+
+  void Update() override;
+  void OnEnable() override;
+
+ private:
+  void EnterState(int index);
+  void Evaluate();
+  std::map<std::string, bool, std::less<>> m_params;
+  std::vector<AnimState> m_states;
+  std::vector<AnimTransition> m_transitions;
+  int m_current = -1;
+  float m_stateTime = 0;
+};
+
+}  // namespace fs

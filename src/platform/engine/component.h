@@ -1,0 +1,143 @@
+#pragma once
+// Components and behaviours.
+//
+// A Component is data or behaviour attached to one scene object; the object
+// owns it. A Behaviour is a component whose hooks the engine calls at fixed
+// moments of the frame (see Engine::Frame for the order):
+//   Awake       once, when the object is first shown (at once on AddComponent
+//               for a shown object; after the whole scene exists while a scene
+//               is being built)
+//   OnEnable    each time it becomes enabled on a shown object
+//   Start       once, before its first FixedUpdate or Update
+//   FixedUpdate every physics step;  Update and LateUpdate every frame
+//   OnTriggerEnter / OnTriggerExit / OnCollisionEnter  after the physics step
+//   OnDisable   when disabled or its object hidden or destroyed
+//   OnDestroy   once, at the end of the frame its object was destroyed in
+// Hooks are never called on a behaviour whose object is hidden, disabled or
+// waiting to be destroyed.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/engine/scene_object.h"
+#include "platform/engine/sequence.h"
+
+namespace fs {
+
+class Engine;
+class Collider;
+struct Collision;
+
+class Component : public std::enable_shared_from_this<Component> {
+ public:
+  virtual ~Component() = default;
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  // The object this component sits on (a dead handle once destroyed).
+  SceneObject Object() const { return m_object; }
+  Engine& GetEngine() const;
+  bool HasEngine() const { return m_engine != nullptr; }
+  // False once the component's object has been destroyed.
+  bool IsAlive() const { return m_engine != nullptr && !m_destroyed; }
+
+  bool Enabled() const { return m_enabled; }
+  void SetEnabled(bool enabled);
+  // Enabled, on a shown object, and not yet destroyed.
+  bool IsActiveAndEnabled() const { return m_activeAndEnabled; }
+
+  // The class name used by scenario scripts and traces ("PlayerHandler_VX").
+  virtual std::string_view TypeName() const { return "Component"; }
+  virtual bool IsBehaviour() const { return false; }
+
+  uint32_t Serial() const { return m_serial; }
+
+ protected:
+  // Called after the enabled or shown state changed; data components use it
+  // to tell their system.
+  virtual void OnActiveAndEnabledChanged(bool /*now*/) {}
+
+ private:
+  friend class Engine;
+  friend class Scheduler;
+  SceneObject m_object;
+  Engine* m_engine = nullptr;
+  uint32_t m_serial = 0;
+  bool m_enabled = true;
+  bool m_activeAndEnabled = false;
+  bool m_awoken = false;
+  bool m_started = false;
+  bool m_startQueued = false;
+  bool m_destroyed = false;
+  bool m_deferredAwake = false;
+  bool m_disableOnDestroy = false;
+  int m_liveSequences = 0;
+};
+
+class Behaviour : public Component {
+ public:
+  bool IsBehaviour() const override { return true; }
+  std::string_view TypeName() const override { return "Behaviour"; }
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Starts a sequence owned by this behaviour: its first step runs now.
+  // A behaviour on a hidden or destroyed object starts nothing.
+  SequenceHandle StartSequence(Sequence sequence);
+  void StopAllSequences();
+  // Runs fn once after delaySeconds of game time, or every periodSeconds after
+  // that when periodSeconds > 0. Calls end with the behaviour's object.
+  CallHandle Invoke(std::function<void()> fn, float delaySeconds, float periodSeconds = 0);
+  CallHandle InvokeReal(std::function<void()> fn, float delaySeconds, float periodSeconds = 0);
+  void CancelInvokes();
+
+ private:
+  friend class Engine;
+  friend class Scheduler;
+};
+
+// Ref<T>: a component handle that may outlive its component. Get() gives
+// nullptr once the component's object is destroyed. Through operator-> a dead
+// Ref reaches a fresh, detached stand-in, so a write through a stale Ref
+// changes nothing in any scene (the game's own code relies on that when a
+// controller outlives its scene).
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* component) : m_ptr(component ? std::static_pointer_cast<T>(component->shared_from_this()) : nullptr) {}
+  Ref(std::shared_ptr<T> p) : m_ptr(std::move(p)) {}
+  T* Get() const { return m_ptr && m_ptr->IsAlive() ? m_ptr.get() : nullptr; }
+  explicit operator bool() const { return Get() != nullptr; }
+  T* operator->() const {
+    if (T* p = Get()) return p;
+    return &Detached();
+  }
+  T& operator*() const { return *operator->(); }
+  bool operator==(const Ref& o) const { return Get() == o.Get(); }
+  // The shared pointer, even to a destroyed component (keeps it readable).
+  const std::shared_ptr<T>& Shared() const { return m_ptr; }
+
+ private:
+  static T& Detached() {
+    static thread_local std::shared_ptr<T> stub;
+    stub = std::make_shared<T>();
+    return *stub;
+  }
+  std::shared_ptr<T> m_ptr;
+};
+
+}  // namespace fs

@@ -1,0 +1,289 @@
+#pragma once
+// The engine: scene objects and their components, the frame, time, scenes and
+// services, for one run of the game (or one test). Everything is main-thread;
+// other threads hand work over with Post().
+//
+// Frame order (Frame()):
+//   1. sample the clock once; advance real and game time
+//   2. poll platform events (input, HTTP completions, SDK callbacks, Post())
+//   3. Start for behaviours that have not started
+//   4. fixed steps: FixedUpdate, then the physics system, then trigger and
+//      contact callbacks collected during the step
+//   5. Start again, for behaviours made during the fixed steps
+//   6. Update, then the per-frame systems (tweens, animators)
+//   7. resume due sequences and run due delayed calls
+//   8. LateUpdate
+//   9. destroy what was destroyed this frame: last, so that every pass above
+//      could still read the objects it was handed
+//  10. a pending scene load, after the destroys so the old scene ends whole
+//  11. render
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/audio_source.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/component.h"
+#include "platform/engine/render_components.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/scheduler.h"
+#include "platform/engine/services.h"
+
+namespace fs {
+
+class PrefsStore;
+
+struct ObjectData {
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool activeSelf = true;
+  bool activeInHierarchy = false;
+  bool pendingDestroy = false;
+  bool persistent = false;  // survives scene loads (roots only)
+  bool deferAwake = false;  // made while a scene was being built
+  ObjectId parent;
+  std::vector<ObjectId> children;
+  Vec3 localPosition;
+  Quat localRotation;
+  Vec3 localScale{1, 1, 1};
+  uint64_t poseVersion = 0;
+  std::vector<std::shared_ptr<Component>> components;
+};
+
+// Hooks for the systems around the engine (physics, audio, rendering, the
+// headless trace). All are optional.
+class EngineObserver {
+ public:
+  virtual ~EngineObserver() = default;
+  virtual void OnSceneLoaded(int /*buildIndex*/, std::string_view /*name*/) {}
+  virtual void OnActiveChanged(SceneObject /*object*/, bool /*active*/) {}
+  virtual void OnTimeScaleChanged(double /*scale*/) {}
+  virtual void OnLog(std::string_view /*message*/) {}
+  virtual void OnSound(std::string_view /*clipName*/) {}
+  virtual void OnComponentDestroyed(Component& /*component*/) {}
+};
+
+// A system stepped inside the frame: physics in the fixed steps, tweens and
+// others once per frame after Update.
+class FixedStepSystem {
+ public:
+  virtual ~FixedStepSystem() = default;
+  // One physics step of dt game seconds; report triggers and contacts through
+  // Engine::DispatchTrigger/DispatchCollision after the step, never from
+  // inside the library's own callbacks.
+  virtual void FixedStep(float dt) = 0;
+};
+class FrameSystem {
+ public:
+  virtual ~FrameSystem() = default;
+  virtual void FrameStep(float gameDelta, float realDelta) = 0;
+};
+
+struct EngineSettings {
+  float fixedDeltaSeconds = 1.0f / 60.0f;
+  // A long frame (a stall, a debugger) advances game time by at most this.
+  float maxGameDeltaSeconds = 0.25f;
+  int maxFixedStepsPerFrame = 8;
+  uint64_t randomSeed = 1;
+};
+
+class Time {
+ public:
+  double RealTime() const { return m_real; }
+  double GameTime() const { return m_game; }
+  float DeltaTime() const { return m_gameDelta; }
+  float UnscaledDeltaTime() const { return m_realDelta; }
+  float FixedDeltaTime() const { return m_fixedDelta; }
+  double TimeScale() const { return m_scale; }
+  uint64_t FrameCount() const { return m_frame; }
+
+ private:
+  friend class Engine;
+  double m_real = 0, m_game = 0, m_scale = 1, m_fixedAccumulator = 0;
+  float m_realDelta = 0, m_gameDelta = 0, m_fixedDelta = 1.0f / 60.0f;
+  uint64_t m_frame = 0;
+  bool m_inFixedStep = false;
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+ public:
+  explicit Engine(Clock& clock, EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine that the game's class-level accessors (Instance) use: the most
+  // recently made live engine on this thread.
+  static Engine& Current();
+  static bool HasCurrent();
+  void MakeCurrent();
+
+  // ---- frame
+  void Frame();
+  const Time& GetTime() const { return m_time; }
+  void SetTimeScale(double scale);
+  double TimeScale() const { return m_time.m_scale; }
+
+  // ---- objects
+  SceneObject CreateObject(std::string name, SceneObject parent = {});
+  SceneObject Find(std::string_view name) const;  // first shown root or descendant
+  SceneObject FindIncludingHidden(std::string_view name) const;
+  std::vector<SceneObject> Roots() const;
+  void MarkPersistent(SceneObject object);  // survives scene loads
+  size_t ObjectCount() const { return m_liveObjects; }
+  ObjectData* Data(ObjectId id);
+  const ObjectData* Data(ObjectId id) const;
+  template <class T>
+  T* FindObjectOfType(bool includeHidden = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeHidden = false) const;
+  Component* FindBehaviourByTypeName(std::string_view typeName) const;
+
+  // ---- scenes: build index and name, loaded at the end of the frame
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  void LoadScene(int buildIndex);
+  void LoadScene(std::string_view name);
+  // Loads at once (start-up and tests); not from inside a frame pass.
+  void LoadSceneNow(int buildIndex);
+  int ActiveSceneIndex() const { return m_activeScene; }
+  std::string_view ActiveSceneName() const;
+  bool IsSceneLoadPending() const { return m_pendingScene >= 0; }
+  bool IsBuildingScene() const { return m_building; }
+
+  // ---- physics events, from the physics system or tests
+  void DispatchTrigger(bool enter, Collider& a, Collider& b);
+  void DispatchCollision(Collider& a, Collider& b, Vec3 point, float relativeSpeed);
+
+  // ---- services
+  Screen& GetScreen() { return m_screen; }
+  Application& GetApplication() { return m_application; }
+  Random& GetRandom() { return m_random; }
+  RenderSettings& GetRenderSettings() { return m_renderSettings; }
+  AudioOutput& Audio() { return *m_audio; }
+  void SetAudioOutput(std::unique_ptr<AudioOutput> audio);
+  PrefsStore& Prefs();
+  void SetPrefs(PrefsStore* prefs);  // not owned
+  Scheduler& GetScheduler() { return m_scheduler; }
+  void Log(std::string_view message);
+
+  // Typed slots for services defined outside the engine (ads SDK, HTTP,
+  // vehicle package, ...). Not owned; null when not set.
+  template <class T>
+  T* Service() const {
+    auto it = m_services.find(std::type_index(typeid(T)));
+    return it == m_services.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T>
+  void SetService(T* service) { m_services[std::type_index(typeid(T))] = service; }
+
+  // Class-level instances of the game's controllers, per engine.
+  template <class T>
+  std::shared_ptr<T> GetInstance() const {
+    auto it = m_instances.find(std::type_index(typeid(T)));
+    return it == m_instances.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+  template <class T>
+  void SetInstance(std::shared_ptr<T> instance) { m_instances[std::type_index(typeid(T))] = std::move(instance); }
+
+  void AddObserver(EngineObserver* observer);
+  void RemoveObserver(EngineObserver* observer);
+  void AddFixedStepSystem(FixedStepSystem* system) { m_fixedSystems.push_back(system); }
+  void AddFrameSystem(FrameSystem* system) { m_frameSystems.push_back(system); }
+  void AddPoller(std::function<void()> poll) { m_pollers.push_back(std::move(poll)); }
+  void SetRenderer(std::function<void(Engine&)> render) { m_render = std::move(render); }
+  // Thread-safe: runs fn on the main thread at the next frame's poll step.
+  void Post(std::function<void()> fn);
+
+  // Used by SceneObject and components.
+  SceneObject Handle(ObjectId id) { return SceneObject(this, id); }
+  void SetActive(ObjectId id, bool active);
+  void SetParent(ObjectId child, ObjectId parent, bool keepWorldPose);
+  void Destroy(ObjectId id);
+  Component* AddComponentShared(ObjectId id, std::shared_ptr<Component> component);
+  void SetComponentEnabled(Component& component, bool enabled);
+  void NotifySound(std::string_view clip);
+  Mat4 WorldMatrix(ObjectId id) const;
+  Quat WorldRotation(ObjectId id) const;
+  Vec3 LossyScale(ObjectId id) const;
+
+ private:
+  void RefreshActive(ObjectId id, bool parentActive, std::vector<ObjectId>& becameActive,
+                     std::vector<ObjectId>& becameInactive);
+  void ActivateComponents(ObjectData& data);
+  void DeactivateComponents(ObjectData& data, bool destroying);
+  void AwakeComponent(Component& c);
+  void UpdateActiveAndEnabled(Component& c);
+  void RunStarts();
+  void RunFixedSteps();
+  void RunBehaviourPass(void (Behaviour::*hook)());
+  void ProcessDestroys();
+  void DestroyNow(ObjectId id);
+  void PerformSceneLoad(int buildIndex);
+  void FlushDeferredAwakes();
+  void RemoveFromParent(ObjectData& data, ObjectId id);
+  void CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const;
+  void DispatchTriggerTo(SceneObject target, bool enter, Collider& other);
+
+  struct Slot {
+    std::unique_ptr<ObjectData> data;
+    uint32_t generation = 0;
+  };
+  struct SceneEntry {
+    int buildIndex;
+    std::string name;
+    SceneBuilder builder;
+  };
+
+  Clock& m_clock;
+  EngineSettings m_settings;
+  Time m_time;
+  double m_lastClock = 0;
+  bool m_firstFrame = true;
+  std::vector<Slot> m_slots;
+  std::vector<uint32_t> m_freeSlots;
+  std::vector<ObjectId> m_roots;
+  size_t m_liveObjects = 0;
+  std::vector<Behaviour*> m_behaviours;   // registration order, live only
+  std::vector<Component*> m_startQueue;
+  std::vector<ObjectId> m_destroyQueue;
+  std::vector<Component*> m_deferredAwake;
+  std::vector<std::shared_ptr<Component>> m_graveyard;
+  bool m_behavioursDirty = false;
+  uint32_t m_nextSerial = 1;
+  Scheduler m_scheduler;
+  std::vector<SceneEntry> m_scenes;
+  int m_activeScene = -1;
+  int m_pendingScene = -1;
+  bool m_building = false;
+  bool m_inFrame = false;
+  Screen m_screen;
+  Application m_application;
+  Random m_random;
+  RenderSettings m_renderSettings;
+  std::unique_ptr<AudioOutput> m_audio;
+  PrefsStore* m_prefs = nullptr;
+  std::unordered_map<std::type_index, void*> m_services;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> m_instances;
+  std::vector<EngineObserver*> m_observers;
+  std::vector<FixedStepSystem*> m_fixedSystems;
+  std::vector<FrameSystem*> m_frameSystems;
+  std::vector<std::function<void()>> m_pollers;
+  std::function<void(Engine&)> m_render;
+  std::mutex m_postMutex;
+  std::vector<std::function<void()>> m_posted;
+  Engine* m_previousCurrent = nullptr;
+};
+
+}  // namespace fs
+
+#include "platform/engine/engine_templates.h"

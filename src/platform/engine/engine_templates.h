@@ -1,0 +1,80 @@
+#pragma once
+// Template members of SceneObject and Engine; included by engine.h.
+
+namespace fs {
+
+template <class T, class... Args>
+T* SceneObject::AddComponent(Args&&... args) const {
+  static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
+  if (!IsAlive()) return nullptr;
+  auto component = std::make_shared<T>(std::forward<Args>(args)...);
+  T* raw = component.get();
+  m_engine->AddComponentShared(m_id, std::move(component));
+  return raw;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  const ObjectData* data = Data();
+  if (!data) return nullptr;
+  for (const auto& c : data->components)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+  const ObjectData* data = Data();
+  if (!data || (!includeInactive && !data->activeInHierarchy)) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (ObjectId child : data->children)
+    if (T* t = SceneObject(m_engine, child).GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  const ObjectData* data = Data();
+  if (!data || (!includeInactive && !data->activeInHierarchy)) return out;
+  for (const auto& c : data->components)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (ObjectId child : data->children) {
+    auto sub = SceneObject(m_engine, child).GetComponentsInChildren<T>(includeInactive);
+    out.insert(out.end(), sub.begin(), sub.end());
+  }
+  return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+  for (SceneObject o = *this; o.IsAlive(); o = o.Parent())
+    if (T* t = o.GetComponent<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+T* Engine::FindObjectOfType(bool includeHidden) const {
+  for (const Slot& slot : m_slots) {
+    const ObjectData* data = slot.data.get();
+    if (!data || data->pendingDestroy || (!includeHidden && !data->activeInHierarchy)) continue;
+    for (const auto& c : data->components)
+      if (auto* t = dynamic_cast<T*>(c.get()))
+        if (includeHidden || t->Enabled()) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeHidden) const {
+  std::vector<T*> out;
+  for (const Slot& slot : m_slots) {
+    const ObjectData* data = slot.data.get();
+    if (!data || data->pendingDestroy || (!includeHidden && !data->activeInHierarchy)) continue;
+    for (const auto& c : data->components)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace fs

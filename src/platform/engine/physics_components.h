@@ -1,0 +1,107 @@
+#pragma once
+// Physics data on scene objects. The engine holds only the data; the physics
+// system (a Bullet binding in the window and headless game, nothing in small
+// fixture tests) reads it each step and reports triggers and contacts back to
+// Engine::DispatchTrigger and Engine::DispatchCollision.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace fs {
+
+enum class ColliderShape { Box, Sphere, Capsule, Mesh };
+
+struct ColliderMesh {
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+};
+
+class Collider : public Component {
+ public:
+  std::string_view TypeName() const override { return "Collider"; }
+
+  ColliderShape shape = ColliderShape::Box;
+  Vec3 center;                 // local offset
+  Vec3 size{1, 1, 1};          // box: full size in local units
+  float radius = 0.5f;         // sphere, capsule
+  float height = 2.0f;         // capsule, along local y
+  std::shared_ptr<const ColliderMesh> mesh;
+  bool isTrigger = false;
+
+  // Bumped on every change the physics system must rebuild for.
+  uint64_t Version() const { return m_version; }
+  void MarkChanged() { ++m_version; }
+  // The tag of the object the collider sits on, as level rules compare it.
+  std::string_view Tag() const { return Object().Tag(); }
+  // The physics body this collider moves with, if any (on it or a parent).
+  class PhysicsBody* AttachedBody() const;
+
+ protected:
+  void OnActiveAndEnabledChanged(bool) override { ++m_version; }
+
+ private:
+  uint64_t m_version = 1;
+};
+
+// Bits of PhysicsBody::constraints.
+enum : uint8_t {
+  kFreezePositionX = 1 << 0,
+  kFreezePositionY = 1 << 1,
+  kFreezePositionZ = 1 << 2,
+  kFreezeRotationX = 1 << 3,
+  kFreezeRotationY = 1 << 4,
+  kFreezeRotationZ = 1 << 5,
+  kFreezePosition = kFreezePositionX | kFreezePositionY | kFreezePositionZ,
+  kFreezeRotation = kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ,
+  kFreezeAll = kFreezePosition | kFreezeRotation,
+};
+
+class PhysicsBody : public Component {
+ public:
+  std::string_view TypeName() const override { return "PhysicsBody"; }
+
+  float mass = 1.0f;
+  bool useGravity = true;
+
+  bool IsKinematic() const { return m_kinematic; }
+  // Kinematic: moved only by code; the simulation no longer moves it.
+  void SetKinematic(bool kinematic) { m_kinematic = kinematic; ++m_version; }
+  uint8_t Constraints() const { return m_constraints; }
+  void SetConstraints(uint8_t bits) { m_constraints = bits; ++m_version; }
+
+  // Velocity as the simulation last reported it; SetVelocity asks for a change.
+  Vec3 Velocity() const { return m_velocity; }
+  void SetVelocity(Vec3 v) { m_velocity = v; m_velocityRequested = true; }
+  Vec3 AngularVelocity() const { return m_angularVelocity; }
+  void SetAngularVelocity(Vec3 v) { m_angularVelocity = v; m_velocityRequested = true; }
+
+  uint64_t Version() const { return m_version; }
+
+  // Used by the physics system.
+  void ReportVelocity(Vec3 v, Vec3 angular) { m_velocity = v; m_angularVelocity = angular; }
+  bool TakeVelocityRequest() { bool r = m_velocityRequested; m_velocityRequested = false; return r; }
+
+ protected:
+  void OnActiveAndEnabledChanged(bool) override { ++m_version; }
+
+ private:
+  bool m_kinematic = false;
+  uint8_t m_constraints = 0;
+  Vec3 m_velocity, m_angularVelocity;
+  bool m_velocityRequested = false;
+  uint64_t m_version = 1;
+};
+
+// What OnCollisionEnter receives: the other side of a new touch.
+struct Collision {
+  Collider* collider = nullptr;   // the other collider
+  SceneObject object;             // the other collider's object
+  Vec3 point;
+  float relativeSpeed = 0;
+};
+
+}  // namespace fs

@@ -1,0 +1,171 @@
+#include "platform/engine/scene_object.h"
+
+#include "platform/engine/engine.h"
+
+namespace fs {
+
+ObjectData* SceneObject::Data() const { return m_engine ? m_engine->Data(m_id) : nullptr; }
+
+bool SceneObject::IsAlive() const { return Data() != nullptr; }
+
+std::string_view SceneObject::Name() const {
+  const ObjectData* d = Data();
+  return d ? std::string_view(d->name) : std::string_view();
+}
+void SceneObject::SetName(std::string name) {
+  if (ObjectData* d = Data()) d->name = std::move(name);
+}
+std::string_view SceneObject::Tag() const {
+  const ObjectData* d = Data();
+  return d ? std::string_view(d->tag) : std::string_view();
+}
+void SceneObject::SetTag(std::string tag) {
+  if (ObjectData* d = Data()) d->tag = std::move(tag);
+}
+int SceneObject::Layer() const {
+  const ObjectData* d = Data();
+  return d ? d->layer : 0;
+}
+void SceneObject::SetLayer(int layer) {
+  if (ObjectData* d = Data()) d->layer = layer;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (IsAlive()) m_engine->SetActive(m_id, active);
+}
+bool SceneObject::ActiveSelf() const {
+  const ObjectData* d = Data();
+  return d && d->activeSelf;
+}
+bool SceneObject::ActiveInHierarchy() const {
+  const ObjectData* d = Data();
+  return d && d->activeInHierarchy && !d->pendingDestroy;
+}
+bool SceneObject::IsPendingDestroy() const {
+  const ObjectData* d = Data();
+  return d && d->pendingDestroy;
+}
+
+SceneObject SceneObject::Parent() const {
+  const ObjectData* d = Data();
+  return d && !d->parent.IsNull() ? SceneObject(m_engine, d->parent) : SceneObject();
+}
+void SceneObject::SetParent(SceneObject parent, bool keepWorldPose) {
+  if (IsAlive()) m_engine->SetParent(m_id, parent.m_engine == m_engine ? parent.m_id : ObjectId{}, keepWorldPose);
+}
+size_t SceneObject::ChildCount() const {
+  const ObjectData* d = Data();
+  return d ? d->children.size() : 0;
+}
+SceneObject SceneObject::Child(size_t index) const {
+  const ObjectData* d = Data();
+  return d && index < d->children.size() ? SceneObject(m_engine, d->children[index]) : SceneObject();
+}
+std::vector<SceneObject> SceneObject::Children() const {
+  std::vector<SceneObject> out;
+  if (const ObjectData* d = Data())
+    for (ObjectId c : d->children) out.emplace_back(m_engine, c);
+  return out;
+}
+SceneObject SceneObject::Find(std::string_view path) const {
+  SceneObject current = *this;
+  while (!path.empty() && current.IsAlive()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    SceneObject next;
+    for (SceneObject c : current.Children())
+      if (c.Name() == part) {
+        next = c;
+        break;
+      }
+    current = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return current == *this ? SceneObject() : current;
+}
+SceneObject SceneObject::FindDeep(std::string_view name) const {
+  for (SceneObject c : Children()) {
+    if (c.Name() == name) return c;
+    if (SceneObject found = c.FindDeep(name)) return found;
+  }
+  return {};
+}
+
+Vec3 SceneObject::LocalPosition() const {
+  const ObjectData* d = Data();
+  return d ? d->localPosition : Vec3{};
+}
+void SceneObject::SetLocalPosition(Vec3 p) {
+  if (ObjectData* d = Data()) {
+    d->localPosition = p;
+    ++d->poseVersion;
+  }
+}
+Quat SceneObject::LocalRotation() const {
+  const ObjectData* d = Data();
+  return d ? d->localRotation : Quat{};
+}
+void SceneObject::SetLocalRotation(Quat q) {
+  if (ObjectData* d = Data()) {
+    d->localRotation = Normalize(q);
+    ++d->poseVersion;
+  }
+}
+Vec3 SceneObject::LocalScale() const {
+  const ObjectData* d = Data();
+  return d ? d->localScale : Vec3::One();
+}
+void SceneObject::SetLocalScale(Vec3 s) {
+  if (ObjectData* d = Data()) {
+    d->localScale = s;
+    ++d->poseVersion;
+  }
+}
+uint64_t SceneObject::PoseVersion() const {
+  uint64_t v = 0;
+  // A parent's move moves the child too.
+  for (SceneObject o = *this; o.IsAlive(); o = o.Parent()) v += o.Data()->poseVersion;
+  return v;
+}
+
+Vec3 SceneObject::Position() const {
+  if (!IsAlive()) return {};
+  return m_engine->WorldMatrix(m_id).TransformPoint({});
+}
+void SceneObject::SetPosition(Vec3 p) {
+  ObjectData* d = Data();
+  if (!d) return;
+  SceneObject parent = Parent();
+  if (!parent) {
+    SetLocalPosition(p);
+    return;
+  }
+  // Undo the parent's rotation and scale to find the local offset.
+  Vec3 rel = parent.Rotation().Conjugate().Rotate(p - parent.Position());
+  Vec3 s = parent.LossyScale();
+  SetLocalPosition({s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
+}
+Quat SceneObject::Rotation() const { return IsAlive() ? m_engine->WorldRotation(m_id) : Quat{}; }
+void SceneObject::SetRotation(Quat q) {
+  SceneObject parent = Parent();
+  SetLocalRotation(parent ? parent.Rotation().Conjugate() * q : q);
+}
+void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+Vec3 SceneObject::LossyScale() const { return IsAlive() ? m_engine->LossyScale(m_id) : Vec3::One(); }
+Mat4 SceneObject::WorldMatrix() const { return IsAlive() ? m_engine->WorldMatrix(m_id) : Mat4::Identity(); }
+
+std::vector<Component*> SceneObject::Components() const {
+  std::vector<Component*> out;
+  if (const ObjectData* d = Data())
+    for (const auto& c : d->components) out.push_back(c.get());
+  return out;
+}
+
+void SceneObject::Destroy() const {
+  if (IsAlive()) m_engine->Destroy(m_id);
+}
+
+}  // namespace fs

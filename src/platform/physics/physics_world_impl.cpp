@@ -1,0 +1,251 @@
+#include "platform/physics/physics_world_impl.h"
+
+#include <cassert>
+
+namespace fs {
+
+namespace {
+
+btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl()
+    : config(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), config.get())) {}
+
+PhysicsWorld::Impl::~Impl() = default;
+
+BodyRec* PhysicsWorld::Impl::Body(BodyId id) {
+  if (id.IsNull() || id.index >= bodies.size()) return nullptr;
+  BodyRec& b = bodies[id.index];
+  return b.alive && b.generation == id.generation ? &b : nullptr;
+}
+
+const BodyRec* PhysicsWorld::Impl::Body(BodyId id) const {
+  return const_cast<Impl*>(this)->Body(id);
+}
+
+ColliderRec* PhysicsWorld::Impl::Collider(ColliderId id) {
+  if (id.IsNull() || id.index >= colliders.size()) return nullptr;
+  ColliderRec& c = colliders[id.index];
+  return c.alive && c.generation == id.generation ? &c : nullptr;
+}
+
+const ColliderRec* PhysicsWorld::Impl::Collider(ColliderId id) const {
+  return const_cast<Impl*>(this)->Collider(id);
+}
+
+uint32_t PhysicsWorld::Impl::AllocBody() {
+  uint32_t index;
+  if (!freeBodies.empty()) {
+    index = freeBodies.back();
+    freeBodies.pop_back();
+  } else {
+    index = static_cast<uint32_t>(bodies.size());
+    bodies.emplace_back();
+  }
+  BodyRec& b = bodies[index];
+  uint32_t generation = b.generation + 1;
+  b = BodyRec{};
+  b.generation = generation;
+  b.alive = true;
+  return index;
+}
+
+uint32_t PhysicsWorld::Impl::AllocCollider() {
+  uint32_t index;
+  if (!freeColliders.empty()) {
+    index = freeColliders.back();
+    freeColliders.pop_back();
+  } else {
+    index = static_cast<uint32_t>(colliders.size());
+    colliders.emplace_back();
+  }
+  ColliderRec& c = colliders[index];
+  uint32_t generation = c.generation + 1;
+  c = ColliderRec{};
+  c.generation = generation;
+  c.alive = true;
+  return index;
+}
+
+btTransform PhysicsWorld::Impl::ObjectTransform(const BodyRec& b) {
+  return b.rigid->getWorldTransform() * Offset(-b.com);
+}
+
+void PhysicsWorld::Impl::ApplyFactors(BodyRec& b) {
+  auto axis = [&](int bit) { return (b.frozen & bit) ? btScalar(0) : btScalar(1); };
+  b.rigid->setLinearFactor(
+      btVector3(axis(freeze::kPositionX), axis(freeze::kPositionY), axis(freeze::kPositionZ)));
+  b.rigid->setAngularFactor(
+      btVector3(axis(freeze::kRotationX), axis(freeze::kRotationY), axis(freeze::kRotationZ)));
+}
+
+void PhysicsWorld::Impl::AddBodyToWorld(uint32_t index) {
+  BodyRec& b = bodies[index];
+  btRigidBody& r = *b.rigid;
+  btVector3 inertia(0, 0, 0);
+  if (b.kinematic) {
+    r.setCollisionFlags((r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT));
+    r.setMassProps(0, inertia);
+    // Kinematic bodies must stay awake, or Bullet stops deriving their velocity.
+    r.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    r.setCollisionFlags(r.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(b.mass, inertia);
+    // A body without solid colliders still needs finite inertia to integrate.
+    if (inertia.isZero()) inertia.setValue(0.4f * b.mass, 0.4f * b.mass, 0.4f * b.mass);
+    r.setMassProps(b.mass, inertia);
+    r.forceActivationState(ACTIVE_TAG);
+    r.setDeactivationTime(0);
+  }
+  r.updateInertiaTensor();
+  ApplyFactors(b);
+  // Friction and bounce of the first enabled solid collider stand for the whole body.
+  for (uint32_t ci : b.colliders) {
+    const ColliderRec& c = colliders[ci];
+    if (c.enabled && !c.trigger) {
+      r.setFriction(c.friction);
+      r.setRestitution(c.restitution);
+      break;
+    }
+  }
+  world->addRigidBody(&r, kGroupBody,
+                      kGroupStatic | kGroupBody | kGroupStaticTrigger | kGroupBodyTrigger);
+}
+
+void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
+  BodyRec& b = bodies[index];
+  world->removeRigidBody(b.rigid.get());
+  while (b.compound->getNumChildShapes() > 0)
+    b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+  for (uint32_t ci : b.colliders) {
+    ColliderRec& c = colliders[ci];
+    c.childIndex = -1;
+    if (c.trigger || !c.enabled) continue;
+    c.childIndex = b.compound->getNumChildShapes();
+    b.compound->addChildShape(Offset(-b.com) * c.local * Offset(c.center), c.shape.shape.get());
+  }
+  AddBodyToWorld(index);
+}
+
+void PhysicsWorld::Impl::SyncBodyTriggers(const BodyRec& b) {
+  btTransform object = ObjectTransform(b);
+  for (uint32_t ci : b.colliders) {
+    ColliderRec& c = colliders[ci];
+    if (!c.trigger) continue;
+    btTransform t = object * c.local * Offset(c.center);
+    c.object->setWorldTransform(t);
+    c.object->setInterpolationWorldTransform(t);
+    if (c.inWorld) world->updateSingleAabb(c.object.get());
+  }
+}
+
+void PhysicsWorld::Impl::CreateColliderObject(uint32_t index) {
+  ColliderRec& c = colliders[index];
+  if (c.trigger) {
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.shape.get());
+    int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                (c.body == kNoIndex ? btCollisionObject::CF_STATIC_OBJECT
+                                    : btCollisionObject::CF_KINEMATIC_OBJECT);
+    c.object->setCollisionFlags(flags);
+    // Awake always, so a body resting inside still counts as inside.
+    c.object->forceActivationState(DISABLE_DEACTIVATION);
+    c.object->setUserIndex2(static_cast<int>(ObjectKind::Trigger));
+    if (c.body != kNoIndex) c.object->setIgnoreCollisionCheck(bodies[c.body].rigid.get(), true);
+  } else if (c.body == kNoIndex) {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.shape.get());
+    info.m_friction = c.friction;
+    info.m_restitution = c.restitution;
+    c.object = std::make_unique<btRigidBody>(info);
+    c.object->setUserIndex2(static_cast<int>(ObjectKind::StaticSolid));
+  } else {
+    return;  // a solid on a body lives in the body's compound
+  }
+  c.object->setUserIndex(static_cast<int>(index));
+  btTransform t = c.body == kNoIndex ? c.local * Offset(c.center)
+                                     : ObjectTransform(bodies[c.body]) * c.local * Offset(c.center);
+  c.object->setWorldTransform(t);
+  c.object->setInterpolationWorldTransform(t);
+}
+
+void PhysicsWorld::Impl::EnableCollider(uint32_t index) {
+  ColliderRec& c = colliders[index];
+  c.enabled = true;
+  if (!c.object) {
+    RebuildBody(c.body);
+    return;
+  }
+  if (c.body != kNoIndex) SyncBodyTriggers(bodies[c.body]);
+  if (c.trigger) {
+    int group = c.body == kNoIndex ? kGroupStaticTrigger : kGroupBodyTrigger;
+    int mask = c.body == kNoIndex ? kGroupBody : (kGroupBody | kGroupStatic);
+    world->addCollisionObject(c.object.get(), group, mask);
+  } else {
+    world->addRigidBody(static_cast<btRigidBody*>(c.object.get()), kGroupStatic,
+                        kGroupBody | kGroupBodyTrigger);
+  }
+  c.inWorld = true;
+}
+
+void PhysicsWorld::Impl::DisableCollider(uint32_t index) {
+  ColliderRec& c = colliders[index];
+  c.enabled = false;
+  triggers.Forget(ColliderHandle(index));
+  contacts.Forget(ColliderHandle(index));
+  if (!c.object) {
+    RebuildBody(c.body);
+    return;
+  }
+  if (c.inWorld) world->removeCollisionObject(c.object.get());
+  c.inWorld = false;
+}
+
+void PhysicsWorld::Impl::DropCollider(uint32_t index, bool rebuildBody) {
+  ColliderRec& c = colliders[index];
+  bool wasBodySolid = c.enabled && !c.object;
+  triggers.Forget(ColliderHandle(index));
+  contacts.Forget(ColliderHandle(index));
+  if (c.object && c.inWorld) world->removeCollisionObject(c.object.get());
+  c.inWorld = false;
+  uint32_t body = c.body;
+  if (body != kNoIndex) std::erase(bodies[body].colliders, index);
+  if (body != kNoIndex && wasBodySolid && rebuildBody) RebuildBody(body);
+  // The compound no longer refers to the shape once rebuilt, or the body is going away.
+  if (body != kNoIndex && wasBodySolid && !rebuildBody) {
+    BodyRec& b = bodies[body];
+    b.compound->removeChildShape(c.shape.shape.get());
+  }
+  c.object.reset();
+  c.shape = BulletShape{};
+  c.alive = false;
+  freeColliders.push_back(index);
+}
+
+uint32_t PhysicsWorld::Impl::ResolveCollider(const btCollisionObject* object, int childIndex) const {
+  switch (static_cast<ObjectKind>(object->getUserIndex2())) {
+    case ObjectKind::StaticSolid:
+    case ObjectKind::Trigger:
+      return static_cast<uint32_t>(object->getUserIndex());
+    case ObjectKind::Body: {
+      const auto* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+      int n = compound->getNumChildShapes();
+      if (childIndex < 0 || childIndex >= n) {
+        if (n != 1) return kNoIndex;
+        childIndex = 0;
+      }
+      return static_cast<uint32_t>(compound->getChildShape(childIndex)->getUserIndex());
+    }
+    case ObjectKind::Unknown:
+      break;
+  }
+  return kNoIndex;
+}
+
+}  // namespace fs

@@ -1,0 +1,113 @@
+#pragma once
+// Internals of PhysicsWorld shared by its source files: the Bullet objects, the slot
+// tables behind the handles, and the helpers that keep Bullet's world in step with them.
+// Only the physics adapter includes this.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics/bullet_shape.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/touch_tracker.h"
+
+namespace fs {
+
+inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
+// Stored in btCollisionObject::userIndex2; userIndex holds the slot index.
+enum class ObjectKind : int { Unknown = 0, Body = 1, StaticSolid = 2, Trigger = 3 };
+
+// Broadphase groups: static triggers pair only with bodies, body triggers with bodies and
+// static solids, and static objects never with each other.
+enum CollisionGroup : int {
+  kGroupStatic = 1 << 0,
+  kGroupBody = 1 << 1,
+  kGroupStaticTrigger = 1 << 6,
+  kGroupBodyTrigger = 1 << 7,
+};
+
+struct ColliderRec {
+  uint32_t generation = 0;
+  bool alive = false;
+  bool enabled = false;
+  bool trigger = false;
+  bool inWorld = false;  // its own object (static or trigger) is in Bullet's world
+  int layer = 0;
+  int childIndex = -1;  // place in the body's compound while enabled, solids on bodies
+  uint32_t body = kNoIndex;
+  uint64_t userData = 0;
+  float friction = 0.6f;
+  float restitution = 0.0f;
+  btVector3 center{0, 0, 0};
+  // The collider's pose: relative to its body's frame, or in the world when static.
+  btTransform local = btTransform::getIdentity();
+  BulletShape shape;
+  std::unique_ptr<btCollisionObject> object;  // static solids and triggers only
+};
+
+struct BodyRec {
+  uint32_t generation = 0;
+  bool alive = false;
+  bool kinematic = false;
+  uint8_t frozen = 0;
+  float mass = 1.0f;
+  uint64_t userData = 0;
+  btVector3 com{0, 0, 0};
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> rigid;  // its transform is the centre-of-mass frame
+  std::vector<uint32_t> colliders;
+  std::vector<btActionInterface*> actions;
+};
+
+struct PhysicsWorld::Impl {
+  Impl();
+  ~Impl();
+
+  // Declared in construction order; destroyed in reverse.
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<BodyRec> bodies;
+  std::vector<ColliderRec> colliders;
+  std::vector<uint32_t> freeBodies;
+  std::vector<uint32_t> freeColliders;
+  TouchTracker triggers;
+  TouchTracker contacts;
+  std::vector<ContactEvent> contactScratch;
+  bool stepping = false;
+  bool dispatching = false;
+
+  BodyRec* Body(BodyId id);
+  const BodyRec* Body(BodyId id) const;
+  ColliderRec* Collider(ColliderId id);
+  const ColliderRec* Collider(ColliderId id) const;
+  ColliderId ColliderHandle(uint32_t index) const { return {index, colliders[index].generation}; }
+  BodyId BodyHandle(uint32_t index) const {
+    return index == kNoIndex ? BodyId{} : BodyId{index, bodies[index].generation};
+  }
+  uint32_t AllocBody();
+  uint32_t AllocCollider();
+
+  static btTransform ObjectTransform(const BodyRec& b);
+  void AddBodyToWorld(uint32_t body);
+  void ApplyFactors(BodyRec& b);
+  // Puts the body's enabled solid colliders into its compound and refreshes its mass
+  // properties; the body is taken out of Bullet's world and put back, which drops its
+  // cached pairs so no contact point keeps a stale child index.
+  void RebuildBody(uint32_t body);
+  void SyncBodyTriggers(const BodyRec& b);
+  void CreateColliderObject(uint32_t collider);
+  void EnableCollider(uint32_t collider);
+  void DisableCollider(uint32_t collider);
+  void DropCollider(uint32_t collider, bool rebuildBody);
+
+  // The collider a contact point belongs to, from the object and its child index.
+  uint32_t ResolveCollider(const btCollisionObject* object, int childIndex) const;
+};
+
+}  // namespace fs

@@ -1,0 +1,55 @@
+#include "platform/physics/touch_tracker.h"
+
+#include <algorithm>
+
+namespace fs {
+
+void TouchTracker::Observe(ColliderId first, ColliderId second, bool canBegin, uint32_t payload) {
+  m_observed.push_back({{first, second}, canBegin, payload});
+}
+
+const std::vector<TouchTracker::Transition>& TouchTracker::Resolve() {
+  m_transitions.clear();
+  // Several contact points of one pair collapse into one observation; a pair that may
+  // begin keeps the payload of its first point that may begin.
+  std::stable_sort(m_observed.begin(), m_observed.end(),
+                   [](const Observation& x, const Observation& y) {
+                     if (x.pair != y.pair) return x.pair < y.pair;
+                     return x.canBegin > y.canBegin;
+                   });
+  m_next.clear();
+  size_t held = 0;
+  size_t i = 0;
+  while (i < m_observed.size()) {
+    const Observation& obs = m_observed[i];
+    while (held < m_held.size() && m_held[held] < obs.pair) {
+      m_transitions.push_back({m_held[held], false, 0});
+      ++held;
+    }
+    bool wasHeld = held < m_held.size() && m_held[held] == obs.pair;
+    if (wasHeld) {
+      m_next.push_back(obs.pair);
+      ++held;
+    } else if (obs.canBegin) {
+      m_next.push_back(obs.pair);
+      m_transitions.push_back({obs.pair, true, obs.payload});
+    }
+    while (i < m_observed.size() && m_observed[i].pair == obs.pair) ++i;
+  }
+  for (; held < m_held.size(); ++held) m_transitions.push_back({m_held[held], false, 0});
+  m_held.swap(m_next);
+  m_observed.clear();
+  return m_transitions;
+}
+
+void TouchTracker::Forget(ColliderId collider) {
+  std::erase_if(m_held, [collider](const Pair& p) {
+    return p.first == collider || p.second == collider;
+  });
+}
+
+bool TouchTracker::IsTouching(ColliderId first, ColliderId second) const {
+  return std::binary_search(m_held.begin(), m_held.end(), Pair{first, second});
+}
+
+}  // namespace fs

@@ -1,0 +1,58 @@
+#pragma once
+// Turns the pairs seen touching in each step into begin and end transitions, so that a
+// crossing raises exactly one begin and one end however many contact points it has.
+//
+// A pair can begin only when it is observed with `canBegin` (real overlap); once begun it
+// stays while it is observed at all (Bullet keeps contact points a little past the
+// surface), which gives the hysteresis that stops flicker on a boundary. Pairs are kept
+// sorted, so transitions come out in the same order for the same inputs.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/physics_types.h"
+
+namespace fs {
+
+class TouchTracker {
+public:
+  struct Pair {
+    ColliderId first;
+    ColliderId second;
+    constexpr bool operator==(const Pair&) const = default;
+    constexpr auto operator<=>(const Pair&) const = default;
+  };
+
+  struct Transition {
+    Pair pair;
+    bool begins = false;  // false: the touch ended
+    uint32_t payload = 0; // the observation's payload, for begins
+  };
+
+  // Order matters to the caller (trigger, other); contacts pass a normalised order.
+  void Observe(ColliderId first, ColliderId second, bool canBegin, uint32_t payload);
+
+  // Compares this step's observations with the pairs held so far; the observations are
+  // consumed. The result stays valid until the next call.
+  const std::vector<Transition>& Resolve();
+
+  // Drops every held pair with this collider and raises nothing for them: a collider that
+  // is disabled or removed leaves silently.
+  void Forget(ColliderId collider);
+
+  bool IsTouching(ColliderId first, ColliderId second) const;
+  size_t HeldCount() const { return m_held.size(); }
+
+private:
+  struct Observation {
+    Pair pair;
+    bool canBegin = false;
+    uint32_t payload = 0;
+  };
+  std::vector<Observation> m_observed;
+  std::vector<Pair> m_held;  // sorted
+  std::vector<Pair> m_next;
+  std::vector<Transition> m_transitions;
+};
+
+}  // namespace fs

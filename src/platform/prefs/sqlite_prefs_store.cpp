@@ -1,0 +1,347 @@
+#include "platform/prefs/sqlite_prefs_store.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+namespace fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The automatic checkpoint runs inside a commit and can stall a frame for
+// tens of milliseconds, so it is only a backstop that bounds the log (about
+// 8 MB); the game checkpoints at quiet moments instead.
+constexpr const char* kPragmas =
+    "PRAGMA journal_mode=WAL;"
+    "PRAGMA synchronous=NORMAL;"
+    "PRAGMA wal_autocheckpoint=2000;"
+    "PRAGMA journal_size_limit=1048576;";
+
+// A table with no declared type on value keeps each value's own storage
+// class: integers stay integers and texts stay texts, which is how the kinds
+// are kept apart.
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value;";
+constexpr const char* kSelectAll = "SELECT key, value FROM prefs;";
+
+// A second process holding the file gets this long before a write gives up.
+constexpr int kBusyTimeoutMs = 200;
+
+struct Attempt {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* upsert = nullptr;
+  MemoryPrefsStore values;
+  std::string error;
+  // The file exists but cannot serve as our database: move it aside.
+  bool damaged = false;
+};
+
+bool IsDamage(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
+  }
+}
+
+void Fail(Attempt& attempt, int rc, const std::string& what) {
+  attempt.error = what + ": " + (attempt.db ? sqlite3_errmsg(attempt.db) : sqlite3_errstr(rc));
+  attempt.damaged = IsDamage(rc);
+}
+
+// The integrity check reads every page, so a truncated or overwritten file
+// is found now rather than on some later read.
+bool CheckIntegrity(Attempt& attempt) {
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(attempt.db, "PRAGMA quick_check;", -1, &check, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(attempt, rc, "integrity check");
+    return false;
+  }
+  rc = sqlite3_step(check);
+  bool ok = false;
+  if (rc == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    ok = text && std::string_view(text) == "ok";
+    if (!ok) {
+      attempt.error = std::string("integrity check failed: ") + (text ? text : "no result");
+      attempt.damaged = true;
+    }
+  } else {
+    Fail(attempt, rc, "integrity check");
+  }
+  sqlite3_finalize(check);
+  return ok;
+}
+
+// A file that already holds a prefs table must hold ours; anything else is
+// someone else's database.
+bool CheckSchema(Attempt& attempt) {
+  sqlite3_stmt* query = nullptr;
+  int rc = sqlite3_prepare_v2(attempt.db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs';", -1,
+                              &query, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(attempt, rc, "reading the schema");
+    return false;
+  }
+  rc = sqlite3_step(query);
+  sqlite3_finalize(query);
+  if (rc == SQLITE_DONE) {
+    return true;
+  }
+  if (rc != SQLITE_ROW) {
+    Fail(attempt, rc, "reading the schema");
+    return false;
+  }
+  rc = sqlite3_prepare_v2(attempt.db, kSelectAll, -1, &query, nullptr);
+  sqlite3_finalize(query);
+  if (rc != SQLITE_OK) {
+    Fail(attempt, rc, "checking the prefs table");
+    attempt.damaged = true;
+    return false;
+  }
+  return true;
+}
+
+bool LoadValues(Attempt& attempt) {
+  sqlite3_stmt* select = nullptr;
+  int rc = sqlite3_prepare_v2(attempt.db, kSelectAll, -1, &select, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(attempt, rc, "reading the prefs table");
+    return false;
+  }
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    if (!keyText) {
+      continue;
+    }
+    std::string_view key(keyText, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+    switch (sqlite3_column_type(select, 1)) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 value = sqlite3_column_int64(select, 1);
+        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()) {
+          attempt.values.Put(key, static_cast<int32_t>(value));
+        }
+        break;
+      }
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+        attempt.values.Put(key, std::string(text, static_cast<size_t>(sqlite3_column_bytes(select, 1))));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  sqlite3_finalize(select);
+  if (rc != SQLITE_DONE) {
+    Fail(attempt, rc, "reading the prefs table");
+    return false;
+  }
+  return true;
+}
+
+Attempt TryOpen(const std::string& path) {
+  Attempt attempt;
+  std::error_code ec;
+  const bool existed = stdfs::exists(path, ec);
+  int rc = sqlite3_open_v2(path.c_str(), &attempt.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(attempt, rc, "opening");
+    // Not being able to open a file that is there means it is unreadable;
+    // not being able to create one means the place is wrong.
+    attempt.damaged = existed;
+    sqlite3_close(attempt.db);
+    attempt.db = nullptr;
+    return attempt;
+  }
+  sqlite3_extended_result_codes(attempt.db, 1);
+  sqlite3_busy_timeout(attempt.db, kBusyTimeoutMs);
+
+  auto step = [&](const char* sql, const char* what) {
+    rc = sqlite3_exec(attempt.db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      Fail(attempt, rc, what);
+      return false;
+    }
+    return true;
+  };
+  // Everything that could reject the file runs before the first write to it
+  // (switching to WAL rewrites the header), so a rejected file is moved aside
+  // exactly as it was found.
+  bool ok = CheckIntegrity(attempt) && CheckSchema(attempt) && step(kPragmas, "setting up the connection") &&
+            step(kSchema, "creating the prefs table") && LoadValues(attempt);
+  if (ok) {
+    rc = sqlite3_prepare_v3(attempt.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &attempt.upsert, nullptr);
+    if (rc != SQLITE_OK) {
+      Fail(attempt, rc, "preparing the write statement");
+      attempt.damaged = true;
+      ok = false;
+    }
+  }
+  if (ok) {
+    // Opening is a quiet moment: start with an empty log. A failure here
+    // costs nothing but a longer log.
+    sqlite3_wal_checkpoint_v2(attempt.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return attempt;
+  }
+  sqlite3_finalize(attempt.upsert);
+  attempt.upsert = nullptr;
+  sqlite3_close(attempt.db);
+  attempt.db = nullptr;
+  return attempt;
+}
+
+// Renames the file (and its log, so the pair stays readable for a post-mortem)
+// to the first free "<path>.corrupt-<n>". The shared-memory index is only a
+// cache of the log and is removed.
+std::optional<std::string> MoveAside(const std::string& path, std::string& error) {
+  std::error_code ec;
+  for (int n = 1; n <= 1000; ++n) {
+    std::string aside = path + ".corrupt-" + std::to_string(n);
+    if (stdfs::exists(aside, ec) || stdfs::exists(aside + "-wal", ec)) {
+      continue;
+    }
+    stdfs::rename(path, aside, ec);
+    if (ec) {
+      error = "could not move it to " + aside + ": " + ec.message();
+      return std::nullopt;
+    }
+    for (const char* suffix : {"-wal", "-journal"}) {
+      if (stdfs::exists(path + suffix, ec)) {
+        stdfs::rename(path + suffix, aside + suffix, ec);
+      }
+    }
+    stdfs::remove(path + "-shm", ec);
+    return aside;
+  }
+  error = "too many damaged copies are already kept beside it";
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* SqlitePrefsStore::ConnectionPragmas() { return kPragmas; }
+
+SqlitePrefsStore::Result SqlitePrefsStore::Open(const std::string& path) {
+  Result result;
+  if (path.empty()) {
+    result.message = "no prefs file given";
+    return result;
+  }
+  std::error_code ec;
+  auto status = stdfs::status(path, ec);
+  if (stdfs::exists(status) && !stdfs::is_regular_file(status)) {
+    result.message = "prefs file " + path + " is not a regular file";
+    return result;
+  }
+  Attempt attempt = TryOpen(path);
+  if (!attempt.db && attempt.damaged) {
+    std::string firstError = attempt.error;
+    std::string moveError;
+    std::optional<std::string> aside = MoveAside(path, moveError);
+    if (!aside) {
+      result.message = "prefs file " + path + " is damaged (" + firstError + ") and " + moveError;
+      return result;
+    }
+    result.movedAsidePath = *aside;
+    attempt = TryOpen(path);
+    if (attempt.db) {
+      result.message = "prefs file " + path + " was damaged (" + firstError + "); moved it to " + *aside +
+                       " and started with default settings";
+    }
+  }
+  if (!attempt.db) {
+    result.message = "could not open prefs file " + path + " (" + attempt.error + ")";
+    return result;
+  }
+  result.store.reset(new SqlitePrefsStore(path, attempt.db, attempt.upsert, std::move(attempt.values)));
+  return result;
+}
+
+SqlitePrefsStore::SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* upsert, MemoryPrefsStore values)
+    : m_path(std::move(path)), m_db(db), m_upsert(upsert), m_values(std::move(values)) {}
+
+SqlitePrefsStore::~SqlitePrefsStore() {
+  sqlite3_finalize(m_upsert);
+  sqlite3_close(m_db);
+}
+
+int32_t SqlitePrefsStore::GetInt(std::string_view key, int32_t fallback) { return m_values.GetInt(key, fallback); }
+
+std::string SqlitePrefsStore::GetString(std::string_view key, std::string_view fallback) {
+  return m_values.GetString(key, fallback);
+}
+
+bool SqlitePrefsStore::HasKey(std::string_view key) { return m_values.HasKey(key); }
+
+void SqlitePrefsStore::SetInt(std::string_view key, int32_t value) {
+  m_values.Put(key, value);
+  sqlite3_bind_int(m_upsert, 2, value);
+  StoreBound(key);
+  NotifyIntWrite(key, value);
+}
+
+void SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
+  m_values.Put(key, std::string(value));
+  // Static binding: the statement is stepped and reset before value goes away.
+  sqlite3_bind_text(m_upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  StoreBound(key);
+  NotifyTextWrite(key, value);
+}
+
+void SqlitePrefsStore::StoreBound(std::string_view key) {
+  sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(m_upsert);
+  sqlite3_reset(m_upsert);
+  sqlite3_clear_bindings(m_upsert);
+  if (rc != SQLITE_DONE) {
+    Report("could not store prefs key \"" + std::string(key) + "\" in " + m_path + ": " + sqlite3_errstr(rc));
+  }
+}
+
+void SqlitePrefsStore::Save() { Checkpoint(); }
+
+bool SqlitePrefsStore::Checkpoint() {
+  int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    Report("could not checkpoint prefs file " + m_path + ": " + sqlite3_errmsg(m_db));
+    return false;
+  }
+  return true;
+}
+
+void SqlitePrefsStore::Report(std::string message) {
+  if (m_errorListener) {
+    m_errorListener(message);
+  }
+}
+
+std::unique_ptr<PrefsStore> OpenPrefsStore(const std::string& path, const SqlitePrefsStore::MessageListener& log) {
+  SqlitePrefsStore::Result opened = SqlitePrefsStore::Open(path);
+  if (!opened.message.empty() && log) {
+    if (opened.Ok()) {
+      log(opened.message);
+    } else {
+      log(opened.message + "; progress will not be kept this session");
+    }
+  }
+  if (!opened.Ok()) {
+    return std::make_unique<MemoryPrefsStore>();
+  }
+  opened.store->SetErrorListener(log);
+  return std::move(opened.store);
+}
+
+}  // namespace fs

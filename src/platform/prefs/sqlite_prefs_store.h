@@ -1,0 +1,96 @@
+#pragma once
+// The prefs store kept in a SQLite file.
+//
+// Implements: one table of key -> integer or text; every value also held in
+// memory, so reads never touch the disk and never fail; one prepared upsert
+// per write in WAL mode with synchronous=NORMAL. Once SetInt or SetString
+// returns, the write is in the write-ahead log, which survives a crash or kill
+// of the process. Save() and Checkpoint() fold the log into the database file
+// with a sync, which also makes the writes survive a power loss; without them
+// the last writes before a power cut may be lost, but the file stays readable.
+// A damaged file (not a database, truncated, failing its check, unreadable,
+// or holding a foreign table) is moved aside to "<file>.corrupt-<n>" and the
+// store starts empty.
+//
+// Does not: share a file between processes gracefully (a second writer waits
+// briefly, then its writes fail and are reported), repair a damaged file, or
+// keep values that are neither a 32-bit integer nor a text (they read as absent).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/prefs/memory_prefs_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace fs {
+
+class SqlitePrefsStore : public PrefsStore {
+ public:
+  using MessageListener = std::function<void(std::string_view message)>;
+
+  struct [[nodiscard]] Result {
+    // Null when the file could not be opened at all.
+    std::unique_ptr<SqlitePrefsStore> store;
+    // Why opening failed, or what had to be mended (a damaged file moved
+    // aside). Empty when the file opened cleanly.
+    std::string message;
+    // Where a damaged file was moved; empty when nothing was moved.
+    std::string movedAsidePath;
+
+    [[nodiscard]] bool Ok() const { return store != nullptr; }
+  };
+
+  // Opens or creates the database at path. Does not create directories.
+  static Result Open(const std::string& path);
+
+  // The statements every connection runs first. Public so that measurements
+  // can compare against a bare connection in the same mode.
+  static const char* ConnectionPragmas();
+
+  SqlitePrefsStore(const SqlitePrefsStore&) = delete;
+  SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
+  // Closing the last connection checkpoints the log and removes it.
+  ~SqlitePrefsStore() override;
+
+  int32_t GetInt(std::string_view key, int32_t fallback = 0) override;
+  void SetInt(std::string_view key, int32_t value) override;
+  std::string GetString(std::string_view key, std::string_view fallback = "") override;
+  void SetString(std::string_view key, std::string_view value) override;
+  bool HasKey(std::string_view key) override;
+  // Checkpoints: see Checkpoint().
+  void Save() override;
+
+  // Folds the write-ahead log into the database file and truncates the log.
+  // Syncs to disk and may take milliseconds: call at quiet moments (loading
+  // screens), not mid-drive. Returns false (and reports) when it could not.
+  bool Checkpoint();
+
+  // Runtime failures (disk full, I/O errors). A write that could not be
+  // stored still takes effect for the rest of this session.
+  void SetErrorListener(MessageListener listener) { m_errorListener = std::move(listener); }
+
+  [[nodiscard]] const std::string& Path() const { return m_path; }
+
+ private:
+  SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* upsert, MemoryPrefsStore values);
+  // Steps the bound upsert; reports a failure.
+  void StoreBound(std::string_view key);
+  void Report(std::string message);
+
+  std::string m_path;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_upsert = nullptr;
+  MemoryPrefsStore m_values;
+  MessageListener m_errorListener;
+};
+
+// The store the game runs on: the file at path, or, when that cannot be
+// opened, a store in memory so the game still plays (nothing is kept). Every
+// message (file moved aside, fallback, later write failures) goes to log.
+std::unique_ptr<PrefsStore> OpenPrefsStore(const std::string& path,
+                                           const SqlitePrefsStore::MessageListener& log);
+
+}  // namespace fs

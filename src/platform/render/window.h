@@ -1,0 +1,77 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, event
+// polling into InputState and game controllers opened on hot-plug.
+// Implements: resizable window, fullscreen (desktop) toggle, vsync setting,
+// the first connected controller as the active one. Does not: multiple
+// windows, high-DPI scaling, touch or tilt sensors, audio.
+// Owned by the front end; one per process. Headless runs never create it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/input_tracker.h"
+
+struct SDL_Window;
+struct _SDL_GameController;
+
+namespace fs {
+
+struct WindowSettings {
+  std::string title = "Farestage";
+  int widthPx = 1280;
+  int heightPx = 720;
+  bool resizable = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  // Hidden windows still render and read back; used by tests and screenshots.
+  bool hidden = false;
+};
+
+class Window {
+ public:
+  // Returns null and fills `error` when SDL video or the GL context is missing.
+  [[nodiscard]] static std::unique_ptr<Window> Open(const WindowSettings& settings,
+                                                    std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Drains the SDL queue; the returned state holds this poll's edges.
+  const InputState& PollEvents();
+  [[nodiscard]] const InputState& Input() const { return m_tracker.State(); }
+
+  void SwapBuffers();
+  void SetFullscreen(bool fullscreen);
+  [[nodiscard]] bool IsFullscreen() const { return m_fullscreen; }
+  // Adaptive vsync first, then plain; false when the driver refuses both.
+  bool SetVsync(bool on);
+  void StartTextInput();
+  void StopTextInput();
+
+  // Size of the GL drawable in pixels.
+  [[nodiscard]] int WidthPx() const;
+  [[nodiscard]] int HeightPx() const;
+
+  // For adapters that need the native objects (the ImGui backend).
+  [[nodiscard]] SDL_Window* NativeWindow() const { return m_window; }
+  [[nodiscard]] void* GlContext() const { return m_context; }
+
+ private:
+  Window() = default;
+  void OpenController(int deviceIndex);
+  void CloseController(int instanceId);
+  void ChooseActiveController();
+
+  SDL_Window* m_window = nullptr;
+  void* m_context = nullptr;
+  bool m_fullscreen = false;
+  InputTracker m_tracker;
+  struct Controller {
+    _SDL_GameController* handle;
+    int instanceId;
+  };
+  std::vector<Controller> m_controllers;
+};
+
+}  // namespace fs

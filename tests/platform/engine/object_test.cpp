@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/physics_components.h"
+#include "platform/engine/ui_components.h"
+#include "support/engine_fixture.h"
+
+namespace fs {
+namespace {
+
+using testing::EngineFixture;
+
+// Logs every hook into a shared list, prefixed with its name.
+class Hooks : public Behaviour {
+ public:
+  explicit Hooks(std::vector<std::string>* log = nullptr, std::string name = "h") : m_log(log), m_name(std::move(name)) {}
+  void Awake() override { Add("Awake"); }
+  void OnEnable() override { Add("OnEnable"); }
+  void Start() override { Add("Start"); }
+  void FixedUpdate() override { Add("FixedUpdate"); }
+  void Update() override { Add("Update"); }
+  void OnDisable() override { Add("OnDisable"); }
+  void OnDestroy() override { Add("OnDestroy"); }
+  void OnTriggerEnter(Collider& other) override { Add("Enter:" + std::string(other.Object().Name())); }
+  void OnTriggerExit(Collider& other) override { Add("Exit:" + std::string(other.Object().Name())); }
+
+ private:
+  void Add(const std::string& what) {
+    if (m_log) m_log->push_back(m_name + "." + what);
+  }
+  std::vector<std::string>* m_log;
+  std::string m_name;
+};
+
+std::vector<std::string> Without(std::vector<std::string> log, const std::string& hook) {
+  std::erase_if(log, [&](const std::string& s) { return s.ends_with(hook); });
+  return log;
+}
+
+TEST(Lifecycle, OrderOfHooksOverAnObjectsLife) {
+  std::vector<std::string> log;  // outlives the engine, whose end logs too
+  EngineFixture f;
+  SceneObject obj = f.engine().CreateObject("a");
+  obj.AddComponent<Hooks>(&log);
+  EXPECT_EQ(log, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
+  f.Step();
+  // Start comes before the first FixedUpdate and Update.
+  EXPECT_EQ(log, (std::vector<std::string>{"h.Awake", "h.OnEnable", "h.Start", "h.FixedUpdate", "h.Update"}));
+  log.clear();
+  obj.SetActive(false);
+  f.Step();
+  obj.SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"h.OnDisable", "h.OnEnable"}));
+  log.clear();
+  obj.Destroy();
+  EXPECT_TRUE(log.empty()) << "destroy waits for the end of the frame";
+  EXPECT_TRUE(obj.IsAlive());
+  f.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"h.OnDisable", "h.OnDestroy"}));
+}
+
+TEST(Lifecycle, HiddenObjectsWakeWhenFirstShownAndChildrenFollowParents) {
+  std::vector<std::string> log;  // outlives the engine, whose end logs too
+  EngineFixture f;
+  SceneObject parent = f.engine().CreateObject("p");
+  parent.SetActive(false);
+  SceneObject child = f.engine().CreateObject("c", parent);
+  child.AddComponent<Hooks>(&log, "c");
+  f.Step(2);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(child.ActiveSelf());
+  EXPECT_FALSE(child.ActiveInHierarchy());
+  parent.SetActive(true);
+  f.Step();
+  EXPECT_EQ(Without(log, "Update"), (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.Start"}));
+}
+
+TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndHandlesStaySafe) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject parent = e.CreateObject("parent");
+  SceneObject child = e.CreateObject("child", parent);
+  Ref<Text> text = child.AddComponent<Text>();
+  text->text = "hello";
+  size_t before = e.ObjectCount();
+
+  // Destroyed from inside an Update: the rest of that frame still sees it.
+  struct Destroyer : Behaviour {
+    SceneObject target;
+    bool sawAliveAfter = false;
+    void Update() override {
+      if (!target) return;
+      target.Destroy();
+      sawAliveAfter = target.IsAlive() && target.IsPendingDestroy();
+      target = {};
+    }
+  };
+  auto* d = e.CreateObject("d").AddComponent<Destroyer>();
+  d->target = parent;
+  f.Step();
+  EXPECT_TRUE(d->sawAliveAfter);
+  EXPECT_FALSE(parent.IsAlive());
+  EXPECT_FALSE(child.IsAlive());
+  EXPECT_EQ(e.ObjectCount(), before + 1 - 2);
+
+  // Everything through a dead handle is a no-op with neutral answers.
+  child.SetActive(true);
+  child.SetPosition({1, 2, 3});
+  child.SetName("x");
+  EXPECT_EQ(child.Name(), "");
+  EXPECT_EQ(child.Position(), Vec3{});
+  EXPECT_EQ(child.GetComponent<Text>(), nullptr);
+  EXPECT_EQ(child.Find("anything").IsAlive(), false);
+  child.Destroy();
+  EXPECT_FALSE(static_cast<bool>(text));
+  text->text = "written to a stand-in";  // no crash, no effect
+  EXPECT_EQ(text.Get(), nullptr);
+
+  // A new object in the freed slot is not reachable through the old handle.
+  SceneObject reuse = e.CreateObject("reuse");
+  EXPECT_FALSE(child == reuse);
+  EXPECT_FALSE(child.IsAlive());
+}
+
+TEST(Hierarchy, FindChildrenAndWorldPoses) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject root = e.CreateObject("root");
+  SceneObject a = e.CreateObject("a", root);
+  SceneObject b = e.CreateObject("b", a);
+  EXPECT_EQ(root.Find("a/b"), b);
+  EXPECT_EQ(root.FindDeep("b"), b);
+  EXPECT_EQ(root.Child(0), a);
+  EXPECT_FALSE(root.Child(5).IsAlive());
+
+  root.SetPosition({10, 0, 0});
+  root.SetEulerAngles({0, 90, 0});
+  a.SetLocalPosition({0, 0, 1});
+  Vec3 p = a.Position();
+  EXPECT_NEAR(p.x, 11, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  b.SetPosition({0, 5, 0});
+  EXPECT_NEAR(b.Position().y, 5, 1e-4);
+  EXPECT_NEAR(b.Position().x, 0, 1e-4);
+
+  // Reparenting keeps the world pose; cycles are refused.
+  b.SetParent({});
+  EXPECT_NEAR(b.Position().y, 5, 1e-4);
+  root.SetParent(a);
+  EXPECT_FALSE(root.Parent().IsAlive());
+}
+
+TEST(Triggers, ReachBothSidesAndSkipHiddenOrDestroyed) {
+  std::vector<std::string> log;
+  EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject bus = e.CreateObject("bus");
+  bus.AddComponent<PhysicsBody>();
+  bus.AddComponent<Hooks>(&log, "bus");
+  SceneObject body = e.CreateObject("busCollider", bus);
+  Collider* busCol = body.AddComponent<Collider>();
+  SceneObject zone = e.CreateObject("zone");
+  Collider* zoneCol = zone.AddComponent<Collider>();
+  zoneCol->isTrigger = true;
+  zone.AddComponent<Hooks>(&log, "zone");
+  f.Step();
+  log.clear();
+  e.DispatchTrigger(true, *zoneCol, *busCol);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone.Enter:busCollider", "bus.Enter:zone"}));
+  log.clear();
+  zone.SetActive(false);
+  log.clear();
+  e.DispatchTrigger(false, *zoneCol, *busCol);
+  EXPECT_EQ(log, std::vector<std::string>{"bus.Exit:zone"});
+}
+
+// A persistent manager in the style the game's controllers use.
+class Manager : public Behaviour {
+ public:
+  static inline int created = 0;
+  void Awake() override {
+    ++created;
+    Engine& e = GetEngine();
+    if (auto existing = e.GetInstance<Manager>(); existing && existing.get() != this && existing->IsAlive()) {
+      Object().Destroy();
+      return;
+    }
+    e.SetInstance(std::static_pointer_cast<Manager>(shared_from_this()));
+    e.MarkPersistent(Object());
+  }
+};
+
+TEST(Scenes, PersistentManagersSurviveLoadsAndASecondCopyDestroysItself) {
+  std::vector<std::string> log;
+  EngineFixture f;
+  Engine& e = f.engine();
+  e.RegisterScene(0, "First", [&](Engine& en) {
+    en.CreateObject("Manager").AddComponent<Manager>();
+    en.CreateObject("scenery").AddComponent<Hooks>(&log, "first");
+  });
+  e.RegisterScene(1, "MainScene", [&](Engine& en) { en.CreateObject("menu").AddComponent<Hooks>(&log, "menu"); });
+  Manager::created = 0;
+  e.LoadSceneNow(0);
+  auto first = e.GetInstance<Manager>();
+  ASSERT_TRUE(first);
+  e.LoadScene("MainScene");
+  EXPECT_EQ(e.ActiveSceneIndex(), 0) << "a load waits for the end of the frame";
+  f.Step();
+  EXPECT_EQ(e.ActiveSceneName(), "MainScene");
+  EXPECT_TRUE(first->IsAlive());
+  EXPECT_FALSE(e.FindIncludingHidden("scenery").IsAlive());
+  EXPECT_TRUE(e.Find("Manager").IsAlive());
+  // Loading the first scene again brings a second manager, which goes.
+  e.LoadScene(0);
+  f.Step(2);
+  EXPECT_EQ(Manager::created, 2);
+  EXPECT_EQ(e.GetInstance<Manager>(), first);
+  EXPECT_EQ(e.FindObjectsOfType<Manager>().size(), 1u);
+  // The scenery's hooks ran in order, and ended with its scene.
+  EXPECT_EQ(Without(Without(log, "Update"), "FixedUpdate")[0], "first.Awake");
+}
+
+TEST(Buttons, ClickRunsListenersOnlyWhenShownAndInteractable) {
+  EngineFixture f;
+  SceneObject obj = f.engine().CreateObject("Playbtn");
+  Button* b = obj.AddComponent<Button>();
+  int clicks = 0;
+  b->AddListener([&] { ++clicks; });
+  EXPECT_TRUE(b->Click());
+  b->interactable = false;
+  EXPECT_FALSE(b->Click());
+  b->interactable = true;
+  obj.SetActive(false);
+  EXPECT_FALSE(b->Click());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(Time, ScaleFixedStepsAndMainThreadPosts) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  int fixed = 0;
+  struct Counter : Behaviour {
+    int* n;
+    explicit Counter(int* c = nullptr) : n(c) {}
+    void FixedUpdate() override { ++*n; }
+  };
+  e.CreateObject("c").AddComponent<Counter>(&fixed);
+  f.Simulate(1.0);
+  EXPECT_EQ(fixed, 60) << "one fixed step per 1/60 s frame, with no drift";
+  e.SetTimeScale(0);
+  f.Simulate(1.0);
+  EXPECT_EQ(fixed, 60);
+  EXPECT_NEAR(e.GetTime().RealTime(), 2.0, 1e-9);
+  EXPECT_NEAR(e.GetTime().GameTime(), 1.0, 1e-9);
+  bool ran = false;
+  std::thread([&] { e.Post([&] { ran = true; }); }).join();
+  EXPECT_FALSE(ran);
+  f.Step();
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace fs
