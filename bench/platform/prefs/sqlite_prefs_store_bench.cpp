@@ -94,10 +94,16 @@ void BM_StoreSetString(benchmark::State& state) {
   fs::SqlitePrefsStore& store = *opened.store;
   const std::vector<std::string> keys = Keys();
   std::vector<double> micros;
+  // Each write changes the stored text: SQLite skips rewriting a value that
+  // is already there, which would measure nothing.
+  std::vector<std::string> texts;
+  for (int i = 0; i < kKeyCount + 1; ++i) {
+    texts.push_back(std::string("text-").append(std::to_string(i)));
+  }
   int n = 0;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
-    store.SetString(keys[n % kKeyCount], n % 2 ? "Yes" : "No");
+    store.SetString(keys[n % kKeyCount], texts[n % (kKeyCount + 1)]);
     micros.push_back(MicrosSince(start));
     if (++n % kCheckpointEvery == 0) {
       state.PauseTiming();

@@ -21,6 +21,8 @@ struct AudioClip {
   }
 };
 
-using AudioClipPtr = std::shared_ptr<const AudioClip>;
+// Named apart from the engine's clip handle, which refers to a clip by name;
+// this one carries the samples.
+using SharedAudioClip = std::shared_ptr<const AudioClip>;
 
 }  // namespace fs

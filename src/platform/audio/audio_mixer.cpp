@@ -57,15 +57,15 @@ const AudioMixer::Source* AudioMixer::FindSource(VoiceGroupId id) const {
   return it == m_sources.end() ? nullptr : &it->second;
 }
 
-void AudioMixer::Play(VoiceGroupId id, AudioClipPtr clip, float volume, bool loop) {
+void AudioMixer::Play(VoiceGroupId id, SharedAudioClip clip, float volume, bool loop) {
   StartVoice(id, std::move(clip), volume, loop, true);
 }
 
-void AudioMixer::PlayOneShot(VoiceGroupId id, AudioClipPtr clip, float volume) {
+void AudioMixer::PlayOneShot(VoiceGroupId id, SharedAudioClip clip, float volume) {
   StartVoice(id, std::move(clip), volume, false, false);
 }
 
-void AudioMixer::StartVoice(VoiceGroupId id, AudioClipPtr clip, float volume, bool loop,
+void AudioMixer::StartVoice(VoiceGroupId id, SharedAudioClip clip, float volume, bool loop,
                             bool isMain) {
   const Source* source = FindSource(id);
   if (source == nullptr || !source->enabled) return;

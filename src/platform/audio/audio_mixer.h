@@ -59,12 +59,12 @@ class AudioMixer {
   void DestroySource(VoiceGroupId id);
 
   // The source's main sound; replaces the one it was playing, if any.
-  void Play(VoiceGroupId id, AudioClipPtr clip, float volume = 1.0f, bool loop = false);
-  void PlayLooping(VoiceGroupId id, AudioClipPtr clip, float volume = 1.0f) {
+  void Play(VoiceGroupId id, SharedAudioClip clip, float volume = 1.0f, bool loop = false);
+  void PlayLooping(VoiceGroupId id, SharedAudioClip clip, float volume = 1.0f) {
     Play(id, std::move(clip), volume, true);
   }
   // Overlaps with everything else on the same source.
-  void PlayOneShot(VoiceGroupId id, AudioClipPtr clip, float volume = 1.0f);
+  void PlayOneShot(VoiceGroupId id, SharedAudioClip clip, float volume = 1.0f);
   // Ends the main sound and every one-shot of this source, no other source's.
   void Stop(VoiceGroupId id);
 
@@ -105,7 +105,7 @@ class AudioMixer {
     bool loop = false;
     VoiceGroupId group = kNoVoiceGroup;
     // Kept after the voice ends until the main thread reclaims it.
-    AudioClipPtr clip;
+    SharedAudioClip clip;
     const float* samples = nullptr;
     std::size_t length = 0;
     int clipRate = 0;
@@ -121,7 +121,7 @@ class AudioMixer {
     float volume = 1.0f;
   };
 
-  void StartVoice(VoiceGroupId id, AudioClipPtr clip, float volume, bool loop, bool isMain);
+  void StartVoice(VoiceGroupId id, SharedAudioClip clip, float volume, bool loop, bool isMain);
   Voice& PickVoiceLocked();
   void StopLocked(VoiceGroupId id);
   void ReclaimLocked();

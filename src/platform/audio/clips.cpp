@@ -50,13 +50,13 @@ std::vector<float> Horn() {
     synth::AddTone(buffer, kClipSampleRate,
                    {.durationSeconds = 0.6f, .hz = hz, .amplitude = 0.3f, .wave = Wave::Saw,
                     .envelope = envelope, .vibratoHz = 5.5f, .vibratoDepth = 0.003f,
-                    .brightness = 9.0f});
+                    .lowPassHarmonic = 9.0f});
   }
   for (float hz : {384.0f, 387.5f}) {
     synth::AddTone(buffer, kClipSampleRate,
                    {.durationSeconds = 0.6f, .hz = hz, .amplitude = 0.22f, .wave = Wave::Square,
                     .envelope = envelope, .vibratoHz = 6.0f, .vibratoDepth = 0.003f,
-                    .brightness = 7.0f});
+                    .lowPassHarmonic = 7.0f});
   }
   synth::Normalize(buffer, 0.8f);
   return buffer;
@@ -110,7 +110,7 @@ std::vector<float> Failure() {
                     .envelope = {.attackSeconds = 0.03f, .decaySeconds = 0.08f, .sustainLevel = 0.7f,
                                  .releaseSeconds = last ? 0.2f : 0.06f},
                     .vibratoHz = last ? 6.0f : 0.0f, .vibratoDepth = last ? 0.012f : 0.0f,
-                    .brightness = 4.0f});
+                    .lowPassHarmonic = 4.0f});
   }
   synth::Normalize(buffer, 0.75f);
   return buffer;
@@ -158,7 +158,7 @@ std::vector<float> MusicMenu() {
                       .amplitude = 0.3f, .wave = Wave::Saw,
                       .envelope = {.attackSeconds = 0.01f, .decaySeconds = 0.2f, .sustainLevel = 0.6f,
                                    .releaseSeconds = 0.06f},
-                      .brightness = 3.0f});
+                      .lowPassHarmonic = 3.0f});
     }
     // A gentle arpeggio in eighths over the chord, an octave up.
     const std::array<int, 4> pattern = {0, 1, 2, 1};
@@ -195,7 +195,7 @@ std::vector<float> MusicLevel() {
                       .amplitude = 0.06f, .wave = Wave::Square,
                       .envelope = {.attackSeconds = 0.02f, .decaySeconds = 0.25f, .sustainLevel = 0.5f,
                                    .releaseSeconds = 0.1f},
-                      .brightness = 2.0f});
+                      .lowPassHarmonic = 2.0f});
     }
     // Driving eighth-note bass, root and octave.
     for (int step = 0; step < kBeatsPerChord * 2; ++step) {
@@ -206,7 +206,7 @@ std::vector<float> MusicLevel() {
                       .wave = Wave::Saw,
                       .envelope = {.attackSeconds = 0.005f, .decaySeconds = 0.1f, .sustainLevel = 0.4f,
                                    .releaseSeconds = 0.03f},
-                      .brightness = 4.0f});
+                      .lowPassHarmonic = 4.0f});
     }
     for (int beat = 0; beat < kBeatsPerChord; ++beat) {
       const float beatStart = chordStart + kBeat * static_cast<float>(beat);
@@ -230,7 +230,7 @@ std::vector<float> MusicLevel() {
 
 std::span<const std::string_view> ClipNames() { return kNames; }
 
-AudioClipPtr MakeClip(std::string_view name) {
+SharedAudioClip MakeClip(std::string_view name) {
   std::vector<float> samples;
   if (name == "click") {
     samples = Click();

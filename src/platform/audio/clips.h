@@ -18,6 +18,6 @@ inline constexpr int kClipSampleRate = 48000;
 [[nodiscard]] std::span<const std::string_view> ClipNames();
 
 // A fresh clip of that name at kClipSampleRate, or nullptr for an unknown name.
-[[nodiscard]] AudioClipPtr MakeClip(std::string_view name);
+[[nodiscard]] SharedAudioClip MakeClip(std::string_view name);
 
 }  // namespace fs

@@ -90,8 +90,8 @@ void AddTone(std::vector<float>& buffer, int sampleRate, const Tone& tone) {
   // One-pole low-pass at a multiple of the pitch takes the edge off square
   // and saw; a plain sine or triangle needs none.
   float smoothing = 1.0f;
-  if (tone.brightness > 0.0f && (tone.wave == Wave::Saw || tone.wave == Wave::Square)) {
-    const float cutoffHz = std::min(tone.hz * tone.brightness, nyquist);
+  if (tone.lowPassHarmonic > 0.0f && (tone.wave == Wave::Saw || tone.wave == Wave::Square)) {
+    const float cutoffHz = std::min(tone.hz * tone.lowPassHarmonic, nyquist);
     smoothing = 1.0f - std::exp(-2.0f * kPi * cutoffHz / static_cast<float>(sampleRate));
   }
   float lowPassed = 0.0f;

@@ -45,7 +45,7 @@ struct Tone {
   float vibratoDepth = 0.0f;
   // Softens square and saw with a low-pass at this multiple of the pitch,
   // e.g. 4 for a mellow tone; 0 leaves them bright.
-  float brightness = 0.0f;
+  float lowPassHarmonic = 0.0f;
 };
 
 // Adds the tone into `buffer`; the part past the buffer's end is dropped.

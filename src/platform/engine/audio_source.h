@@ -14,7 +14,8 @@ namespace fs {
 
 // A clip as the game refers to it. The output turns the name into samples.
 struct AudioClipAsset {
-  std::string name;
+  std::string name;          // as the game knows it, e.g. the field holding it
+  std::string sound;         // the generated sound it plays ("horn", "click")
   float lengthSeconds = 0.5f;
 };
 using AudioClipPtr = std::shared_ptr<const AudioClipAsset>;

@@ -118,7 +118,12 @@ void Engine::MarkPersistent(SceneObject object) {
     if (!p) break;
     d = p;
   }
-  if (d) d->persistent = true;
+  if (d) {
+    d->persistent = true;
+    // A manager made on demand while a scene is being built wakes at once;
+    // it belongs to no scene, so it need not wait for one to finish.
+    d->deferAwake = false;
+  }
 }
 
 void Engine::SetActive(ObjectId id, bool active) {

@@ -43,6 +43,10 @@ struct Attempt {
   bool damaged = false;
 };
 
+// SQLite binds a null pointer as NULL, not as empty text; an empty view may
+// carry one.
+const char* NonNull(std::string_view text) { return text.data() ? text.data() : ""; }
+
 bool IsDamage(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
@@ -296,13 +300,13 @@ void SqlitePrefsStore::SetInt(std::string_view key, int32_t value) {
 void SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
   m_values.Put(key, std::string(value));
   // Static binding: the statement is stepped and reset before value goes away.
-  sqlite3_bind_text(m_upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  sqlite3_bind_text(m_upsert, 2, NonNull(value), static_cast<int>(value.size()), SQLITE_STATIC);
   StoreBound(key);
   NotifyTextWrite(key, value);
 }
 
 void SqlitePrefsStore::StoreBound(std::string_view key) {
-  sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  sqlite3_bind_text(m_upsert, 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
   int rc = sqlite3_step(m_upsert);
   sqlite3_reset(m_upsert);
   sqlite3_clear_bindings(m_upsert);

@@ -14,7 +14,7 @@
 namespace fs {
 namespace {
 
-AudioClipPtr Tone(double seconds, int rate = 48000) {
+SharedAudioClip Tone(double seconds, int rate = 48000) {
   auto clip = std::make_shared<AudioClip>();
   clip->sampleRate = rate;
   clip->samples.assign(static_cast<std::size_t>(seconds * rate), 0.1f);

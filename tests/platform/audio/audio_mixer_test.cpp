@@ -13,7 +13,7 @@ namespace fs {
 namespace {
 
 // A clip holding one level throughout, so a mix reads back as plain sums.
-AudioClipPtr Constant(float level, std::size_t length, int rate = 48000) {
+SharedAudioClip Constant(float level, std::size_t length, int rate = 48000) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = "constant";
   clip->sampleRate = rate;
@@ -22,7 +22,7 @@ AudioClipPtr Constant(float level, std::size_t length, int rate = 48000) {
 }
 
 // Distinct values, so any skipped, repeated or misplaced sample shows.
-AudioClipPtr Ramp(std::size_t length, float top = 0.5f, int rate = 48000) {
+SharedAudioClip Ramp(std::size_t length, float top = 0.5f, int rate = 48000) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = "ramp";
   clip->sampleRate = rate;
@@ -265,7 +265,7 @@ TEST_F(MixerTest, FullMixerDropsTheOldestOneShotFirst) {
   AudioMixer mixer(Instant(4));
   VoiceGroupId source = mixer.CreateSource();
   auto music = Constant(0.1f, 1000);
-  std::vector<AudioClipPtr> shots;
+  std::vector<SharedAudioClip> shots;
   std::vector<std::weak_ptr<const AudioClip>> watch;
   mixer.PlayLooping(source, music);
   for (int i = 0; i < 5; ++i) {

@@ -54,7 +54,7 @@ TEST(Clips, EveryNamedClipIsAudibleInRangeAndStartsQuietly) {
   ASSERT_EQ(ClipNames().size(), expected.size());
   for (std::string_view name : ClipNames()) {
     SCOPED_TRACE(std::string(name));
-    AudioClipPtr clip = MakeClip(name);
+    SharedAudioClip clip = MakeClip(name);
     ASSERT_NE(clip, nullptr);
     const auto& range = expected.at(std::string(name));
     EXPECT_EQ(clip->name, name);
@@ -78,7 +78,7 @@ TEST(Clips, EveryNamedClipIsAudibleInRangeAndStartsQuietly) {
 TEST(Clips, MusicLoopsJoinWithoutAClick) {
   for (std::string_view name : {"music_menu", "music_level"}) {
     SCOPED_TRACE(std::string(name));
-    AudioClipPtr clip = MakeClip(name);
+    SharedAudioClip clip = MakeClip(name);
     ASSERT_NE(clip, nullptr);
     const auto& s = clip->samples;
     float largestStep = 0.0f;
@@ -104,17 +104,17 @@ TEST(Clips, SameNameSameSamples) {
 }
 
 TEST(Clips, JinglesMoveTheRightWay) {
-  AudioClipPtr success = MakeClip("success");
+  SharedAudioClip success = MakeClip("success");
   // C5 E5 G5 C6, 0.11 s apart.
   EXPECT_EQ(LoudestNote(*success, {72, 76, 79, 84}, 0.01, 0.10), 72);
   EXPECT_EQ(LoudestNote(*success, {72, 76, 79, 84}, 0.45, 0.80), 84);
 
-  AudioClipPtr failure = MakeClip("failure");
+  SharedAudioClip failure = MakeClip("failure");
   EXPECT_EQ(LoudestNote(*failure, {67, 66, 65, 64}, 0.02, 0.25), 67);
   EXPECT_EQ(LoudestNote(*failure, {67, 66, 65, 64}, 0.92, 1.10), 64);
 
   // The horn's two tones sit in the 300-400 Hz band, not an octave off.
-  AudioClipPtr horn = MakeClip("horn");
+  SharedAudioClip horn = MakeClip("horn");
   const double inBand = PowerAt(*horn, 321.5, 0.1, 0.5);
   EXPECT_GT(inBand, 10.0 * PowerAt(*horn, 160.0, 0.1, 0.5));
   EXPECT_GT(inBand, 10.0 * PowerAt(*horn, 250.0, 0.1, 0.5));

@@ -24,6 +24,8 @@ struct StoreFactory {
   std::function<std::unique_ptr<PrefsStore>(const testing::TempDir&)> make;
 };
 
+void PrintTo(const StoreFactory& f, std::ostream* os) { *os << f.name; }
+
 class PrefsStoreContract : public ::testing::TestWithParam<StoreFactory> {
  protected:
   void SetUp() override {

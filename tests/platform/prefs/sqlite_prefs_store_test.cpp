@@ -58,6 +58,7 @@ TEST(SqlitePrefsStore, ValuesAndKindsSurviveReopening) {
     store->SetString("Switch", "text first");
     store->SetInt("Switch", 9);
     store->SetString(std::string_view("k\0", 2), "");
+    store->SetString("DefaultView", std::string_view{});
   }
   auto store = OpenOk(path);
   ASSERT_NE(store, nullptr);
@@ -68,6 +69,7 @@ TEST(SqlitePrefsStore, ValuesAndKindsSurviveReopening) {
   EXPECT_EQ(store->GetString("Switch", "int now"), "int now");
   EXPECT_TRUE(store->HasKey(std::string_view("k\0", 2)));
   EXPECT_FALSE(store->HasKey("k"));
+  EXPECT_EQ(store->GetString("DefaultView", "absent"), "");
   EXPECT_FALSE(store->HasKey("SelectedVehicle"));
 }
 
@@ -137,6 +139,8 @@ std::string ValidDatabaseWithManyPages(const std::string& path) {
   }
   return ReadFile(path);
 }
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class SqlitePrefsDamage : public ::testing::TestWithParam<DamageCase> {};
 

@@ -1,0 +1,198 @@
+#include "platform/analytics_sdk/analytics_sdk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace fs::analytics {
+namespace {
+
+using ::testing::ElementsAre;
+using namespace std::chrono_literals;
+
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_path = std::filesystem::temp_directory_path() /
+             ("fs_analytics_" + std::to_string(::getpid()) + "_" + info->name());
+    std::filesystem::remove_all(m_path);
+  }
+  ~TempDir() { std::filesystem::remove_all(m_path); }
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+std::vector<nlohmann::json> ReadLines(const std::filesystem::path& path) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(nlohmann::json::parse(line));
+  }
+  return lines;
+}
+
+// Built by appending: GCC 12's -Wrestrict misfires on `"k" + std::to_string(i)`.
+std::string Numbered(std::string prefix, size_t i) {
+  prefix += std::to_string(i);
+  return prefix;
+}
+
+TEST(DependencyCheck, CompletesOnAnotherThreadWithTheConfiguredStatus) {
+  for (DependencyStatus configured :
+       {DependencyStatus::Available, DependencyStatus::UnavailableMissing,
+        DependencyStatus::UnavailableUpdateRequired}) {
+    SCOPED_TRACE(std::string(DependencyStatusName(configured)));
+    AnalyticsSdk sdk({.dependencyResult = configured, .dependencyDelay = 20ms,
+                      .collectionEnabled = false});
+    EXPECT_FALSE(sdk.DefaultApp());
+
+    struct Seen {
+      DependencyStatus status;
+      std::thread::id thread;
+      bool appValid;
+    };
+    std::promise<Seen> done;
+    sdk.CheckAndFixDependenciesAsync([&](DependencyStatus status) {
+      // What the game does from the completion, on this thread.
+      const App app = sdk.DefaultApp();
+      if (status == DependencyStatus::Available) {
+        sdk.SetAnalyticsCollectionEnabled(true);
+        sdk.SetReportUncaughtExceptionsAsFatal(true);
+      }
+      done.set_value({status, std::this_thread::get_id(), app.valid});
+    });
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
+    const Seen seen = future.get();
+    EXPECT_EQ(seen.status, configured);
+    EXPECT_NE(seen.thread, std::this_thread::get_id());
+    const bool available = configured == DependencyStatus::Available;
+    EXPECT_EQ(seen.appValid, available);
+    EXPECT_EQ(sdk.DefaultApp().valid, available);
+    EXPECT_EQ(sdk.IsAnalyticsCollectionEnabled(), available);
+    EXPECT_EQ(sdk.ReportUncaughtExceptionsAsFatal(), available);
+  }
+}
+
+TEST(DependencyCheck, DestroyingTheSdkCancelsAPendingCheck) {
+  std::atomic<bool> called{false};
+  {
+    AnalyticsSdk sdk({.dependencyDelay = 20s});
+    sdk.CheckAndFixDependenciesAsync([&](DependencyStatus) { called = true; });
+  }
+  // Had the destructor waited the delay out, the completion would have run.
+  EXPECT_FALSE(called);
+}
+
+TEST(EventLog, EventsAreAppendedAsJsonLinesThatReadBack) {
+  TempDir dir;
+  const auto file = dir.Path() / "saves" / "analytics.jsonl";
+  double clock = 1.5;
+  const std::vector<std::string> names = {
+      "startmode01level03",
+      "say \"hi\" \\ back\\",
+      "line\nbreak\ttab\x01",
+      "caf\xc3\xa9",
+  };
+  {
+    AnalyticsSdk sdk({.eventsFile = file, .realClock = [&] { return clock; }});
+    ASSERT_TRUE(sdk.FileStatus().ok) << sdk.FileStatus().error;
+    for (const std::string& name : names) {
+      sdk.LogEvent(name);
+      clock += 0.25;
+    }
+    sdk.LogEvent("explicit", 42.0);
+  }
+  // A later run appends to the same file.
+  {
+    AnalyticsSdk sdk({.eventsFile = file});
+    sdk.LogEvent("second_run", 7.0);
+  }
+  const auto lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), names.size() + 2);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(lines[i].at("event"), names[i]);
+    EXPECT_DOUBLE_EQ(lines[i].at("t").get<double>(), 1.5 + 0.25 * static_cast<double>(i));
+  }
+  EXPECT_EQ(lines[4].at("event"), "explicit");
+  EXPECT_DOUBLE_EQ(lines[4].at("t").get<double>(), 42.0);
+  EXPECT_EQ(lines[5].at("event"), "second_run");
+}
+
+TEST(EventLog, InvalidUtf8IsReplacedNotThrown) {
+  const std::string line = EventLog::ToJsonLine(0.0, "bad\xff" "byte");
+  const auto parsed = nlohmann::json::parse(line);
+  EXPECT_EQ(parsed.at("event"), "bad\xef\xbf\xbd" "byte");
+}
+
+TEST(EventLog, CollectionOffKeepsEventsForTheTraceButOutOfTheFile) {
+  TempDir dir;
+  const auto file = dir.Path() / "events.jsonl";
+  AnalyticsSdk sdk({.eventsFile = file, .collectionEnabled = false});
+  std::vector<std::string> heard;
+  sdk.SetEventListener([&](const LoggedEvent& e) {
+    heard.push_back(e.name + (e.collected ? "+" : "-"));
+  });
+  sdk.LogEvent("screen_early", 1.0);
+  sdk.SetAnalyticsCollectionEnabled(true);
+  sdk.LogEvent("screen_later", 2.0);
+  EXPECT_THAT(heard, ElementsAre("screen_early-", "screen_later+"));
+  ASSERT_EQ(sdk.Events().size(), 2u);
+  EXPECT_FALSE(sdk.Events()[0].collected);
+  const auto lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("event"), "screen_later");
+}
+
+TEST(EventLog, UnopenableFileLeavesTheLogInMemory) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path());
+  const auto blocker = dir.Path() / "not_a_folder";
+  std::ofstream(blocker) << "x";
+  AnalyticsSdk sdk({.eventsFile = blocker / "events.jsonl"});
+  EXPECT_FALSE(sdk.FileStatus().ok);
+  EXPECT_THAT(sdk.FileStatus().error, ::testing::HasSubstr("not_a_folder"));
+  sdk.LogEvent("kept", 1.0);
+  ASSERT_EQ(sdk.Events().size(), 1u);
+  EXPECT_EQ(sdk.Events()[0].name, "kept");
+}
+
+TEST(EventLog, MemoryKeepsOnlyTheMostRecentEvents) {
+  AnalyticsSdk sdk({.memoryLimit = 3});
+  for (int i = 0; i < 5; ++i) sdk.LogEvent(Numbered("e", i), i);
+  std::vector<std::string> kept;
+  for (const auto& e : sdk.Events()) kept.push_back(e.name);
+  EXPECT_THAT(kept, ElementsAre("e2", "e3", "e4"));
+}
+
+TEST(CrashReporter, KeysAreBoundedInCountAndLength) {
+  CrashReporter crash;
+  for (size_t i = 0; i < CrashReporter::kMaxKeys; ++i) {
+    crash.SetCustomKey(Numbered("k", i), "v");
+  }
+  crash.SetCustomKey("one_too_many", "v");
+  EXPECT_FALSE(crash.CustomKey("one_too_many"));
+  // An existing key still takes new values when the table is full.
+  crash.SetCustomKey("k0", "updated");
+  EXPECT_EQ(crash.CustomKey("k0"), "updated");
+  EXPECT_EQ(crash.CustomKeys().size(), CrashReporter::kMaxKeys);
+
+  // A long value is cut, and not inside a two-byte character straddling the limit.
+  std::string value(CrashReporter::kMaxValueBytes - 1, 'a');
+  value += "\xc3\xa9tail";
+  crash.SetCustomKey("k1", value);
+  EXPECT_EQ(crash.CustomKey("k1"), std::string(CrashReporter::kMaxValueBytes - 1, 'a'));
+}
+
+}  // namespace
+}  // namespace fs::analytics

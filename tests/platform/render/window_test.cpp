@@ -1,0 +1,265 @@
+// Runs the demo program in a real window on a private Xvfb server and
+// checks its screenshot and what the renderer really allocated per level.
+// The server is started and killed here; the caller sets no environment.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo_scene.h"
+#include "platform/render/quality_settings.h"
+
+namespace fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    stdfs::path candidate = stdfs::path(dirs.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return {};
+}
+
+bool DisplayInUse(int n) {
+  std::error_code ec;
+  return stdfs::exists("/tmp/.X11-unix/X" + std::to_string(n), ec) ||
+         stdfs::exists("/tmp/.X" + std::to_string(n) + "-lock", ec);
+}
+
+// Forks `argv`; with `env` replacing the environment and stdout into `outFd`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>* env, int outFd) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env) {
+    for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    // If the test dies, the child goes with it: no stray X servers.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(outFd >= 0 ? outFd : devNull, STDOUT_FILENO);
+    if (!env) dup2(devNull, STDERR_FILENO);
+    if (env)
+      execve(args[0], args.data(), envp.data());
+    else
+      execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+class XvfbServer {
+ public:
+  // Tries free display numbers until one server comes up.
+  bool Start(const std::string& xvfb) {
+    for (int n = 90; n < 190; ++n) {
+      if (DisplayInUse(n)) continue;
+      m_pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1280x720x24", "-nolisten",
+                     "tcp"},
+                    nullptr, -1);
+      for (int waited = 0; waited < 100; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+          m_pid = -1;  // lost the race for this display; try the next
+          break;
+        }
+        if (stdfs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+          m_display = ":" + std::to_string(n);
+          return true;
+        }
+      }
+      Stop();
+    }
+    return false;
+  }
+  void Stop() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+  }
+  ~XvfbServer() { Stop(); }
+  [[nodiscard]] const std::string& Display() const { return m_display; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_display;
+};
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    ASSERT_TRUE(m_server.Start(xvfb)) << "no Xvfb display could be started";
+    m_dir = stdfs::temp_directory_path() /
+            ("render_window_test_" + std::to_string(getpid()));
+    stdfs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    m_server.Stop();
+    std::error_code ec;
+    stdfs::remove_all(m_dir, ec);
+  }
+
+  RunResult RunDemo(std::vector<std::string> args) {
+    args.insert(args.begin(), RENDER_DEMO_PATH);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string var = *e;
+      if (var.rfind("DISPLAY=", 0) && var.rfind("ASAN_OPTIONS=", 0) &&
+          var.rfind("SDL_VIDEODRIVER=", 0))
+        env.push_back(var);
+    }
+    env.push_back("DISPLAY=" + m_server.Display());
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    // Mesa and libdbus keep allocations alive until exit by design; the
+    // leak checker would fail the demo on them, so only for this child it
+    // is off (the demo's own memory errors still abort it).
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    int pipeFds[2];
+    RunResult result;
+    if (pipe(pipeFds) != 0) return result;
+    pid_t pid = Spawn(args, &env, pipeFds[1]);
+    close(pipeFds[1]);
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+      result.out.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+  }
+
+  XvfbServer m_server;
+  stdfs::path m_dir;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  [[nodiscard]] const unsigned char* At(int x, int y) const {
+    return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)) * 4];
+  }
+};
+
+Image LoadPng(const stdfs::path& path) {
+  Image image;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
+  if (data) {
+    image.rgba.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 4);
+    stbi_image_free(data);
+  }
+  return image;
+}
+
+bool Near(const unsigned char* px, Color c, int tolerance = 3) {
+  auto close = [&](unsigned char v, float f) {
+    return std::abs(static_cast<int>(v) - static_cast<int>(std::lround(f * 255))) <= tolerance;
+  };
+  return close(px[0], c.r) && close(px[1], c.g) && close(px[2], c.b);
+}
+
+TEST_F(WindowTest, DemoScreenshotShowsSceneSkyAndUiButton) {
+  stdfs::path shot = m_dir / "shot.png";
+  RunResult run = RunDemo({"--size", "320x180", "--frames", "3", "--screenshot", shot.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 180);
+
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+    colours.insert(image.rgba[i] << 16 | image.rgba[i + 1] << 8 | image.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 200u) << "the scene looks flat or blank";
+
+  // The button's canvas rect at a quarter of the reference size; sample
+  // inside its corners, away from the centred label.
+  float s = 320.0f / 1280.0f;
+  const Rect& b = demo::kButtonRect;
+  for (auto [fx, fy] : {std::pair{0.08f, 0.15f}, {0.92f, 0.15f}, {0.08f, 0.85f}, {0.92f, 0.85f}}) {
+    int x = static_cast<int>((b.x + b.width * fx) * s);
+    int y = static_cast<int>((b.y + b.height * fy) * s);
+    const unsigned char* px = image.At(x, y);
+    EXPECT_TRUE(Near(px, demo::kButtonColor))
+        << "button pixel (" << x << "," << y << ") is " << int(px[0]) << "," << int(px[1]) << ","
+        << int(px[2]);
+  }
+  // The label is drawn on the button: its middle is not all button colour.
+  int labelPixels = 0;
+  for (int x = static_cast<int>((b.x + b.width * 0.3f) * s); x < (b.x + b.width * 0.7f) * s; ++x)
+    labelPixels += !Near(image.At(x, static_cast<int>((b.y + b.height / 2) * s)), demo::kButtonColor);
+  EXPECT_GT(labelPixels, 0);
+
+  // Sky above the houses along the top edge.
+  int sky = 0;
+  for (int x = 0; x < image.width; ++x) sky += Near(image.At(x, 1), demo::kSkyColor);
+  EXPECT_GT(sky, image.width / 5) << "too little sky along the top row";
+  // Ground and road fill the bottom edge: no sky there.
+  int bottomSky = 0;
+  for (int x = 0; x < image.width; ++x) bottomSky += Near(image.At(x, image.height - 2), demo::kSkyColor);
+  EXPECT_EQ(bottomSky, 0);
+}
+
+TEST_F(WindowTest, QualityLevelsChangeWhatTheDriverAllocates) {
+  for (int level = 1; level <= 3; ++level) {
+    RunResult run = RunDemo({"--size", "320x180", "--frames", "2", "--quality",
+                             std::to_string(level), "--report"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    int reported = 0, tw = 0, th = 0, samples = -1, shadow = -1;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "level=%d window=%*dx%*d target=%dx%d samples=%d shadow=%d",
+                          &reported, &tw, &th, &samples, &shadow),
+              5)
+        << run.out;
+    QualitySettings q = QualitySettings::ForLevel(level);
+    EXPECT_EQ(reported, level);
+    EXPECT_EQ(tw, q.ScaledSize(320)) << run.out;
+    EXPECT_EQ(th, q.ScaledSize(180)) << run.out;
+    EXPECT_EQ(shadow, q.shadowMapSize) << run.out;
+    // Drivers may round a sample count up, never down to none.
+    if (q.msaaSamples == 0)
+      EXPECT_EQ(samples, 0) << run.out;
+    else
+      EXPECT_GE(samples, q.msaaSamples) << run.out;
+  }
+}
+
+}  // namespace
+}  // namespace fs
