@@ -24,6 +24,11 @@ SequenceHandle Behaviour::StartSequence(Sequence sequence) {
   return GetEngine().GetScheduler().Start(sequence.Release(), this);
 }
 
+void Behaviour::NoHook(uint8_t hook) {
+  m_missingHooks |= hook;
+  if (IsAlive()) GetEngine().NoteMissingHook();
+}
+
 void Behaviour::StopAllSequences() {
   if (IsAlive()) GetEngine().GetScheduler().StopSequencesOf(this);
 }
@@ -66,7 +71,6 @@ void WaitReal::await_suspend(Sequence::Handle h) const {
 void WaitUntil::await_suspend(Sequence::Handle h) {
   h.promise().scheduler->WaitCondition(h.promise().slot, std::move(condition));
 }
-void NextFrame::await_suspend(Sequence::Handle h) const { h.promise().scheduler->WaitNextFrame(h.promise().slot); }
 
 bool SequenceHandle::IsRunning() const { return m_scheduler && m_scheduler->IsRunning(m_slot, m_generation); }
 void SequenceHandle::Stop() const {

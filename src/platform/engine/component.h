@@ -85,9 +85,13 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The per-frame hooks a class does not override tell the engine so on
+  // their first call, and are never called again: a scene full of
+  // behaviours pays only for the hooks they have. An override must not call
+  // these base versions.
+  virtual void FixedUpdate() { NoHook(kHookFixedUpdate); }
+  virtual void Update() { NoHook(kHookUpdate); }
+  virtual void LateUpdate() { NoHook(kHookLateUpdate); }
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnCollisionEnter(const Collision& /*collision*/) {}
@@ -107,6 +111,9 @@ class Behaviour : public Component {
  private:
   friend class Engine;
   friend class Scheduler;
+  enum : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
+  void NoHook(uint8_t hook);
+  uint8_t m_missingHooks = 0;
 };
 
 // Ref<T>: a component handle that may outlive its component. Get() gives

@@ -13,7 +13,7 @@ thread_local Engine* t_current = nullptr;
 }
 
 Engine::Engine(Clock& clock, EngineSettings settings)
-    : m_clock(clock), m_settings(settings), m_scheduler(*this), m_random(settings.randomSeed),
+    : m_clock(clock), m_settings(settings), m_scheduler(*this, m_time.m_frame), m_random(settings.randomSeed),
       m_audio(std::make_unique<RecordingAudioOutput>()) {
   m_time.m_fixedDelta = settings.fixedDeltaSeconds;
   m_previousCurrent = t_current;
@@ -26,6 +26,9 @@ Engine::~Engine() {
   std::vector<ObjectId> roots = m_roots;
   for (ObjectId id : roots) DestroyNow(id);
   m_behaviours.clear();
+  m_fixedList.clear();
+  m_updateList.clear();
+  m_lateList.clear();
   m_graveyard.clear();
   m_instances.clear();
   if (t_current == this) t_current = m_previousCurrent;
@@ -219,7 +222,13 @@ Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> co
   c->m_engine = this;
   c->m_serial = m_nextSerial++;
   d->components.push_back(std::move(component));
-  if (c->IsBehaviour()) m_behaviours.push_back(static_cast<Behaviour*>(c));
+  if (c->IsBehaviour()) {
+    auto* b = static_cast<Behaviour*>(c);
+    m_behaviours.push_back(b);
+    m_fixedList.push_back(b);
+    m_updateList.push_back(b);
+    m_lateList.push_back(b);
+  }
   if (d->deferAwake && m_building) {
     c->m_deferredAwake = true;
     m_deferredAwake.push_back(c);
@@ -316,6 +325,7 @@ void Engine::Destroy(ObjectId id) {
         c->m_disableOnDestroy = true;
         c->OnActiveAndEnabledChanged(false);
       }
+      if (c->IsBehaviour()) m_scheduler.StopSequencesOf(static_cast<Behaviour*>(c.get()));
     }
   }
   m_destroyQueue.push_back(id);
@@ -364,7 +374,11 @@ void Engine::ProcessDestroys() {
     for (ObjectId id : queue) DestroyNow(id);
   }
   if (m_behavioursDirty) {
-    std::erase_if(m_behaviours, [](Behaviour* b) { return b->m_destroyed; });
+    auto dead = [](Behaviour* b) { return b->m_destroyed; };
+    std::erase_if(m_behaviours, dead);
+    std::erase_if(m_fixedList, dead);
+    std::erase_if(m_updateList, dead);
+    std::erase_if(m_lateList, dead);
     m_behavioursDirty = false;
   }
   m_graveyard.clear();
@@ -405,10 +419,10 @@ void Engine::Frame() {
   m_time.m_fixedAccumulator += gameDelta;
   RunFixedSteps();
   RunStarts();
-  RunBehaviourPass(&Behaviour::Update);
+  RunBehaviourPass(m_updateList, &Behaviour::Update);
   for (FrameSystem* s : m_frameSystems) s->FrameStep(m_time.m_gameDelta, m_time.m_realDelta);
   m_scheduler.RunDue();
-  RunBehaviourPass(&Behaviour::LateUpdate);
+  RunBehaviourPass(m_lateList, &Behaviour::LateUpdate);
   ProcessDestroys();
   if (m_pendingScene >= 0) {
     int scene = m_pendingScene;
@@ -445,21 +459,30 @@ void Engine::RunFixedSteps() {
     m_time.m_fixedAccumulator -= dt;
     ++steps;
     m_time.m_inFixedStep = true;
-    RunBehaviourPass(&Behaviour::FixedUpdate);
+    RunBehaviourPass(m_fixedList, &Behaviour::FixedUpdate);
     for (FixedStepSystem* s : m_fixedSystems) s->FixedStep(float(dt));
     m_time.m_inFixedStep = false;
   }
   if (m_time.m_fixedAccumulator < 0) m_time.m_fixedAccumulator = 0;
 }
 
-void Engine::RunBehaviourPass(void (Behaviour::*hook)()) {
-  // A snapshot: hooks may add behaviours, which start on their own schedule.
-  // Destroyed ones stay in memory until ProcessDestroys, so the pointers hold.
-  const size_t count = m_behaviours.size();
+void Engine::RunBehaviourPass(std::vector<Behaviour*>& list, void (Behaviour::*hook)()) {
+  // Hooks may add behaviours (which join the lists at the end and start on
+  // their own schedule), so the count is taken first. Destroyed ones stay in
+  // memory until ProcessDestroys, so the pointers hold for the whole pass.
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = m_behaviours[i];
+    Behaviour* b = list[i];
     if (b->m_activeAndEnabled && b->m_started) (b->*hook)();
   }
+  if (m_hookListsDirty) PruneHookLists();
+}
+
+void Engine::PruneHookLists() {
+  m_hookListsDirty = false;
+  std::erase_if(m_fixedList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookFixedUpdate; });
+  std::erase_if(m_updateList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookUpdate; });
+  std::erase_if(m_lateList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookLateUpdate; });
 }
 
 // ---------------------------------------------------------------- scenes

@@ -212,6 +212,7 @@ class Engine {
   Component* AddComponentShared(ObjectId id, std::shared_ptr<Component> component);
   void SetComponentEnabled(Component& component, bool enabled);
   void NotifySound(std::string_view clip);
+  void NoteMissingHook() { m_hookListsDirty = true; }
   Mat4 WorldMatrix(ObjectId id) const;
   Quat WorldRotation(ObjectId id) const;
   Vec3 LossyScale(ObjectId id) const;
@@ -225,7 +226,8 @@ class Engine {
   void UpdateActiveAndEnabled(Component& c);
   void RunStarts();
   void RunFixedSteps();
-  void RunBehaviourPass(void (Behaviour::*hook)());
+  void RunBehaviourPass(std::vector<Behaviour*>& list, void (Behaviour::*hook)());
+  void PruneHookLists();
   void ProcessDestroys();
   void DestroyNow(ObjectId id);
   void PerformSceneLoad(int buildIndex);
@@ -254,6 +256,9 @@ class Engine {
   std::vector<ObjectId> m_roots;
   size_t m_liveObjects = 0;
   std::vector<Behaviour*> m_behaviours;   // registration order, live only
+  // Those that (may) have each per-frame hook, in registration order.
+  std::vector<Behaviour*> m_fixedList, m_updateList, m_lateList;
+  bool m_hookListsDirty = false;
   std::vector<Component*> m_startQueue;
   std::vector<ObjectId> m_destroyQueue;
   std::vector<Component*> m_deferredAwake;

@@ -31,6 +31,7 @@ uint32_t Scheduler::AllocSeq() {
     return s;
   }
   m_seqs.emplace_back();
+  m_conditions.emplace_back();
   return uint32_t(m_seqs.size() - 1);
 }
 
@@ -74,17 +75,15 @@ SequenceHandle Scheduler::Start(Sequence::Handle h, Behaviour* owner) {
 
 void Scheduler::Resume(uint32_t slot) {
   {
+    // Owners that are hidden or destroyed have had their sequences stopped
+    // already, so there is no need to look at the owner here.
     SeqSlot& s = m_seqs[slot];
-    if (s.owner) {
-      const ObjectData* d = m_engine.Data(s.owner->Object().Id());
-      if (!d || d->pendingDestroy || !d->activeInHierarchy) s.stopRequested = true;
-    }
     if (s.stopRequested) {
       Finish(slot);
       return;
     }
+    if (s.wait == Wait::Condition) m_conditions[slot] = nullptr;
     s.wait = Wait::None;
-    s.condition = nullptr;
     s.running = true;
   }
   Sequence::Handle h = m_seqs[slot].handle;
@@ -107,8 +106,8 @@ void Scheduler::Finish(uint32_t slot) {
   uint32_t parentGen = s.parentGeneration;
   s.handle = {};
   s.owner = nullptr;
+  if (s.wait == Wait::Condition) m_conditions[slot] = nullptr;
   s.wait = Wait::None;
-  s.condition = nullptr;
   s.parentSlot = UINT32_MAX;
   ++s.generation;
   m_freeSeqs.push_back(slot);
@@ -156,26 +155,24 @@ void Scheduler::StopSequencesOf(const Behaviour* owner) {
 }
 
 void Scheduler::WaitTimer(uint32_t slot, TimeKind kind, double seconds) {
+  if (!(seconds > 0)) {
+    // Already due: the next frame's pass resumes it, as for NextFrame.
+    WaitNextFrame(slot);
+    return;
+  }
   SeqSlot& s = m_seqs[slot];
   s.wait = Wait::Timer;
-  s.waitFrame = m_engine.GetTime().FrameCount();
-  double deadline = Now(kind) + (seconds > 0 ? seconds : 0);
+  s.waitFrame = m_frame;
+  double deadline = Now(kind) + seconds;
   Heap(kind).push(TimerEntry{deadline, m_order++, slot, s.generation, false});
 }
 
 void Scheduler::WaitCondition(uint32_t slot, std::function<bool()> condition) {
   SeqSlot& s = m_seqs[slot];
   s.wait = Wait::Condition;
-  s.waitFrame = m_engine.GetTime().FrameCount();
-  s.condition = std::move(condition);
+  s.waitFrame = m_frame;
+  m_conditions[slot] = std::move(condition);
   m_conditionWaits.push_back(slot);
-}
-
-void Scheduler::WaitNextFrame(uint32_t slot) {
-  SeqSlot& s = m_seqs[slot];
-  s.wait = Wait::NextFrame;
-  s.waitFrame = m_engine.GetTime().FrameCount();
-  m_nextFrameWaits.push_back(slot);
 }
 
 bool Scheduler::WaitChild(uint32_t parentSlot, Sequence::Handle child) {
@@ -237,7 +234,7 @@ void Scheduler::CancelCallsOf(const Behaviour* owner) {
 }
 
 void Scheduler::RunDue() {
-  const uint64_t frame = m_engine.GetTime().FrameCount();
+  const uint64_t frame = m_frame;
   // Gather first, then run: whatever the due work registers waits for the
   // next frame, so a zero wait never spins within one frame.
   std::vector<TimerEntry> due;
@@ -289,7 +286,8 @@ void Scheduler::RunDue() {
   for (uint32_t slot : conditions) {
     SeqSlot& s = m_seqs[slot];
     if (!s.handle || s.wait != Wait::Condition) continue;
-    if (s.waitFrame >= frame || !s.condition || !s.condition()) {
+    std::function<bool()>& condition = m_conditions[slot];
+    if (s.waitFrame >= frame || !condition || !condition()) {
       // Still waiting (the condition may have resumed or stopped others).
       SeqSlot& again = m_seqs[slot];
       if (again.handle && again.wait == Wait::Condition) m_conditionWaits.push_back(slot);

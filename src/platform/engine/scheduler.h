@@ -21,7 +21,8 @@ enum class TimeKind { Game, Real };
 
 class Scheduler {
  public:
-  explicit Scheduler(Engine& engine) : m_engine(engine) {}
+  // frameCounter: the engine's frame number, read on every wait.
+  Scheduler(Engine& engine, const uint64_t& frameCounter) : m_engine(engine), m_frame(frameCounter) {}
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
@@ -43,7 +44,12 @@ class Scheduler {
   // Used by the awaiters.
   void WaitTimer(uint32_t slot, TimeKind kind, double seconds);
   void WaitCondition(uint32_t slot, std::function<bool()> condition);
-  void WaitNextFrame(uint32_t slot);
+  void WaitNextFrame(uint32_t slot) {
+    SeqSlot& s = m_seqs[slot];
+    s.wait = Wait::NextFrame;
+    s.waitFrame = m_frame;
+    m_nextFrameWaits.push_back(slot);
+  }
   // Starts child under the parent's owner; false when the child is already done.
   bool WaitChild(uint32_t parentSlot, Sequence::Handle child);
 
@@ -60,7 +66,6 @@ class Scheduler {
     bool running = false;       // on the call stack right now
     bool stopRequested = false;
     uint64_t waitFrame = 0;     // frame in which the wait began
-    std::function<bool()> condition;
     uint32_t parentSlot = UINT32_MAX;  // a parent waiting for this one
     uint32_t parentGeneration = 0;
   };
@@ -95,7 +100,10 @@ class Scheduler {
   void OwnerSequenceCount(Behaviour* owner, int delta);
 
   Engine& m_engine;
+  const uint64_t& m_frame;
   std::vector<SeqSlot> m_seqs;
+  // Conditions by sequence slot, apart from the hot slot data.
+  std::vector<std::function<bool()>> m_conditions;
   std::vector<uint32_t> m_freeSeqs;
   std::vector<CallSlot> m_calls;
   std::vector<uint32_t> m_freeCalls;
@@ -106,5 +114,7 @@ class Scheduler {
   size_t m_runningCount = 0;
   size_t m_pendingCalls = 0;
 };
+
+inline void NextFrame::await_suspend(Sequence::Handle h) const { h.promise().scheduler->WaitNextFrame(h.promise().slot); }
 
 }  // namespace fs

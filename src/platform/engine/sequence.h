@@ -153,7 +153,7 @@ struct WaitUntil {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  inline void await_suspend(Sequence::Handle h) const;
   void await_resume() const noexcept {}
 };
 

@@ -15,6 +15,7 @@
 namespace fs {
 
 inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+inline constexpr int kContactLingerSteps = 6;
 
 // Stored in btCollisionObject::userIndex2; userIndex holds the slot index.
 enum class ObjectKind : int { Unknown = 0, Body = 1, StaticSolid = 2, Trigger = 3 };
@@ -55,6 +56,9 @@ struct BodyRec {
   float mass = 1.0f;
   uint64_t userData = 0;
   btVector3 com{0, 0, 0};
+  // Velocities before the current step, for the approach speed of new contacts.
+  btVector3 linearBefore{0, 0, 0};
+  btVector3 angularBefore{0, 0, 0};
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> rigid;  // its transform is the centre-of-mass frame
   std::vector<uint32_t> colliders;
@@ -77,7 +81,9 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
   TouchTracker triggers;
-  TouchTracker contacts;
+  // Contacts raise only begins, so a short linger costs nothing and keeps a cone that
+  // is shoved along one touch.
+  TouchTracker contacts{kContactLingerSteps};
   std::vector<ContactEvent> contactScratch;
   bool stepping = false;
   bool dispatching = false;

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/physics/bullet_convert.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
@@ -30,8 +32,12 @@ void PhysicsWorld::Step(float dtSeconds) {
   m_contactEvents.clear();
   if (!(dtSeconds > 0.0f) || !std::isfinite(dtSeconds)) return;
   // Triggers on bodies follow their body before Bullet looks for overlaps.
-  for (const BodyRec& b : im.bodies)
-    if (b.alive) im.SyncBodyTriggers(b);
+  for (BodyRec& b : im.bodies) {
+    if (!b.alive) continue;
+    im.SyncBodyTriggers(b);
+    b.linearBefore = b.rigid->getLinearVelocity();
+    b.angularBefore = b.rigid->getAngularVelocity();
+  }
   double t1 = Now(m_profilingClock);
   im.stepping = true;
   // One internal step of exactly dtSeconds: the caller owns the fixed-step clock.
@@ -98,10 +104,13 @@ void PhysicsWorld::CollectEvents() {
         normal = -normal;
       }
       btVector3 point = pt.getPositionWorldOnB();
+      // Approach speed: the solver has already stopped them, so use the velocities
+      // from before the step.
       auto velocityAt = [&](const btCollisionObject* o) {
-        const btRigidBody* r = btRigidBody::upcast(o);
-        return r ? r->getVelocityInLocalPoint(point - r->getCenterOfMassPosition())
-                 : btVector3(0, 0, 0);
+        if (static_cast<ObjectKind>(o->getUserIndex2()) != ObjectKind::Body) return btVector3(0, 0, 0);
+        const BodyRec& rec = im.bodies[static_cast<uint32_t>(o->getUserIndex())];
+        btVector3 arm = point - rec.rigid->getCenterOfMassPosition();
+        return rec.linearBefore + rec.angularBefore.cross(arm);
       };
       ContactEvent ev;
       ev.a = a;
@@ -199,6 +208,8 @@ std::optional<RayHit> PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float m
   btVector3 from = ToBt(origin);
   btVector3 to = ToBt(origin + dir * length);
   LayeredRayCallback callback(*m_impl, from, to, layerMask, m_settings.queriesHitTriggers);
+  // Bullet's default convex ray test is approximate by centimetres; GJK is exact.
+  callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   m_impl->world->rayTest(from, to, callback);
   if (!callback.hasHit() || callback.m_collider == kNoIndex) return std::nullopt;
   RayHit hit;

@@ -18,38 +18,45 @@ const std::vector<TouchTracker::Transition>& TouchTracker::Resolve() {
                      return x.canBegin > y.canBegin;
                    });
   m_next.clear();
+  // A held pair not seen this step either lingers or ends.
+  auto unseen = [&](const Held& h) {
+    if (h.missedSteps < m_lingerSteps)
+      m_next.push_back({h.pair, h.missedSteps + 1});
+    else
+      m_transitions.push_back({h.pair, false, 0});
+  };
   size_t held = 0;
   size_t i = 0;
   while (i < m_observed.size()) {
     const Observation& obs = m_observed[i];
-    while (held < m_held.size() && m_held[held] < obs.pair) {
-      m_transitions.push_back({m_held[held], false, 0});
-      ++held;
-    }
-    bool wasHeld = held < m_held.size() && m_held[held] == obs.pair;
+    while (held < m_held.size() && m_held[held].pair < obs.pair) unseen(m_held[held++]);
+    bool wasHeld = held < m_held.size() && m_held[held].pair == obs.pair;
     if (wasHeld) {
-      m_next.push_back(obs.pair);
+      m_next.push_back({obs.pair, 0});
       ++held;
     } else if (obs.canBegin) {
-      m_next.push_back(obs.pair);
+      m_next.push_back({obs.pair, 0});
       m_transitions.push_back({obs.pair, true, obs.payload});
     }
     while (i < m_observed.size() && m_observed[i].pair == obs.pair) ++i;
   }
-  for (; held < m_held.size(); ++held) m_transitions.push_back({m_held[held], false, 0});
+  while (held < m_held.size()) unseen(m_held[held++]);
   m_held.swap(m_next);
   m_observed.clear();
   return m_transitions;
 }
 
 void TouchTracker::Forget(ColliderId collider) {
-  std::erase_if(m_held, [collider](const Pair& p) {
-    return p.first == collider || p.second == collider;
+  std::erase_if(m_held, [collider](const Held& h) {
+    return h.pair.first == collider || h.pair.second == collider;
   });
 }
 
 bool TouchTracker::IsTouching(ColliderId first, ColliderId second) const {
-  return std::binary_search(m_held.begin(), m_held.end(), Pair{first, second});
+  Pair key{first, second};
+  auto it = std::lower_bound(m_held.begin(), m_held.end(), key,
+                             [](const Held& h, const Pair& p) { return h.pair < p; });
+  return it != m_held.end() && it->pair == key;
 }
 
 }  // namespace fs

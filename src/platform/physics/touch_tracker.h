@@ -4,8 +4,11 @@
 //
 // A pair can begin only when it is observed with `canBegin` (real overlap); once begun it
 // stays while it is observed at all (Bullet keeps contact points a little past the
-// surface), which gives the hysteresis that stops flicker on a boundary. Pairs are kept
-// sorted, so transitions come out in the same order for the same inputs.
+// surface), which gives the hysteresis that stops flicker on a boundary. A tracker made
+// with a linger keeps a touch through that many steps without observations, so a body
+// shoved along in front of another, which loses its contact points now and then, stays
+// one touch. Pairs are kept sorted, so transitions come out in the same order for the
+// same inputs.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +32,8 @@ public:
     uint32_t payload = 0; // the observation's payload, for begins
   };
 
+  explicit TouchTracker(int lingerSteps = 0) : m_lingerSteps(lingerSteps) {}
+
   // Order matters to the caller (trigger, other); contacts pass a normalised order.
   void Observe(ColliderId first, ColliderId second, bool canBegin, uint32_t payload);
 
@@ -49,9 +54,14 @@ private:
     bool canBegin = false;
     uint32_t payload = 0;
   };
+  struct Held {
+    Pair pair;
+    int missedSteps = 0;
+  };
+  int m_lingerSteps = 0;
   std::vector<Observation> m_observed;
-  std::vector<Pair> m_held;  // sorted
-  std::vector<Pair> m_next;
+  std::vector<Held> m_held;  // sorted by pair
+  std::vector<Held> m_next;
   std::vector<Transition> m_transitions;
 };
 

@@ -42,10 +42,19 @@ std::string FindOnPath(const std::string& name) {
   return {};
 }
 
+// Built with format rather than operator+: GCC 12 reports a false
+// overlap (-Wrestrict) for "literal" + std::string at -O2.
+std::string Format(const char* pattern, int n) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof(buffer), pattern, n);
+  return buffer;
+}
+
+std::string SocketPath(int n) { return Format("/tmp/.X11-unix/X%d", n); }
+
 bool DisplayInUse(int n) {
   std::error_code ec;
-  return stdfs::exists("/tmp/.X11-unix/X" + std::to_string(n), ec) ||
-         stdfs::exists("/tmp/.X" + std::to_string(n) + "-lock", ec);
+  return stdfs::exists(SocketPath(n), ec) || stdfs::exists(Format("/tmp/.X%d-lock", n), ec);
 }
 
 // Forks `argv`; with `env` replacing the environment and stdout into `outFd`.
@@ -80,7 +89,7 @@ class XvfbServer {
   bool Start(const std::string& xvfb) {
     for (int n = 90; n < 190; ++n) {
       if (DisplayInUse(n)) continue;
-      m_pid = Spawn({xvfb, ":" + std::to_string(n), "-screen", "0", "1280x720x24", "-nolisten",
+      m_pid = Spawn({xvfb, Format(":%d", n), "-screen", "0", "1280x720x24", "-nolisten",
                      "tcp"},
                     nullptr, -1);
       for (int waited = 0; waited < 100; ++waited) {
@@ -90,8 +99,8 @@ class XvfbServer {
           m_pid = -1;  // lost the race for this display; try the next
           break;
         }
-        if (stdfs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          m_display = ":" + std::to_string(n);
+        if (stdfs::exists(SocketPath(n))) {
+          m_display = Format(":%d", n);
           return true;
         }
       }
@@ -126,7 +135,7 @@ class WindowTest : public ::testing::Test {
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     ASSERT_TRUE(m_server.Start(xvfb)) << "no Xvfb display could be started";
     m_dir = stdfs::temp_directory_path() /
-            ("render_window_test_" + std::to_string(getpid()));
+            Format("render_window_test_%d", static_cast<int>(getpid()));
     stdfs::create_directories(m_dir);
   }
   void TearDown() override {
@@ -144,7 +153,7 @@ class WindowTest : public ::testing::Test {
           var.rfind("SDL_VIDEODRIVER=", 0))
         env.push_back(var);
     }
-    env.push_back("DISPLAY=" + m_server.Display());
+    env.push_back(std::string("DISPLAY=").append(m_server.Display()));
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     // Mesa and libdbus keep allocations alive until exit by design; the
     // leak checker would fail the demo on them, so only for this child it
