@@ -350,6 +350,7 @@ void Engine::DestroyNow(ObjectId id) {
       m_scheduler.CancelCallsOf(b);
     }
     for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(*c);
+    if (auto* source = dynamic_cast<AudioSource*>(c.get())) m_audio->SourceGone(*source);
     c->m_destroyed = true;
     if (c->m_startQueued) std::erase(m_startQueue, c.get());
     if (c->m_deferredAwake) std::erase(m_deferredAwake, c.get());

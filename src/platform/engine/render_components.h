@@ -7,10 +7,10 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/mesh_kind.h"
 
 namespace fs {
 
-enum class MeshKind { Box, Cylinder, Plane, Sphere, Cone, Wheel, Capsule };
 
 struct Material {
   std::string name;

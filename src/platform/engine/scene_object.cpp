@@ -12,25 +12,25 @@ std::string_view SceneObject::Name() const {
   const ObjectData* d = Data();
   return d ? std::string_view(d->name) : std::string_view();
 }
-void SceneObject::SetName(std::string name) {
+void SceneObject::SetName(std::string name) const {
   if (ObjectData* d = Data()) d->name = std::move(name);
 }
 std::string_view SceneObject::Tag() const {
   const ObjectData* d = Data();
   return d ? std::string_view(d->tag) : std::string_view();
 }
-void SceneObject::SetTag(std::string tag) {
+void SceneObject::SetTag(std::string tag) const {
   if (ObjectData* d = Data()) d->tag = std::move(tag);
 }
 int SceneObject::Layer() const {
   const ObjectData* d = Data();
   return d ? d->layer : 0;
 }
-void SceneObject::SetLayer(int layer) {
+void SceneObject::SetLayer(int layer) const {
   if (ObjectData* d = Data()) d->layer = layer;
 }
 
-void SceneObject::SetActive(bool active) {
+void SceneObject::SetActive(bool active) const {
   if (IsAlive()) m_engine->SetActive(m_id, active);
 }
 bool SceneObject::ActiveSelf() const {
@@ -50,7 +50,7 @@ SceneObject SceneObject::Parent() const {
   const ObjectData* d = Data();
   return d && !d->parent.IsNull() ? SceneObject(m_engine, d->parent) : SceneObject();
 }
-void SceneObject::SetParent(SceneObject parent, bool keepWorldPose) {
+void SceneObject::SetParent(SceneObject parent, bool keepWorldPose) const {
   if (IsAlive()) m_engine->SetParent(m_id, parent.m_engine == m_engine ? parent.m_id : ObjectId{}, keepWorldPose);
 }
 size_t SceneObject::ChildCount() const {
@@ -95,7 +95,7 @@ Vec3 SceneObject::LocalPosition() const {
   const ObjectData* d = Data();
   return d ? d->localPosition : Vec3{};
 }
-void SceneObject::SetLocalPosition(Vec3 p) {
+void SceneObject::SetLocalPosition(Vec3 p) const {
   if (ObjectData* d = Data()) {
     d->localPosition = p;
     ++d->poseVersion;
@@ -105,7 +105,7 @@ Quat SceneObject::LocalRotation() const {
   const ObjectData* d = Data();
   return d ? d->localRotation : Quat{};
 }
-void SceneObject::SetLocalRotation(Quat q) {
+void SceneObject::SetLocalRotation(Quat q) const {
   if (ObjectData* d = Data()) {
     d->localRotation = Normalize(q);
     ++d->poseVersion;
@@ -115,7 +115,7 @@ Vec3 SceneObject::LocalScale() const {
   const ObjectData* d = Data();
   return d ? d->localScale : Vec3::One();
 }
-void SceneObject::SetLocalScale(Vec3 s) {
+void SceneObject::SetLocalScale(Vec3 s) const {
   if (ObjectData* d = Data()) {
     d->localScale = s;
     ++d->poseVersion;
@@ -132,7 +132,7 @@ Vec3 SceneObject::Position() const {
   if (!IsAlive()) return {};
   return m_engine->WorldMatrix(m_id).TransformPoint({});
 }
-void SceneObject::SetPosition(Vec3 p) {
+void SceneObject::SetPosition(Vec3 p) const {
   ObjectData* d = Data();
   if (!d) return;
   SceneObject parent = Parent();
@@ -146,11 +146,11 @@ void SceneObject::SetPosition(Vec3 p) {
   SetLocalPosition({s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
 }
 Quat SceneObject::Rotation() const { return IsAlive() ? m_engine->WorldRotation(m_id) : Quat{}; }
-void SceneObject::SetRotation(Quat q) {
+void SceneObject::SetRotation(Quat q) const {
   SceneObject parent = Parent();
   SetLocalRotation(parent ? parent.Rotation().Conjugate() * q : q);
 }
-void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) {
+void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) const {
   SetPosition(p);
   SetRotation(q);
 }

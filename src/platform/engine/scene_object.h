@@ -30,22 +30,22 @@ class SceneObject {
   Engine* GetEngine() const { return m_engine; }
 
   std::string_view Name() const;
-  void SetName(std::string name);
+  void SetName(std::string name) const;
   std::string_view Tag() const;
-  void SetTag(std::string tag);
+  void SetTag(std::string tag) const;
   bool CompareTag(std::string_view tag) const { return IsAlive() && Tag() == tag; }
   int Layer() const;
-  void SetLayer(int layer);
+  void SetLayer(int layer) const;
 
   // Shows or hides the object; hiding it also hides its children.
-  void SetActive(bool active);
+  void SetActive(bool active) const;
   bool ActiveSelf() const;
   bool ActiveInHierarchy() const;
   // Marked for destruction this frame; gone at the end of it.
   bool IsPendingDestroy() const;
 
   SceneObject Parent() const;
-  void SetParent(SceneObject parent, bool keepWorldPose = true);
+  void SetParent(SceneObject parent, bool keepWorldPose = true) const;
   size_t ChildCount() const;
   SceneObject Child(size_t index) const;
   // A direct child by name, or a path of names separated by '/'.
@@ -55,20 +55,20 @@ class SceneObject {
   std::vector<SceneObject> Children() const;
 
   Vec3 LocalPosition() const;
-  void SetLocalPosition(Vec3 p);
+  void SetLocalPosition(Vec3 p) const;
   Quat LocalRotation() const;
-  void SetLocalRotation(Quat q);
+  void SetLocalRotation(Quat q) const;
   Vec3 LocalScale() const;
-  void SetLocalScale(Vec3 s);
+  void SetLocalScale(Vec3 s) const;
   Vec3 LocalEulerAngles() const { return LocalRotation().ToEuler(); }
-  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+  void SetLocalEulerAngles(Vec3 degrees) const { SetLocalRotation(Quat::Euler(degrees)); }
   Vec3 Position() const;
-  void SetPosition(Vec3 p);
+  void SetPosition(Vec3 p) const;
   Quat Rotation() const;
-  void SetRotation(Quat q);
+  void SetRotation(Quat q) const;
   Vec3 EulerAngles() const { return Rotation().ToEuler(); }
-  void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
-  void SetPositionAndRotation(Vec3 p, Quat q);
+  void SetEulerAngles(Vec3 degrees) const { SetRotation(Quat::Euler(degrees)); }
+  void SetPositionAndRotation(Vec3 p, Quat q) const;
   Vec3 Forward() const { return Rotation().Rotate(Vec3::Forward()); }
   Vec3 Right() const { return Rotation().Rotate(Vec3::Right()); }
   Vec3 Up() const { return Rotation().Rotate(Vec3::Up()); }

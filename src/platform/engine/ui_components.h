@@ -11,6 +11,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/text_align.h"
 
 namespace fs {
 
@@ -48,7 +49,6 @@ class Image : public Component {
   bool raycastTarget = false;
 };
 
-enum class TextAlign { Left, Center, Right };
 
 class Text : public Component {
  public:
@@ -56,7 +56,7 @@ class Text : public Component {
   std::string text;
   Color color{0, 0, 0, 1};
   float fontSize = 24;
-  TextAlign alignment = TextAlign::Center;
+  TextAlign alignment = TextAlign::MiddleCenter;
 };
 
 class Button : public Component {

@@ -30,6 +30,21 @@ bool MeshIsValid(const ColliderDesc& desc) {
                      [&](uint32_t i) { return i < desc.meshVertices.size(); });
 }
 
+// Ray and contact tests against a convex shape lose centimetres of precision far from
+// its centre, which a vehicle's springs turn into judder on a large ground box; large
+// static boxes are built from triangles instead, which are exact at any size.
+constexpr float kLargeStaticBoxMeters = 10.0f;
+
+void AddBoxTriangles(btTriangleMesh& mesh, Vec3 h) {
+  const btVector3 c[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
+                          {-h.x, -h.y, h.z},  {h.x, -h.y, h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  for (const auto& f : faces) {
+    mesh.addTriangle(c[f[0]], c[f[1]], c[f[2]]);
+    mesh.addTriangle(c[f[0]], c[f[2]], c[f[3]]);
+  }
+}
+
 }  // namespace
 
 BulletShape MakeBulletShape(const ColliderDesc& desc, bool onBody) {
@@ -38,10 +53,17 @@ BulletShape MakeBulletShape(const ColliderDesc& desc, bool onBody) {
       !std::isfinite(desc.height))
     return out;
   switch (desc.shape) {
-    case ShapeKind::Box:
-      out.shape = std::make_unique<btBoxShape>(btVector3(
-          Size(desc.halfExtents.x), Size(desc.halfExtents.y), Size(desc.halfExtents.z)));
+    case ShapeKind::Box: {
+      Vec3 h{Size(desc.halfExtents.x), Size(desc.halfExtents.y), Size(desc.halfExtents.z)};
+      if (!onBody && !desc.isTrigger && std::max({h.x, h.y, h.z}) > kLargeStaticBoxMeters) {
+        out.mesh = std::make_unique<btTriangleMesh>();
+        AddBoxTriangles(*out.mesh, h);
+        out.shape = std::make_unique<btBvhTriangleMeshShape>(out.mesh.get(), true);
+      } else {
+        out.shape = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
+      }
       break;
+    }
     case ShapeKind::Sphere:
       out.shape = std::make_unique<btSphereShape>(Size(desc.radius));
       break;

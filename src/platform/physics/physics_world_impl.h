@@ -15,7 +15,7 @@
 namespace fs {
 
 inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
-inline constexpr int kContactLingerSteps = 6;
+inline constexpr int kContactLingerSteps = 30;  // half a second at 60 steps a second
 
 // Stored in btCollisionObject::userIndex2; userIndex holds the slot index.
 enum class ObjectKind : int { Unknown = 0, Body = 1, StaticSolid = 2, Trigger = 3 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/math.h"
+#include "platform/engine/text_align.h"
 
 namespace fs {
 
@@ -19,11 +20,6 @@ struct Rect {
   constexpr bool operator==(const Rect&) const = default;
 };
 
-enum class TextAlign : std::uint8_t {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
-};
 
 struct UiElement {
   enum class Kind : std::uint8_t { Image, Text, Button };

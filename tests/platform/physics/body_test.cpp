@@ -45,6 +45,7 @@ TEST_F(BodyTest, FrozenAxesHoldOnASimulatedBody) {
   EXPECT_GT(p.position.x, 1.0f);
   EXPECT_EQ(p.rotation, Quat::Identity());
   world.SetFrozenAxes(box.body, 0);
+  world.SetVelocity(box.body, {});
   Simulate(90);
   EXPECT_NEAR(world.GetBodyPose(box.body).position.y, 0.5f, 0.05f);
 }

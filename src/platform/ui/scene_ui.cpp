@@ -1,0 +1,98 @@
+#include "platform/ui/scene_ui.h"
+
+namespace fs {
+
+namespace {
+
+// A rect in y-up canvas units: (x, y) is the lower-left corner.
+struct UpRect {
+  float x, y, w, h;
+};
+
+UpRect Resolve(const RectTransform& rt, UpRect parent) {
+  float ax0 = parent.x + parent.w * rt.anchorMin.x, ay0 = parent.y + parent.h * rt.anchorMin.y;
+  float ax1 = parent.x + parent.w * rt.anchorMax.x, ay1 = parent.y + parent.h * rt.anchorMax.y;
+  float w = (ax1 - ax0) + rt.sizeDelta.x, h = (ay1 - ay0) + rt.sizeDelta.y;
+  float px = ax0 + (ax1 - ax0) * rt.pivot.x + rt.anchoredPosition.x;
+  float py = ay0 + (ay1 - ay0) * rt.pivot.y + rt.anchoredPosition.y;
+  return {px - w * rt.pivot.x, py - h * rt.pivot.y, w, h};
+}
+
+Rect ToScreen(UpRect r, Vec2 canvas) { return Rect{r.x, canvas.y - (r.y + r.h), r.w, r.h}; }
+
+void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
+  if (!o.ActiveInHierarchy()) return;
+  UpRect rect = parent;
+  if (auto* rt = o.GetComponent<RectTransform>()) {
+    rect = Resolve(*rt, parent);
+    Rect screen = ToScreen(rect, canvas);
+    auto* button = o.GetComponent<Button>();
+    auto* image = o.GetComponent<Image>();
+    auto* text = o.GetComponent<Text>();
+    if (button && button->IsActiveAndEnabled()) {
+      UiElement e;
+      e.kind = UiElement::Kind::Button;
+      e.screenRect = screen;
+      e.color = image && image->IsActiveAndEnabled() ? image->color : Color{0.9f, 0.9f, 0.9f, 1};
+      e.interactable = button->interactable;
+      e.order = order++;
+      out.buttons.emplace_back(button);
+      e.id = out.buttons.size();
+      out.elements.push_back(e);
+    } else if (image && image->IsActiveAndEnabled()) {
+      UiElement e;
+      e.kind = UiElement::Kind::Image;
+      e.screenRect = screen;
+      e.color = image->color;
+      e.fillAmount = image->fillMethod == FillMethod::None ? 1.0f : image->fillAmount;
+      e.fillRadial = image->fillMethod == FillMethod::Radial;
+      e.blocksInput = image->raycastTarget;
+      e.order = order++;
+      out.elements.push_back(e);
+    }
+    if (text && text->IsActiveAndEnabled() && !text->text.empty()) {
+      UiElement e;
+      e.kind = UiElement::Kind::Text;
+      e.screenRect = screen;
+      e.color = Color{0, 0, 0, 0};
+      e.text = text->text;
+      e.textColor = text->color;
+      e.fontSizePx = text->fontSize;
+      e.textAlign = text->alignment;
+      e.order = order++;
+      out.elements.push_back(e);
+    }
+  }
+  for (SceneObject c : o.Children()) Walk(c, rect, canvas, order, out);
+}
+
+}  // namespace
+
+SceneUi CollectSceneUi(Engine& engine, Vec2 canvasSize) {
+  SceneUi out;
+  int order = 0;
+  UpRect canvas{0, 0, canvasSize.x, canvasSize.y};
+  for (SceneObject root : engine.Roots()) Walk(root, canvas, canvasSize, order, out);
+  return out;
+}
+
+int ApplyUiClicks(const SceneUi& ui, const UiInteraction& interaction) {
+  int pressed = 0;
+  for (uint64_t id : interaction.clicked) {
+    if (id == 0 || id > ui.buttons.size()) continue;
+    if (Button* b = ui.buttons[id - 1].Get())
+      if (b->Click()) ++pressed;
+  }
+  return pressed;
+}
+
+Rect CanvasRectOf(SceneObject object, Vec2 canvasSize) {
+  std::vector<SceneObject> chain;
+  for (SceneObject o = object; o.IsAlive(); o = o.Parent()) chain.push_back(o);
+  UpRect rect{0, 0, canvasSize.x, canvasSize.y};
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (auto* rt = it->GetComponent<RectTransform>()) rect = Resolve(*rt, rect);
+  return ToScreen(rect, canvasSize);
+}
+
+}  // namespace fs
