@@ -4,9 +4,11 @@
 // upper roller that the side rollers are active; leaving it lowers
 // "upRoller", raises "barrier" and clears that flag again.
 //
-// The flag is set before the parameters change: setting a parameter may move
-// the animation on at once (into or out of this state), and the flag must end
-// up matching the state the animation is left in.
+// The animator evaluates its transitions inside SetBool, even while it is
+// still leaving this state, so a parameter set here can start the same exit
+// (or entry) again from within itself. The flag is therefore set before the
+// parameters, so that it ends up matching the state the animation is left
+// in, and a nested call of the hook that is already running is skipped.
 
 #include "platform/engine/animator.h"
 
@@ -14,4 +16,8 @@ class carWashSideRollerBehavior : public fs::StateHook {
  public:
   void OnStateEnter(fs::Animator& animator) override;
   void OnStateExit(fs::Animator& animator) override;
+
+ private:
+  bool m_entering = false;
+  bool m_exiting = false;
 };

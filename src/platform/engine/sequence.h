@@ -158,3 +158,6 @@ struct NextFrame {
 };
 
 }  // namespace fs
+
+// NextFrame's wait is inline in the scheduler, so every user sees it.
+#include "platform/engine/scheduler.h"

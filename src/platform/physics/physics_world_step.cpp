@@ -88,6 +88,10 @@ void PhysicsWorld::CollectEvents() {
       return k == ObjectKind::Body && !o->isStaticOrKinematicObject();
     };
     if (!simulated(o0, k0) && !simulated(o1, k1)) continue;
+    // Most points belong to pairs already touching: those only hold the touch, and the
+    // event payload is built only for a pair that may begin now.
+    TouchTracker::Pair last{};
+    bool lastBegins = false;
     for (int p = 0; p < points; ++p) {
       const btManifoldPoint& pt = manifold->getContactPoint(p);
       uint32_t c0 = im.ResolveCollider(o0, pt.m_index0);
@@ -103,6 +107,15 @@ void PhysicsWorld::CollectEvents() {
         std::swap(objA, objB);
         normal = -normal;
       }
+      const bool canBegin = pt.getDistance() <= kContactBeginSlop;
+      const TouchTracker::Pair pair{a, b};
+      if (p > 0 && pair == last && (lastBegins || !canBegin)) continue;
+      last = pair;
+      lastBegins = canBegin;
+      if (!canBegin || im.contacts.IsTouching(a, b)) {
+        im.contacts.Observe(a, b, false, 0);
+        continue;
+      }
       btVector3 point = pt.getPositionWorldOnB();
       // Approach speed: the solver has already stopped them, so use the velocities
       // from before the step.
@@ -115,13 +128,12 @@ void PhysicsWorld::CollectEvents() {
       ContactEvent ev;
       ev.a = a;
       ev.b = b;
-      ev.bodyA = im.colliders[a.index].body == kNoIndex ? BodyId{} : im.BodyHandle(im.colliders[a.index].body);
-      ev.bodyB = im.colliders[b.index].body == kNoIndex ? BodyId{} : im.BodyHandle(im.colliders[b.index].body);
+      ev.bodyA = im.BodyHandle(im.colliders[a.index].body);
+      ev.bodyB = im.BodyHandle(im.colliders[b.index].body);
       ev.point = FromBt(point);
       ev.normal = FromBt(normal);
       ev.relativeSpeedMps = (velocityAt(objA) - velocityAt(objB)).length();
-      im.contacts.Observe(a, b, pt.getDistance() <= kContactBeginSlop,
-                          static_cast<uint32_t>(im.contactScratch.size()));
+      im.contacts.Observe(a, b, true, static_cast<uint32_t>(im.contactScratch.size()));
       im.contactScratch.push_back(ev);
     }
   }

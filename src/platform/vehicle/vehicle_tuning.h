@@ -20,7 +20,7 @@ struct VehicleTuning {
   float massKg = 9000.0f;
   Vec3 centerOfMass{0, 0.9f, 0};  // low, so the bus leans but does not roll over
   Vec3 bodyHalfExtents{1.25f, 1.4f, 5.5f};
-  Vec3 bodyCenter{0, 1.55f, 0};  // the body box's centre in the body's frame: bumpers 0.4 m up
+  Vec3 bodyCenter{0, 1.45f, 0};  // the body box's centre: bumpers 0.3 m above the road
   std::vector<WheelDesc> wheels;
 
   float suspensionRestLengthM = 0.35f;

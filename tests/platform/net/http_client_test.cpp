@@ -331,11 +331,12 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsEveryCallback) {
   int calls = 0;
   {
     HttpClient local;
+    // One transfer under way, one not yet started, one refusal waiting.
     local.GetText(server->Url("/trickle"), ShortOptions(), [&](const HttpTextResult&) { ++calls; });
+    for (int i = 0; i < 5; ++i) local.Poll();
     local.GetImage(server->Url("/image.png"), ShortOptions(), [&](const HttpImageResult&) { ++calls; });
     local.GetText("file:///etc/passwd", {}, [&](const HttpTextResult&) { ++calls; });
-    for (int i = 0; i < 5; ++i) local.Poll();
-    EXPECT_GE(local.InFlight(), 1u);
+    EXPECT_EQ(local.InFlight(), 3u);
   }
   EXPECT_EQ(calls, 0);
 }

@@ -51,16 +51,16 @@ TEST(ImageDecoderTest, DecodesWithinTheSideLimit) {
 }
 
 TEST(ImageDecoderTest, HugeHeaderIsRefusedBeforeAnyPixelIsDecoded) {
-  // A valid PNG signature and header chunk claiming 60000 x 60000 pixels,
+  // A valid PNG signature and header chunk claiming 16000 x 16000 pixels,
   // with no image data behind it: only the header check can name the size.
   auto png = test::MakePng(1, 1, 0, 0, 0);
-  const uint8_t side[4] = {0x00, 0x00, 0xEA, 0x60};
+  const uint8_t side[4] = {0x00, 0x00, 0x3E, 0x80};
   std::copy(side, side + 4, png.begin() + 16);
   std::copy(side, side + 4, png.begin() + 20);
   png.resize(33);  // signature + IHDR; stb_image does not check the CRC
   const ImageDecodeResult r = DecodeImage(png, 2048);
   EXPECT_FALSE(r.ok);
-  EXPECT_THAT(r.error, HasSubstr("60000x60000"));
+  EXPECT_THAT(r.error, HasSubstr("16000x16000"));
   EXPECT_TRUE(r.image.rgba.empty());
 }
 

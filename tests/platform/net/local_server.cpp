@@ -118,9 +118,9 @@ LocalServer::LocalServer() {
   s.Get("/image.png", [png](const Request&, Response& res) { res.set_content(png, "image/png"); });
   s.Get("/image.jpg", [jpeg](const Request&, Response& res) { res.set_content(jpeg, "image/jpeg"); });
   s.Get("/wide.png", [wide](const Request&, Response& res) { res.set_content(wide, "image/png"); });
-  // The right magic bytes, then nothing a decoder can use.
+  // A sound signature and header, then nothing a decoder can use.
   s.Get("/broken.png", [png](const Request&, Response& res) {
-    res.set_content(png.substr(0, 8) + std::string(200, '\x01'), "image/png");
+    res.set_content(png.substr(0, 33) + std::string(200, '\x01'), "image/png");
   });
   s.Get("/garbage", [](const Request&, Response& res) {
     res.set_content("<html>definitely not an image</html>", "image/png");

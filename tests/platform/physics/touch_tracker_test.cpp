@@ -50,3 +50,23 @@ TEST(TouchTracker, ForgetEndsSilentlyAndOrderIsByPair) {
 
 }  // namespace
 }  // namespace fs
+
+namespace fs {
+namespace {
+
+TEST(TouchTracker, LingerKeepsATouchThroughShortGaps) {
+  TouchTracker t(2);
+  t.Observe(kA, kB, true, 0);
+  ASSERT_EQ(t.Resolve().size(), 1u);
+  EXPECT_TRUE(t.Resolve().empty());  // one step unseen
+  t.Observe(kA, kB, true, 0);
+  EXPECT_TRUE(t.Resolve().empty()) << "seen again within the linger: the same touch";
+  EXPECT_TRUE(t.Resolve().empty());
+  EXPECT_TRUE(t.Resolve().empty());
+  auto ended = t.Resolve();  // the third step unseen ends it
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_FALSE(ended[0].begins);
+}
+
+}  // namespace
+}  // namespace fs

@@ -72,7 +72,6 @@ protected:
       bus->SetInput(Throttle(bus->SpeedMps() < 4.0f ? 0.5f : 0.0f));
       world->Step(kDt);
       for (const ContactEvent& e : world->ContactEvents()) {
-        if (getenv("DBG")) printf("t %.2f hit bus z %.2f speed %.2f\n", i / 60.0, BusPose().position.z, e.relativeSpeedMps);
         if (e.a == chassis) ++hits[e.b];
         if (e.b == chassis) ++hits[e.a];
       }
@@ -93,7 +92,6 @@ TEST_F(BusConeTest, FiveConesTouchedGiveFiveContacts) {
 TEST_F(BusConeTest, ConePushedAlongGivesOneContact) {
   ColliderId cone = Cone({0, 0, 10});
   auto hits = DriveCountingHits(12.0f);
-  if (getenv("DBG")) { auto p = *world->GetColliderPose(cone); printf("cone %.2f %.2f %.2f bus %.2f\n", p.position.x, p.position.y, p.position.z, BusPose().position.z); }
   EXPECT_GT(world->GetColliderPose(cone)->position.z, 25.0f) << "pushed a long way";
   EXPECT_EQ(hits[cone], 1);
   EXPECT_EQ(hits.size(), 1u);

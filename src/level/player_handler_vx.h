@@ -1,0 +1,165 @@
+#pragma once
+// PlayerHandler_VX: the controller of the level scene. One lives in the
+// "PlayScene"; it is made with the scene and ends with it.
+//
+// Creation (Awake) resets time scale and listener volume and becomes the
+// Instance. Before its first frame (Start) it reads the mode, level and bus
+// from the prefs store, prepares the level for its mode and starts the
+// instruction reveal (real time). The start countdown StartPanel (game time)
+// puts the chosen bus on the level's start pose and hands it over; from then
+// on Update counts the level's clock down and fails the level at time-up.
+// The bus (Player_VX) ends the level otherwise, through the public flags and
+// the result sequences Loading and LoadingC, which it starts on itself.
+//
+// Stored level and bus numbers are untrusted: a number that names no level of
+// its mode, a mode that is none of the three, or a bus index outside
+// AllVehicle_VX sends the player back to the menu before anything is shown,
+// and every lookup by level or bus stays inside its array regardless.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/sequence.h"
+#include "platform/engine/ui_components.h"
+
+class LevelBus;
+
+class PlayerHandler_VX : public fs::Behaviour {
+ public:
+  std::string_view TypeName() const override { return "PlayerHandler_VX"; }
+
+  // The controller of the loaded level scene; set on creation, never cleared
+  // (after the scene is gone it still names the old, inert controller).
+  // nullptr before any level scene was loaded in this engine.
+  static PlayerHandler_VX* Instance();
+  // The level clock is enabled: set before the first frame (modes 1 and 2),
+  // cleared by the bus when it ends the level. Outlives the scene.
+  static inline bool VX_Timer = false;
+
+  // ---- data model (scene settings unless noted)
+  int CurrentMode_VX = 0;  // read from "CurrentModeQZ"
+  int SelectedLevel = 0;   // read from "SelectedLevel"
+  fs::SceneObject driverbtn;
+  fs::SceneObject Nextbtn;
+  fs::SceneObject Cutscenebtn;
+  fs::SceneObject WarnAlarmShip;
+  fs::SceneObject failedP;
+  fs::SceneObject BUSCam;
+  fs::SceneObject HealthBar;
+  fs::SceneObject NoAdPopUp;
+  fs::SceneObject CongratsPopUp;
+  std::vector<fs::SceneObject> LevelThings;
+  std::vector<fs::SceneObject> ParkingThings;
+  std::vector<fs::SceneObject> ImpossibleThings;
+  std::vector<fs::SceneObject> LevelPOS;
+  std::vector<fs::SceneObject> ParkingPOS;
+  std::vector<fs::SceneObject> CutscenePosV;
+  std::vector<fs::SceneObject> AllVehicle_VX;
+  std::vector<fs::SceneObject> SCENEV;
+  std::vector<fs::SceneObject> SCENEVIMP;
+  std::vector<fs::SceneObject> CSCENEV;
+  int CollectCoins = 0;
+  std::vector<fs::SceneObject> CheckPoints;  // run time: the running level's
+  int TotalCheckPoints = 0;                  // run time
+  int CurrentCheckPointCount = 0;            // run time: passed so far
+  std::vector<std::string> DescriptionLevels;
+  std::vector<std::string> ImPDescriptionLevels;
+  std::vector<std::string> DescriptionParking;
+  int TotalLevels = 0;     // declared only
+  int NextLevelIndex = 0;  // declared only
+  std::vector<fs::SceneObject> Drivers;
+  std::vector<fs::SceneObject> CutsceneLvl1;
+  std::vector<fs::SceneObject> CUTSCENECAMLevels;
+  std::vector<fs::SceneObject> CUTSCENECAMParking;
+  std::vector<fs::SceneObject> Levels;  // declared only
+  std::vector<fs::SceneObject> StartT;  // countdown numerals: [2], [1], [0]
+  fs::SceneObject VXInstructionPanel;
+  fs::SceneObject CanvasCBTn;
+  fs::SceneObject CanvasCBTn1;
+  fs::SceneObject CUTSCENECAMImpossible;
+  fs::SceneObject IMPENV;
+  fs::SceneObject ENV;
+  fs::SceneObject StartP;
+  fs::SceneObject GoS;
+  fs::SceneObject HornBtn;
+  fs::Ref<fs::Text> VXLevelInstruction;
+  std::string VXLevelInstStr;  // run time: this level's full instruction
+  bool isEnded = false;        // run time: time-up has been handled
+  bool VX_EngineStart = false; // run time: the bus is in play; gates the clock
+  bool Levelcomplete = false;
+  bool levelfailed = false;
+  bool PauseAd = false;
+  bool SkipLevel = false;
+  int VXLevelinstLength = 0;   // run time: characters revealed
+  std::string VXLevelStr;      // run time: the revealed prefix
+  float VX_time = 0;           // run time: remaining game seconds
+  fs::Ref<fs::Text> VX_Timetext;
+  fs::Ref<fs::Text> Coins;
+  fs::SceneObject PausePanel_VX;
+  fs::SceneObject CompleteP;
+  fs::SceneObject DIALOUGEBOX;
+  fs::SceneObject Rewardbtn;
+  fs::SceneObject SkipLevelbtn;
+  fs::SceneObject CompleteBg;
+  fs::SceneObject FailedBg;
+  float T_InstructionTextSpeed = 0.05f;  // real seconds per revealed character
+  std::vector<float> CutSceneVX_T;
+  std::vector<float> CutSceneVX_TP;
+  std::vector<float> timeLevels;
+  std::vector<float> timeLevelsP;
+  int SelectedVehicle = 0;  // read from "SelectedVehicle"
+  fs::SceneObject ImpossiblePOS;
+  fs::SceneObject CurrentLevel;  // run time: the running level's root
+  fs::SceneObject LoadingPannel;
+  bool isSkipPress = false;
+
+  // ---- engine hooks
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // ---- level start and clock
+  fs::Sequence VXShowInstruction();
+  fs::Sequence StartPanel();
+  void QZTimeDisplay(float timeToDisplay);
+
+  // ---- checkpoints
+  void SetCheckPoints();
+  void UpdateCheckPoints();
+
+  // ---- results, started by the time-up and by the bus on its own object
+  fs::Sequence Loading();
+  fs::Sequence LoadingC();
+
+  // ---- one ending per level
+  enum class LevelResult { Playing, Won, Failed };
+  // Records that the level has ended with `result`. True only for the first
+  // ending: a level that is won or failed is never ended again, so a later
+  // zone, cone or time-up must not start a second result.
+  [[nodiscard]] bool TryEndLevel(LevelResult result);
+  LevelResult Result() const { return m_result; }
+
+  // False when the stored mode, level or bus could not be played and the
+  // controller sent the player back to the menu.
+  bool LevelUsable() const { return m_levelUsable; }
+
+  // The bus in play: AllVehicle_VX[SelectedVehicle], a dead handle when the
+  // index names no bus.
+  fs::SceneObject Bus() const;
+
+ private:
+  bool StoredLevelIsPlayable() const;
+  void PutBusOnPose(fs::SceneObject marker);
+  void SimulateBus();
+  void HandOverBus();
+  LevelBus* BusInPlay() const;
+  bool HornSoundOn() const;
+
+  LevelResult m_result = LevelResult::Playing;
+  bool m_levelUsable = true;
+};
+
+// The time display's text: minutes and seconds, each at least two digits,
+// minutes not wrapped ("02:05" for 125.7; "100:00" for 6000; negative as 0).
+std::string FormatLevelClock(float seconds);

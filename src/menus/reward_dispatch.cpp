@@ -1,0 +1,46 @@
+#include "menus/reward_dispatch.h"
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "analytics/analytics_manager.h"
+#include "menus/main_script_vxus.h"
+
+namespace menus {
+namespace {
+
+// The menu controller, when its scene is still the one loaded.
+MainScript_VXus* LiveMenu() {
+  MainScript_VXus* menu = MainScript_VXus::Instance();
+  return menu && menu->IsAlive() ? menu : nullptr;
+}
+
+}  // namespace
+
+void RewardedVideoAdResult(std::string_view rewardedAdFor, bool result) {
+  // Copied: a callback may write RewardedAdFor again before the event goes out.
+  const std::string kind(rewardedAdFor);
+  if (result) {
+    if (kind == kRewardCoins) {
+      if (MainScript_VXus* menu = LiveMenu()) menu->AddCoins();
+    } else if (kind == kRewardUnlockBus) {
+      if (MainScript_VXus* menu = LiveMenu()) menu->OnVX_UNlockClicked();
+    }
+    AnalyticsManager::Instance()->RewardedAdWatchedFor(kind);
+    return;
+  }
+  if (kind == kRewardCoins || kind == kRewardUnlockBus) {
+    if (MainScript_VXus* menu = LiveMenu()) menu->OnVX_NoAdPopUp();
+  }
+}
+
+void InstallRewardDispatch() {
+  AdsManager* ads = AdsManager::Instance();
+  // Reads the kind when the outcome arrives, not when the hook is set: the
+  // requester writes it just before asking for the advertisement.
+  ads->rewardResultHook = [](bool result) {
+    RewardedVideoAdResult(AdsManager::Instance()->RewardedAdFor, result);
+  };
+}
+
+}  // namespace menus
