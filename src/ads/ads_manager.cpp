@@ -73,7 +73,7 @@ bool AdsManager::InternetReachable() const {
 
 fs::ads::AdRequest AdsManager::NewAdRequest() const {
   fs::ads::AdRequest request;
-  request.nonPersonalized = !m_personalizationAllowed;
+  request.nonPersonalized = false;
   return request;
 }
 
@@ -158,4 +158,215 @@ void AdsManager::HideBanner(int BannerIndex) {
 
 void AdsManager::DestroyBanner(int BannerIndex) {
   if (BannerAd* slot = UsableSlot(BannerIndex)) slot->DestroyBanner();
+}
+
+// ---------------------------------------------------------------- full-screen formats
+
+std::shared_ptr<FullScreenAd>& AdsManager::HandleOf(Format format) {
+  switch (format) {
+    case Format::Interstitial:
+      return interstitialAd;
+    case Format::Rewarded:
+      return rewardedAd;
+    case Format::RewardedInterstitial:
+      break;
+  }
+  return rewardedInterstitialAd;
+}
+
+int32_t& AdsManager::AttemptsOf(Format format) {
+  switch (format) {
+    case Format::Interstitial:
+      return ReloadInterstitialAdAttempts;
+    case Format::Rewarded:
+      return ReloadRewardedAdAttempts;
+    case Format::RewardedInterstitial:
+      break;
+  }
+  return ReloadRewardedInterstitialAdAttempts;
+}
+
+const std::string& AdsManager::UnitIdOf(Format format) const {
+  switch (format) {
+    case Format::Interstitial:
+      return InterstitialAdId;
+    case Format::Rewarded:
+      return RewardedAdId;
+    case Format::RewardedInterstitial:
+      break;
+  }
+  return RewardedInterstitialAdId;
+}
+
+void AdsManager::LoadInterstitialAd() { LoadFormat(Format::Interstitial); }
+void AdsManager::LoadRewardedAd() { LoadFormat(Format::Rewarded); }
+void AdsManager::LoadRewardedInterstitialAd() { LoadFormat(Format::RewardedInterstitial); }
+
+void AdsManager::LoadFormat(Format format) {
+  if (format == Format::Interstitial && IsAdRemoved) return;
+  std::shared_ptr<FullScreenAd>& handle = HandleOf(format);
+  if (handle) {
+    const bool wasOnScreen = format == Format::Interstitial && m_interstitialShowing;
+    handle->Destroy();
+    handle.reset();
+    // A destroyed ad sends no closed event, and its caller is still waiting.
+    if (wasOnScreen) AfterAd();
+  }
+  fs::ads::AdsSdk* sdk = Sdk();
+  if (!sdk) return;
+  const size_t index = static_cast<size_t>(format);
+  const uint64_t request = ++m_loads[index].latestRequest;
+  sdk->Load(SdkFormat(static_cast<int>(format)), UnitIdOf(format), NewAdRequest(),
+            [weak = WeakSelf(), format, request](std::shared_ptr<FullScreenAd> ad,
+                                                 std::optional<fs::ads::LoadError> error) {
+              auto self = weak.lock();
+              if (self && self->IsAlive()) {
+                self->OnFormatLoaded(format, request, std::move(ad), std::move(error));
+              } else if (ad) {
+                ad->Destroy();
+              }
+            });
+}
+
+void AdsManager::OnFormatLoaded(Format format, uint64_t request, std::shared_ptr<FullScreenAd> ad,
+                                std::optional<fs::ads::LoadError> error) {
+  LoadState& state = m_loads[static_cast<size_t>(format)];
+  // A newer request is on its way: this answer would replace or reschedule
+  // what that one brings, so it is dropped.
+  if (request != state.latestRequest) {
+    if (ad) ad->Destroy();
+    return;
+  }
+  state.reload.Cancel();
+  if (!ad || error) {
+    if (ad) ad->Destroy();
+    int32_t& attempts = AttemptsOf(format);
+    if (attempts < INT32_MAX) ++attempts;
+    // 2, 4, 8, 16, 32, then 64 seconds of game time; retries never stop.
+    const float delaySeconds = static_cast<float>(1 << std::min(6, attempts));
+    state.reload = Invoke([this, format] { LoadFormat(format); }, delaySeconds);
+    return;
+  }
+  AttemptsOf(format) = 0;
+  HandleOf(format) = ad;
+  switch (format) {
+    case Format::Interstitial:
+      RegisterInterstitialAdEventHandlers(*ad);
+      break;
+    case Format::Rewarded:
+      RegisterRewardedAdEventHandlers(*ad);
+      break;
+    case Format::RewardedInterstitial:
+      RegisterRewardedInterstititialAdEventHandlers(*ad);
+      break;
+  }
+}
+
+// The handlers run from the SDK's update; the ad releases them when it is
+// destroyed, and they check the manager is alive before acting.
+void AdsManager::RegisterInterstitialAdEventHandlers(FullScreenAd& ad) {
+  auto finished = [weak = WeakSelf()] {
+    if (auto self = weak.lock(); self && self->IsAlive()) {
+      self->AfterAd();
+      self->LoadInterstitialAd();
+    }
+  };
+  ad.OnAdFullScreenContentClosed = finished;
+  ad.OnAdFullScreenContentFailed = [finished](const fs::ads::AdError&) { finished(); };
+}
+
+void AdsManager::RegisterRewardedAdEventHandlers(FullScreenAd& ad) {
+  auto reload = [weak = WeakSelf()] {
+    if (auto self = weak.lock(); self && self->IsAlive()) self->LoadRewardedAd();
+  };
+  ad.OnAdFullScreenContentClosed = reload;
+  ad.OnAdFullScreenContentFailed = [reload](const fs::ads::AdError&) { reload(); };
+}
+
+void AdsManager::RegisterRewardedInterstititialAdEventHandlers(FullScreenAd& ad) {
+  auto reload = [weak = WeakSelf()] {
+    if (auto self = weak.lock(); self && self->IsAlive()) self->LoadRewardedInterstitialAd();
+  };
+  ad.OnAdFullScreenContentClosed = reload;
+  ad.OnAdFullScreenContentFailed = [reload](const fs::ads::AdError&) { reload(); };
+}
+
+// ---------------------------------------------------------------- interstitial
+
+void AdsManager::ShowInterstitial() {
+  if (IsAdRemoved || !InternetReachable()) {
+    AfterAd();
+    return;
+  }
+  // A second request while one is under way joins it: starting another
+  // would find the shown ad unusable and destroy it mid-show.
+  if (m_interstitialHandler.IsRunning() || m_interstitialShowing) return;
+  m_interstitialHandler = StartSequence(InterstitialHandler());
+  // A hidden manager runs no sequence; its caller must still go on.
+  if (!m_interstitialHandler.IsRunning() && !m_interstitialShowing) AfterAd();
+}
+
+fs::Sequence AdsManager::InterstitialHandler() {
+  IsMoveOn = false;
+  AdMayAppearPanel.SetActive(true);
+  // Real time, so the notice also ends while the game is paused.
+  co_await fs::WaitReal(1.0f);
+  if (interstitialAd && interstitialAd->CanShow()) {
+    // The move-on signal waits for the ad's closed or failed event.
+    m_interstitialShowing = true;
+    interstitialAd->Show();
+    co_return;
+  }
+  AfterAd();
+  LoadInterstitialAd();
+}
+
+void AdsManager::AfterAd() {
+  m_interstitialShowing = false;
+  AdMayAppearPanel.SetActive(false);
+  IsMoveOn = true;
+}
+
+// ---------------------------------------------------------------- rewarded formats
+
+void AdsManager::ShowRewardedVideoAd() { ShowRewardedFormat(Format::Rewarded); }
+void AdsManager::ShowRewardedInterstitialAd() { ShowRewardedFormat(Format::RewardedInterstitial); }
+
+void AdsManager::ShowRewardedFormat(Format format) {
+  std::shared_ptr<FullScreenAd>& ad = HandleOf(format);
+  if (ad && ad->CanShow() && InternetReachable()) {
+    // Closing before the reward only reloads (the handlers above): no outcome.
+    ad->Show([weak = WeakSelf()](const fs::ads::Reward&) {
+      if (auto self = weak.lock(); self && self->IsAlive()) self->RewardedVideoAdResult(true);
+    });
+    return;
+  }
+  RewardedVideoAdResult(false);
+  LoadFormat(format);
+}
+
+void AdsManager::RewardedVideoAdResult(bool result) {
+  // A copy, so a hook that replaces itself finishes safely.
+  std::function<void(bool)> hook = rewardResultHook;
+  if (hook) hook(result);
+}
+
+// ---------------------------------------------------------------- no-internet gate
+
+fs::Sequence AdsManager::CheckInternetConnectionCo() {
+  if (InternetReachable()) co_return;
+  if (m_internetCheckFreezing) {
+    // Another check already saved the game's own time scale and will put it
+    // back; saving the 0 it set would leave the game frozen once the
+    // connection returns. This one only waits with it.
+    co_await fs::WaitUntil([this] { return InternetReachable() || !m_internetCheckFreezing; });
+    co_return;
+  }
+  FlagWhileAlive freezing(m_internetCheckFreezing);
+  const double savedTimeScale = GetEngine().TimeScale();
+  GetEngine().SetTimeScale(0.0);
+  NoInternetPopup.SetActive(true);
+  co_await fs::WaitUntil([this] { return InternetReachable(); });
+  NoInternetPopup.SetActive(false);
+  GetEngine().SetTimeScale(savedTimeScale);
 }

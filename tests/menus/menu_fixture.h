@@ -104,8 +104,8 @@ struct MenuScene : Services {
     return out;
   }
 
-  fs::SceneObject Obj(std::string_view name) const { return f.engine().FindIncludingHidden(name); }
-  bool Shown(std::string_view name) const { return Obj(name).ActiveSelf(); }
+  fs::SceneObject Obj(std::string_view name) { return f.engine().FindIncludingHidden(name); }
+  bool Shown(std::string_view name) { return Obj(name).ActiveSelf(); }
 
   std::vector<fs::SceneObject>& LevelsOf(int mode) {
     return mode == 1 ? modes->AllLEVELsP_VX : mode == 2 ? modes->AllParkingLvls : modes->AllImpossibleLvls;
@@ -210,7 +210,8 @@ struct MenuScene : Services {
     ms->ParkingP = parkP;
     ms->IMpossibleP = impP;
     ms->VehicleSelectionPanel = garage;
-    ms->LoadingP = loading;
+    // Its own loading panel, so the menu's opening screen does not mask it.
+    ms->LoadingP = Panel(e, canvas, "LoadingP");
     ms->AllLEVELsP_VX = LevelButtons(e, cityP, 15);
     ms->AllParkingLvls = LevelButtons(e, parkP, 26);
     ms->AllImpossibleLvls = LevelButtons(e, impP, 10);

@@ -63,6 +63,10 @@ class Animator : public Behaviour {
   std::vector<AnimTransition> m_transitions;
   int m_current = -1;
   float m_stateTime = 0;
+  // Hooks that set parameters while they run must not re-enter a state
+  // change from inside it: their changes are evaluated once they return.
+  int m_inHooks = 0;
+  bool m_evaluatePending = false;
 };
 
 }  // namespace fs

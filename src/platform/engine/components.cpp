@@ -21,6 +21,10 @@ void Animator::SetBool(std::string_view name, bool value) {
     m_params.emplace(std::string(name), value);
   else
     it->second = value;
+  if (m_inHooks > 0) {
+    m_evaluatePending = true;
+    return;
+  }
   if (IsActiveAndEnabled()) Evaluate();
 }
 
@@ -43,7 +47,8 @@ void Animator::OnEnable() {
 }
 
 void Animator::EnterState(int index) {
-  // Hooks may set parameters, which may move the state on again; take a copy.
+  // Hooks may set parameters; those changes wait until the hooks are done.
+  ++m_inHooks;
   if (m_current >= 0) {
     auto hooks = m_states[size_t(m_current)].hooks;
     for (auto& h : hooks) h->OnStateExit(*this);
@@ -52,11 +57,13 @@ void Animator::EnterState(int index) {
   m_stateTime = 0;
   auto hooks = m_states[size_t(index)].hooks;
   for (auto& h : hooks) h->OnStateEnter(*this);
+  --m_inHooks;
 }
 
 void Animator::Evaluate() {
   // A few hops at most per evaluation, so two transitions that undo each
   // other cannot loop forever.
+  m_evaluatePending = false;
   for (int hop = 0; hop < 4; ++hop) {
     bool moved = false;
     for (const AnimTransition& t : m_transitions) {
@@ -66,6 +73,7 @@ void Animator::Evaluate() {
         if (m_states[i].name == t.to) {
           EnterState(int(i));
           moved = true;
+          m_evaluatePending = false;
           break;
         }
       if (moved) break;

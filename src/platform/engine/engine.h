@@ -199,6 +199,8 @@ class Engine {
   void RemoveObserver(EngineObserver* observer);
   void AddFixedStepSystem(FixedStepSystem* system) { m_fixedSystems.push_back(system); }
   void AddFrameSystem(FrameSystem* system) { m_frameSystems.push_back(system); }
+  void RemoveFixedStepSystem(FixedStepSystem* system) { std::erase(m_fixedSystems, system); }
+  void RemoveFrameSystem(FrameSystem* system) { std::erase(m_frameSystems, system); }
   void AddPoller(std::function<void()> poll) { m_pollers.push_back(std::move(poll)); }
   void SetRenderer(std::function<void(Engine&)> render) { m_render = std::move(render); }
   // Thread-safe: runs fn on the main thread at the next frame's poll step.

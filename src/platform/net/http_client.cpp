@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -183,7 +184,8 @@ RequestId HttpClient::Start(std::string url, const HttpOptions& opts, bool isIma
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, opts.lowSpeedSeconds));
   // An announced length over the cap fails before the body starts; bodies
   // without one are caught in WriteBody.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<size_t>(t.maxBytes, INT64_MAX)));
   // Error statuses end the transfer without their body: it is never used.
   curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
   // Signals would be unsafe with the rest of the game's threads.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/engine/raycast.h"
 
 namespace fs {
 
@@ -34,11 +35,10 @@ struct Pose {
 
 enum class ShapeKind { Box, Sphere, Capsule, Mesh };
 
-// Layers are 0..31. Rays skip colliders on the ignore-raycast layer unless a mask asks
-// for it explicitly; kDefaultRaycastMask is "every layer but that one".
-inline constexpr int kIgnoreRaycastLayer = 2;
+// Layers are 0..31, the engine's own (SceneObject::Layer). Rays skip colliders on the
+// engine's kIgnoreRaycastLayer unless a mask asks for it explicitly: the default mask is
+// the engine's kDefaultRaycastLayers, "every layer but that one".
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
-inline constexpr uint32_t kDefaultRaycastMask = ~(1u << kIgnoreRaycastLayer);
 
 struct ColliderDesc {
   ShapeKind shape = ShapeKind::Box;
@@ -79,6 +79,7 @@ struct BodyDesc {
   // Centre of mass in the body's own frame; a vehicle puts it low for stability.
   Vec3 centerOfMass;
   bool kinematic = false;
+  bool useGravity = true;
   uint8_t frozenAxes = 0;
   float linearDamping = 0.0f;
   float angularDamping = 0.05f;
@@ -106,7 +107,8 @@ struct ContactEvent {
   float relativeSpeedMps = 0.0f;
 };
 
-struct RayHit {
+// The world's own hit, in handles; the engine binding turns it into fs::RayHit.
+struct PhysicsRayHit {
   ColliderId collider;
   BodyId body;
   Vec3 point;

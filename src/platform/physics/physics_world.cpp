@@ -40,6 +40,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   b.mass = std::max(desc.mass, 1e-3f);
   b.com = ToBt(desc.centerOfMass);
   b.kinematic = desc.kinematic;
+  b.gravity = desc.useGravity;
   b.frozen = desc.frozenAxes;
   b.userData = desc.userData;
   b.compound = std::make_unique<btCompoundShape>(false, 0);
@@ -85,6 +86,20 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
   b->rigid->setAngularVelocity(btVector3(0, 0, 0));
   b->rigid->setInterpolationWorldTransform(b->rigid->getWorldTransform());
   m_impl->AddBodyToWorld(id.index);
+}
+
+void PhysicsWorld::SetGravityEnabled(BodyId id, bool enabled) {
+  BodyRec* b = m_impl->Body(id);
+  if (!b || b->gravity == enabled) return;
+  b->gravity = enabled;
+  m_impl->world->removeRigidBody(b->rigid.get());
+  m_impl->AddBodyToWorld(id.index);
+  b->rigid->activate(true);
+}
+
+bool PhysicsWorld::IsGravityEnabled(BodyId id) const {
+  const BodyRec* b = m_impl->Body(id);
+  return b && b->gravity;
 }
 
 bool PhysicsWorld::IsKinematic(BodyId id) const {

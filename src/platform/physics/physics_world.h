@@ -74,6 +74,9 @@ public:
   // Body state. Kinematic bodies are moved only by code and ignore forces and gravity.
   void SetKinematic(BodyId body, bool kinematic);
   bool IsKinematic(BodyId body) const;
+  // A body without gravity floats until something pushes it.
+  void SetGravityEnabled(BodyId body, bool enabled);
+  bool IsGravityEnabled(BodyId body) const;
   void SetFrozenAxes(BodyId body, uint8_t frozenAxes);
   uint8_t FrozenAxes(BodyId body) const;
   // Teleports: no velocity is derived from the jump.
@@ -104,8 +107,8 @@ public:
 
   // Nearest enabled collider on a layer in layerMask along the ray, or nothing.
   // maxDistance may be infinity. Triggers are hit if the settings say so.
-  std::optional<RayHit> RayCast(Vec3 origin, Vec3 direction, float maxDistance,
-                                uint32_t layerMask = kDefaultRaycastMask) const;
+  std::optional<PhysicsRayHit> RayCast(Vec3 origin, Vec3 direction, float maxDistance,
+                                uint32_t layerMask = kDefaultRaycastLayers) const;
   void SetQueriesHitTriggers(bool hit) { m_settings.queriesHitTriggers = hit; }
 
   // Benchmarks inject a clock (seconds) to split each Step's time; nothing else needs it.

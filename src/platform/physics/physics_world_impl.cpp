@@ -115,8 +115,14 @@ void PhysicsWorld::Impl::AddBodyToWorld(uint32_t index) {
       break;
     }
   }
+  // Bullet hands every added body the world's gravity unless told not to.
+  if (b.gravity)
+    r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+  else
+    r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
   world->addRigidBody(&r, kGroupBody,
                       kGroupStatic | kGroupBody | kGroupStaticTrigger | kGroupBodyTrigger);
+  if (!b.gravity) r.setGravity(btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::Impl::RebuildBody(uint32_t index) {

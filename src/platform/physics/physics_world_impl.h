@@ -52,6 +52,7 @@ struct BodyRec {
   uint32_t generation = 0;
   bool alive = false;
   bool kinematic = false;
+  bool gravity = true;
   uint8_t frozen = 0;
   float mass = 1.0f;
   uint64_t userData = 0;

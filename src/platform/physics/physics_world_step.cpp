@@ -210,7 +210,7 @@ struct LayeredRayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
-std::optional<RayHit> PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance,
+std::optional<PhysicsRayHit> PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance,
                                             uint32_t layerMask) const {
   Vec3 dir = Normalize(direction);
   if (Length(dir) < 0.5f || !(maxDistance > 0.0f)) return std::nullopt;
@@ -224,7 +224,7 @@ std::optional<RayHit> PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float m
   callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   m_impl->world->rayTest(from, to, callback);
   if (!callback.hasHit() || callback.m_collider == kNoIndex) return std::nullopt;
-  RayHit hit;
+  PhysicsRayHit hit;
   hit.collider = m_impl->ColliderHandle(callback.m_collider);
   hit.body = m_impl->BodyHandle(m_impl->colliders[callback.m_collider].body);
   hit.point = FromBt(callback.m_hitPointWorld);

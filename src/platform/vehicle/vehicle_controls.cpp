@@ -41,7 +41,7 @@ float VehicleControls::TouchSteer(const TouchControlsState& touch, float dt) {
   return 0.0f;
 }
 
-VehicleInput VehicleControls::Update(const KeyboardState& keys, const GamepadState& pad,
+VehicleInput VehicleControls::Update(const KeyboardState& keys, const PadState& pad,
                                      const TouchControlsState& touch, float dt) {
   float touchSteer = TouchSteer(touch, dt);
   if (m_programmatic) {

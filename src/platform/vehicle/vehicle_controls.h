@@ -25,7 +25,7 @@ public:
   void SetScheme(ControlScheme scheme) { m_scheme = scheme; }
   ControlScheme Scheme() const { return m_scheme; }
 
-  VehicleInput Update(const KeyboardState& keys, const GamepadState& pad,
+  VehicleInput Update(const KeyboardState& keys, const PadState& pad,
                       const TouchControlsState& touch, float realDeltaSeconds);
   // The last result of Update.
   const VehicleInput& Current() const { return m_current; }

@@ -25,7 +25,7 @@ struct KeyboardState {
 };
 
 // From SDL's game controller: axes -1..1, triggers 0..1.
-struct GamepadState {
+struct PadState {
   bool connected = false;
   float leftStickX = 0.0f;
   float leftTrigger = 0.0f;   // reverse / brake

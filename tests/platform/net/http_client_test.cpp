@@ -12,6 +12,10 @@
 #include "platform/net/null_http_service.h"
 
 namespace fs {
+
+// Failure messages name the status instead of dumping its bytes.
+void PrintTo(HttpStatus status, std::ostream* os) { *os << HttpStatusName(status); }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -103,7 +107,7 @@ TEST_F(HttpClientTest, ErrorStatusesAreProtocolErrorsWithoutBody) {
     const HttpTextResult r = FetchText(server->Url("/status/" + std::to_string(code)));
     EXPECT_EQ(r.status, HttpStatus::ProtocolError) << code;
     EXPECT_EQ(r.httpCode, code);
-    EXPECT_EQ(r.text, "") << "an error page is not content";
+    EXPECT_TRUE(r.text.empty()) << r.text.size() << " bytes; an error page is not content";
     EXPECT_THAT(r.error, HasSubstr(std::to_string(code)));
   }
 }
@@ -126,7 +130,7 @@ TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
   for (const char* path : {"/redirect/file", "/redirect/ftp"}) {
     const HttpTextResult r = FetchText(server->Url(path));
     EXPECT_EQ(r.status, HttpStatus::ProtocolError) << path;
-    EXPECT_EQ(r.text, "") << path;
+    EXPECT_TRUE(r.text.empty()) << r.text.size() << " bytes from " << path;
   }
 }
 
@@ -166,7 +170,7 @@ TEST_F(HttpClientTest, TricklingServerIsCutOff) {
     const HttpTextResult r = FetchText(server->Url("/trickle"), opts);
     EXPECT_EQ(r.status, HttpStatus::ConnectionError) << c.name;
     EXPECT_LT(SecondsSince(start), 3.5) << c.name;
-    EXPECT_EQ(r.text, "") << c.name;
+    EXPECT_TRUE(r.text.empty()) << r.text.size() << " bytes, " << c.name;
   }
 }
 
@@ -177,7 +181,7 @@ TEST_F(HttpClientTest, OversizedBodiesStopAtTheCap) {
 
   const HttpTextResult endless = FetchText(server->Url("/endless"));
   EXPECT_EQ(endless.status, HttpStatus::DataProcessingError);
-  EXPECT_EQ(endless.text, "");
+  EXPECT_TRUE(endless.text.empty()) << endless.text.size() << " bytes";
   // Socket buffers let the server run somewhat ahead of us, not to the end.
   EXPECT_LT(server->EndlessBytesSent(), LocalServer::kEndlessTotalBytes / 2);
 

@@ -128,8 +128,16 @@ LocalServer::LocalServer() {
 
   m_port = m_server.bind_to_any_port("127.0.0.1");
   if (m_port <= 0) throw std::runtime_error("cannot bind the test server on 127.0.0.1");
-  // Connections queue in the backlog from here on, so no wait is needed.
   m_thread = std::thread([this] { m_server.listen_after_bind(); });
+  // Connections would queue in the backlog already, but stop() is ignored
+  // until the accept loop runs, so a short test could never shut it down.
+  const auto start = std::chrono::steady_clock::now();
+  while (!m_server.is_running()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+      throw std::runtime_error("the test server did not start");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 LocalServer::~LocalServer() {

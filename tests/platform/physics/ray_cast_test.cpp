@@ -37,10 +37,10 @@ TEST_F(RayCastTest, NearestColliderPassingLayersAndTriggerSetting) {
     float distance;
   };
   const Case cases[] = {
-      {"default mask skips ignore-raycast layer, hits the trigger", kDefaultRaycastMask, true, false, &RayCastTest::zone, 5.5f},
+      {"default mask skips ignore-raycast layer, hits the trigger", kDefaultRaycastLayers, true, false, &RayCastTest::zone, 5.5f},
       {"an explicit mask can ask for that layer", kAllLayers, true, false, &RayCastTest::near, 2.5f},
-      {"triggers off", kDefaultRaycastMask, false, false, &RayCastTest::bodyFront, 8.8f},
-      {"hidden trigger", kDefaultRaycastMask, true, true, &RayCastTest::bodyFront, 8.8f},
+      {"triggers off", kDefaultRaycastLayers, false, false, &RayCastTest::bodyFront, 8.8f},
+      {"hidden trigger", kDefaultRaycastLayers, true, true, &RayCastTest::bodyFront, 8.8f},
       {"a body's colliders by layer", 1u << 0, false, false, &RayCastTest::bodyBack, 9.9f},
   };
   for (const Case& c : cases) {

@@ -71,6 +71,7 @@ TEST(EngineTweens, EndlessTweensEndWithTheirObjectAndSpareItsSuccessor) {
   fs::SceneObject successor = e.CreateObject("Successor");
   successor.AddComponent<fs::RectTransform>();
   EXPECT_NE(fs::EngineTweens::KeyOf(successor), fs::EngineTweens::KeyOf(withComponent));
+  EXPECT_NE(fs::EngineTweens::KeyOf(successor), fs::EngineTweens::KeyOf(bare));
   b.tweens.Tweens().ScaleTo(b.tweens.LocalScale(successor), {2, 2, 2}, 0.5f);
   b.f.Simulate(0.6);
   EXPECT_EQ(successor.LocalScale(), (Vec3{2, 2, 2}));

@@ -14,7 +14,7 @@ struct SteerCase {
   const char* name;
   ControlScheme scheme;
   KeyboardState keys;
-  GamepadState pad;
+  PadState pad;
   TouchControlsState touch;
 };
 
@@ -120,7 +120,7 @@ TEST(VehicleControls, PedalsKeysAndPadCombineAndProgrammaticInputOverrides) {
   VehicleControls controls;
   KeyboardState keys;
   keys.space = true;
-  GamepadState pad;
+  PadState pad;
   pad.connected = true;
   pad.leftStickX = 0.1f;  // inside the dead zone
   pad.leftTrigger = 1.0f;

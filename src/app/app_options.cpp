@@ -1,0 +1,100 @@
+#include "app/app_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace fs::app {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: farestage [--prefs FILE]\n"
+         "       farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-] [--realtime]\n"
+         "                 [--seed N] [--max-seconds S] [--frames N]\n"
+         "       farestage --demo [--prefs FILE] [--trace FILE|-] [--realtime] [--seed N] [--max-seconds S]\n"
+         "       farestage --version | --help\n";
+}
+
+OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
+  AppOptions o;
+  bool headless = false;
+  bool version = false;
+  bool help = false;
+  std::set<std::string_view> seen;
+  auto fail = [](std::string message) { return OptionsResult{std::nullopt, std::move(message)}; };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (!seen.insert(arg).second && arg.starts_with("--")) return fail(std::string(arg) + " is given twice");
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--headless") {
+      headless = true;
+    } else if (arg == "--demo") {
+      o.headless.demo = true;
+    } else if (arg == "--realtime") {
+      o.headless.realtime = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--prefs" || arg == "--script" || arg == "--trace") {
+      if (!value(v) || v.empty()) return fail(std::string(arg) + " needs a file name");
+      std::string path(v);
+      if (arg == "--prefs") o.headless.prefsPath = path;
+      if (arg == "--script") o.headless.scriptPath = path;
+      if (arg == "--trace") o.headless.tracePath = path;
+    } else if (arg == "--seed") {
+      uint64_t seed = 0;
+      if (!value(v) || !ParseNumber(v, seed)) return fail("--seed needs a whole number of 0 or more");
+      o.headless.seed = seed;
+    } else if (arg == "--max-seconds") {
+      double s = 0;
+      if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s <= 0)
+        return fail("--max-seconds needs a number of seconds above 0");
+      o.headless.maxGameSeconds = s;
+    } else if (arg == "--frames") {
+      uint64_t n = 0;
+      if (!value(v) || !ParseNumber(v, n)) return fail("--frames needs a whole number of 0 or more");
+      o.headless.frames = n;
+    } else {
+      return fail("unknown option '" + std::string(arg) + "'");
+    }
+  }
+
+  if (help) {
+    o.mode = AppMode::Help;
+    return {o, {}};
+  }
+  if (version) {
+    if (args.size() != 1) return fail("--version takes no other option");
+    o.mode = AppMode::Version;
+    return {o, {}};
+  }
+  const HeadlessOptions& h = o.headless;
+  if (h.demo && h.scriptPath) return fail("--demo runs its own script: drop --script");
+  if (h.demo && h.frames) return fail("--demo and --frames exclude each other");
+  if (h.frames && h.scriptPath) return fail("--frames and --script exclude each other");
+  headless = headless || h.demo || h.frames.has_value();
+  if (!headless) {
+    for (std::string_view only : {"--script", "--trace", "--realtime", "--seed", "--max-seconds"})
+      if (seen.contains(only)) return fail(std::string(only) + " needs --headless");
+  }
+  o.mode = headless ? AppMode::Headless : AppMode::Window;
+  return {o, {}};
+}
+
+}  // namespace fs::app

@@ -1,0 +1,47 @@
+#pragma once
+// The command line of `farestage`:
+//   farestage [--prefs FILE]                       the game in a window
+//   farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-]
+//             [--realtime] [--seed N] [--max-seconds S]
+//   farestage --headless --frames N                N frames, then exit 0
+//   farestage --demo [--trace FILE|-] ...          the demo scenario, told in words
+//   farestage --version | --help
+// --frames and --demo imply --headless. Every option is given at most once.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fs::app {
+
+enum class AppMode { Window, Headless, Version, Help };
+
+struct HeadlessOptions {
+  std::optional<std::string> prefsPath;   // none: a fresh store in memory
+  std::optional<std::string> scriptPath;
+  std::optional<std::string> tracePath;   // "-" for standard output
+  bool realtime = false;
+  uint64_t seed = 1;
+  std::optional<double> maxGameSeconds;
+  std::optional<uint64_t> frames;
+  bool demo = false;
+};
+
+struct AppOptions {
+  AppMode mode = AppMode::Window;
+  HeadlessOptions headless;  // --prefs applies to the window too
+};
+
+struct [[nodiscard]] OptionsResult {
+  std::optional<AppOptions> options;
+  std::string error;  // one line, for standard error, before the usage text
+  [[nodiscard]] bool Ok() const { return options.has_value(); }
+};
+
+// The arguments after the program name.
+[[nodiscard]] OptionsResult ParseAppOptions(std::span<const std::string_view> args);
+[[nodiscard]] std::string UsageText();
+
+}  // namespace fs::app

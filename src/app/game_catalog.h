@@ -1,0 +1,31 @@
+#pragma once
+// What the program runs: the builders of the game's scenes and the handlers
+// that scenario scripts may call. main() takes DefaultGameCatalog(); the
+// headless runner and tests take any catalog, so a test can run a fixture
+// scene through the same runner.
+
+#include <functional>
+
+namespace fs {
+class Engine;
+}
+
+namespace fs::app {
+
+// Registers every scene of the game on a fresh engine (build index 0 first).
+using SceneRegistration = std::function<void(Engine&)>;
+
+struct GameCatalog {
+  SceneRegistration scenes;
+  // Fills the process-wide handler table (state/handler_registry.h); called
+  // once before a script is checked. May be empty.
+  std::function<void()> registerHandlers;
+};
+
+// The first scene alone, empty, at build index 0 as "FirstScene": what runs
+// until the game's scenes are built.
+void RegisterPlaceholderScenes(Engine& engine);
+
+[[nodiscard]] GameCatalog DefaultGameCatalog();
+
+}  // namespace fs::app

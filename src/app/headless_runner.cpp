@@ -1,0 +1,188 @@
+#include "app/headless_runner.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/demo_account.h"
+#include "app/script_interpreter.h"
+#include "app/trace_writer.h"
+#include "platform/ads_sdk/ads_sdk.h"
+#include "platform/analytics_sdk/analytics_sdk.h"
+#include "platform/engine/engine.h"
+#include "platform/prefs/memory_prefs_store.h"
+#include "platform/prefs/sqlite_prefs_store.h"
+#include "state/autopilot_switch.h"
+#include "state/handler_registry.h"
+
+namespace fs::app {
+
+namespace {
+
+constexpr std::string_view kBuiltInDemo =
+    "# The built-in demo: the game from its first scene for a minute.\n"
+    "wait 60 real\n";
+
+// Keeps a simulated run at wall pace: sleeps while the simulation is ahead.
+class WallPacer {
+ public:
+  explicit WallPacer(double simulatedStart) : m_offset(m_wall.NowSeconds() - simulatedStart) {}
+  void Keep(double simulatedNow) {
+    double ahead = simulatedNow - (m_wall.NowSeconds() - m_offset);
+    if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+  }
+
+ private:
+  SteadyClock m_wall;
+  double m_offset;
+};
+
+}  // namespace
+
+ScenarioParseResult LoadDemoScenario() {
+  const std::string candidates[] = {"assets/scenarios/demo.scn",
+                                    std::string(FS_SOURCE_DIR) + "/assets/scenarios/demo.scn"};
+  for (const std::string& path : candidates) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return LoadScenarioFile(path);
+  }
+  return ParseScenario(kBuiltInDemo, "(built-in demo)");
+}
+
+HeadlessRunner::HeadlessRunner(HeadlessOptions options, GameCatalog catalog, std::FILE* out, std::FILE* err)
+    : m_options(std::move(options)), m_catalog(std::move(catalog)), m_out(out), m_err(err) {}
+
+void HeadlessRunner::Complain(const std::string& message) const {
+  if (m_err) std::fprintf(m_err, "farestage: %s\n", message.c_str());
+}
+
+ScenarioParseResult HeadlessRunner::LoadScenario() const {
+  if (m_options.demo) return LoadDemoScenario();
+  if (m_options.scriptPath) return LoadScenarioFile(*m_options.scriptPath);
+  return ParseScenario("", "(no script)");
+}
+
+int HeadlessRunner::Run() {
+  if (m_catalog.registerHandlers) m_catalog.registerHandlers();
+  ScenarioParseResult parsed = LoadScenario();
+  if (!parsed.Ok()) {
+    Complain(parsed.error);
+    return 2;
+  }
+  const Scenario& scenario = *parsed.scenario;
+  if (std::string error = CheckHandlers(scenario); !error.empty()) {
+    Complain(error);
+    return 2;
+  }
+
+  // Declared in this order so that each outlives what uses it: the trace is
+  // torn down first, then the engine (whose objects may still call the SDKs
+  // and the store as they end), then the services.
+  std::vector<std::string> startMessages;
+  std::unique_ptr<PrefsStore> prefs;
+  if (m_options.prefsPath) {
+    prefs = OpenPrefsStore(*m_options.prefsPath,
+                           [&startMessages](std::string_view m) { startMessages.emplace_back(m); });
+  } else {
+    prefs = std::make_unique<MemoryPrefsStore>();
+  }
+
+  Engine* enginePtr = nullptr;
+  analytics::AnalyticsSettings analyticsSettings;
+  if (m_options.prefsPath)
+    analyticsSettings.eventsFile = std::filesystem::path(*m_options.prefsPath).parent_path() / "analytics.jsonl";
+  analyticsSettings.realClock = [&enginePtr] { return enginePtr ? enginePtr->GetTime().RealTime() : 0.0; };
+  // The check completes on its own thread; no delay keeps runs close to
+  // repeatable.
+  analyticsSettings.dependencyDelay = std::chrono::duration<double>(0);
+  analytics::AnalyticsSdk analyticsSdk(analyticsSettings);
+  if (!analyticsSdk.FileStatus().ok) startMessages.push_back("analytics events file: " + analyticsSdk.FileStatus().error);
+
+  ads::AdsSdkSettings adsSettings;
+  adsSettings.network.seed = static_cast<uint32_t>(m_options.seed);
+  ads::AdsSdk adsSdk(adsSettings);
+  AutopilotSwitch autopilot;
+
+  ManualClock clock;
+  EngineSettings engineSettings;
+  engineSettings.randomSeed = m_options.seed;
+  Engine engine(clock, engineSettings);
+  enginePtr = &engine;
+
+  TraceWriter trace(engine);
+  if (m_options.tracePath) {
+    std::string error;
+    if (!trace.OpenOutput(*m_options.tracePath, error)) {
+      Complain(error);
+      return 2;
+    }
+  }
+  if (m_options.demo)
+    trace.AddSink([this](const TraceEvent& e) {
+      if (auto line = DescribeEvent(e); line && m_out) {
+        std::fprintf(m_out, "%s\n", line->c_str());
+        std::fflush(m_out);
+      }
+    });
+  trace.WatchPrefs(*prefs);
+  trace.WatchAds(adsSdk);
+  trace.WatchAnalytics(analyticsSdk);
+  trace.WatchUrls(engine.GetApplication());
+
+  engine.SetPrefs(prefs.get());
+  engine.SetService(&adsSdk);
+  engine.SetService(&analyticsSdk);
+  engine.SetService(&autopilot);
+  engine.GetApplication().forcedReachability = 1;
+  engine.AddPoller([&adsSdk, &engine] { adsSdk.Update(engine.GetTime().RealTime()); });
+  for (const std::string& m : startMessages) trace.Emit("log", m);
+
+  auto finish = [&](RunOutcome outcome, const std::string& message) {
+    int code = RunResult{outcome, message}.ExitCode();
+    if (!message.empty()) Complain(message);
+    trace.Emit("summary", std::string(OutcomeName(outcome)), int64_t(code));
+    if (!trace.OutputOk()) Complain("the trace could not be written in full");
+    return code;
+  };
+
+  if (m_catalog.scenes) m_catalog.scenes(engine);
+  if (m_options.frames && *m_options.frames == 0) return finish(RunOutcome::Ended, {});
+  engine.LoadSceneNow(0);
+  if (engine.ActiveSceneIndex() != 0) {
+    std::string message = "no scene with build index 0 is registered";
+    trace.Emit("fail", "start", message);
+    return finish(RunOutcome::Failed, message);
+  }
+  // The first frame has no time step; it runs every Awake and Start.
+  engine.Frame();
+
+  std::unique_ptr<WallPacer> pacer;
+  if (m_options.realtime) pacer = std::make_unique<WallPacer>(clock.NowSeconds());
+  auto stepFrame = [&] {
+    clock.Advance(kHeadlessFrameSeconds);
+    engine.Frame();
+    if (pacer) pacer->Keep(clock.NowSeconds());
+  };
+
+  if (m_options.frames) {
+    while (engine.GetTime().FrameCount() < *m_options.frames && !engine.GetApplication().QuitRequested()) {
+      stepFrame();
+      trace.ClearRecent();
+      if (m_options.maxGameSeconds && engine.GetTime().GameTime() + 1e-6 >= *m_options.maxGameSeconds) {
+        std::string message = "game time reached the limit of " + TraceWriter::FormatNumber(*m_options.maxGameSeconds) + " s";
+        trace.Emit("fail", "max-seconds", message);
+        return finish(RunOutcome::Failed, message);
+      }
+    }
+    return finish(engine.GetApplication().QuitRequested() ? RunOutcome::Quit : RunOutcome::Ended, {});
+  }
+
+  RunLimits limits;
+  limits.maxGameSeconds = m_options.maxGameSeconds;
+  ScriptInterpreter interpreter({&engine, &trace, stepFrame, &adsSdk, &autopilot}, limits);
+  RunResult result = interpreter.Run(scenario);
+  return finish(result.outcome, result.message);
+}
+
+}  // namespace fs::app

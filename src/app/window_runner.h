@@ -1,0 +1,37 @@
+#pragma once
+// The window front end: an SDL window with the OpenGL renderer, the UI drawn
+// with Dear ImGui over the 3D view, sound through the mixer, and keyboard,
+// mouse and gamepad feeding the vehicle controls. Advertisements on screen
+// are drawn as placeholders: a full-screen panel with a close button (and an
+// "earn" button for rewarded ones), banners as rectangles.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fs {
+class Engine;
+}
+
+namespace app {
+
+struct WindowOptions {
+  int widthPx = 1280;
+  int heightPx = 720;
+  bool fullscreen = false;
+  // Render this many frames, save a PNG to screenshotPath and quit (0: play on).
+  int frames = 0;
+  std::string screenshotPath;
+  // Where F12 screenshots go.
+  std::string screenshotDir = ".";
+  bool hidden = false;
+};
+
+// Installs the game on an engine (services, scenes, first scene) and returns
+// whatever must live as long as the engine does.
+using GameInstaller = std::function<std::shared_ptr<void>(fs::Engine& engine)>;
+
+// Runs until the window closes or the game quits; returns the exit code.
+int RunWindow(const WindowOptions& options, const GameInstaller& install);
+
+}  // namespace app
