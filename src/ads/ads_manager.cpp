@@ -73,7 +73,7 @@ bool AdsManager::InternetReachable() const {
 
 fs::ads::AdRequest AdsManager::NewAdRequest() const {
   fs::ads::AdRequest request;
-  request.nonPersonalized = false;
+  request.nonPersonalized = !m_personalizationAllowed;
   return request;
 }
 

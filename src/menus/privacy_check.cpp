@@ -32,7 +32,7 @@ fs::Sequence PrivacyCheck::StartUp() {
 }
 
 void PrivacyCheck::StartGame() {
-  if (GetEngine().Prefs().GetString(prefs::kIsPrivacyAccepted) != prefs::kNo) {
+  if (GetEngine().Prefs().GetString(prefs::kIsPrivacyAccepted) == prefs::kYes) {
     StartSequence(LoadNextSceneCo());
   } else {
     PrivacyPanel.SetActive(true);

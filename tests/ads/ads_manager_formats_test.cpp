@@ -128,6 +128,17 @@ TEST(Interstitial, ReloadingWhileTheAdIsOnScreenStillGivesTheSignal) {
   EXPECT_FALSE(s.sdk.ShownAd());
 }
 
+TEST(Interstitial, AHiddenManagerStillLetsItsCallerGoOn) {
+  // A hidden object runs no sequences, so the notice could never end.
+  AdsScene s;
+  s.Build();
+  s.InitializeAndLoad();
+  s.ads->Object().SetActive(false);
+  s.ads->ShowInterstitial();
+  EXPECT_TRUE(s.ads->MoveOnAfterAd());
+  EXPECT_FALSE(s.Panel().ActiveSelf());
+}
+
 // ---------------------------------------------------------------- rewarded formats
 
 TEST(Rewarded, EarnedRewardGivesTrueAndClosingOnlyReloads) {

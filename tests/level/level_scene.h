@@ -34,9 +34,15 @@ inline fs::AudioClipPtr Clip(const char* name) {
   return std::make_shared<fs::AudioClipAsset>(fs::AudioClipAsset{name, name, 0.5f});
 }
 
+// Keeps the engine's debug log (the analytics wrapper writes level events there).
+struct LogRecorder : fs::EngineObserver {
+  std::vector<std::string> lines;
+  void OnLog(std::string_view message) override { lines.emplace_back(message); }
+};
+
 struct LevelScene {
   CountingPrefsStore prefs;
-  std::vector<std::string> log;
+  LogRecorder log;
   fs::RecordingAudioOutput* audio = nullptr;
   fs::testing::EngineFixture f;
   PlayerHandler_VX* handler = nullptr;
@@ -54,6 +60,7 @@ struct LevelScene {
     prefs.SetString(prefs::kIsAdRemoved, prefs::kYes);
     fs::Engine& e = f.engine();
     e.SetPrefs(&prefs);
+    e.AddObserver(&log);
     e.GetApplication().forcedReachability = 1;
     auto out = std::make_unique<fs::RecordingAudioOutput>();
     audio = out.get();

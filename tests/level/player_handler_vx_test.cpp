@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 
 #include "level/level_scene.h"
@@ -60,7 +61,9 @@ TEST_P(LevelStartByMode, PreparesTheLevelForItsMode) {
   EXPECT_EQ(h.VXLevelInstStr, c.instruction);
   EXPECT_FALSE(h.VX_EngineStart);
   EXPECT_EQ(s.engine().ActiveSceneIndex(), 2);
-  // The level start is reported to the debug log by the analytics wrapper.
+  char event[32];
+  std::snprintf(event, sizeof event, "startmode%02dlevel%02d", c.mode, c.level);
+  EXPECT_EQ(std::count(s.log.lines.begin(), s.log.lines.end(), event), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

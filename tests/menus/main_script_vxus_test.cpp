@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.h"
+#include "menus/menu_handlers.h"
+#include "state/handler_registry.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "state/prefs_keys.h"
 
@@ -248,6 +250,28 @@ TEST(MainMenu, PagesOpenOnlyAsOneHttpsAddressWithTheIdentifierEncoded) {
   s.menu->PrivacyPolicyLink = "javascript:alert(1)";
   s.menu->OnPrivacyPolicy();
   EXPECT_EQ(s.opener.Opened().size(), 2u);
+}
+
+TEST(MainMenu, ScriptsReachTheButtonHandlersByName) {
+  MenuScene s;
+  s.Open();
+  menus::RegisterMenuHandlers();
+  const shared::HandlerEntry* setSound = shared::FindHandler("MainScript_VXus", "SetSound_VX");
+  const shared::HandlerEntry* mode = shared::FindHandler("ModeSelection_VX", "OnModeSelectionQZ");
+  ASSERT_NE(setSound, nullptr);
+  ASSERT_NE(mode, nullptr);
+  EXPECT_TRUE(setSound->takesInt);
+  EXPECT_TRUE(setSound->invoke(*s.menu, 1));
+  EXPECT_FALSE(s.menu->hornSound);
+  EXPECT_TRUE(mode->invoke(*s.modes, 3));
+  EXPECT_EQ(s.prefs.GetInt("CurrentModeQZ"), 3);
+  // The wrong class or a missing argument fails the call instead of running it.
+  EXPECT_FALSE(mode->invoke(*s.menu, 2));
+  EXPECT_FALSE(mode->invoke(*s.modes, std::nullopt));
+  EXPECT_EQ(s.prefs.GetInt("CurrentModeQZ"), 3);
+  EXPECT_NE(shared::FindHandler("PrivacyCheck", "AcceptPrivacyAndProceed"), nullptr);
+  // Reward callbacks are the dispatch's alone.
+  EXPECT_EQ(shared::FindHandler("MainScript_VXus", "AddCoins"), nullptr);
 }
 
 }  // namespace

@@ -255,15 +255,16 @@ void PhysicsSystem::BuildCollider(ColliderEntry& e, Collider& c, const ShapeKey&
   e.version = c.Version();
   e.enabled = desc.enabled;
   e.poseVersion = RelativePoseVersion(c, key.bodySerial);
-  if (e.id.IsNull()) m_engine->Log("physics: collider on '" + std::string(c.Object().Name()) + "' is unusable");
+  e.unusable = e.id.IsNull();
+  if (e.unusable) m_engine->Log("physics: collider on '" + std::string(c.Object().Name()) + "' is unusable");
 }
 
 void PhysicsSystem::SyncCollider(ColliderEntry& e) {
   Collider* c = e.ref.Get();
   if (!c) return;
   const bool fresh = e.id.IsNull() || !m_world->IsAlive(e.id);
-  // A broken mesh is tried again only after its component changed.
-  if (fresh && e.version == c->Version() && e.version != 0 && e.key.bodySerial == 0 && !e.id.IsNull()) return;
+  // An unusable shape (bad mesh data) is tried again only after its component changed.
+  if (fresh && e.unusable && e.version == c->Version()) return;
   const uint64_t pose = RelativePoseVersion(*c, e.key.bodySerial);
   if (fresh || c->Version() != e.version || pose != e.poseVersion || c->Object().Layer() != e.key.layer) {
     ShapeKey key = KeyOf(*c);

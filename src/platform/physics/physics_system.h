@@ -121,6 +121,7 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
     uint64_t version = 0;
     uint64_t poseVersion = 0;  // static: the object's; on a body: relative to the body's
     bool enabled = false;
+    bool unusable = false;
     ShapeKey key;
   };
   class Dispatcher;

@@ -29,6 +29,9 @@ public:
                       const TouchControlsState& touch, float realDeltaSeconds);
   // The last result of Update.
   const VehicleInput& Current() const { return m_current; }
+  // What a vehicle should obey now: the programmatic input while one is set (even
+  // before the next Update, and in runs where nothing calls Update), else Current().
+  VehicleInput Resolved() const { return m_programmatic ? *m_programmatic : m_current; }
 
   void SetProgrammaticInput(const VehicleInput& input) { m_programmatic = input; }
   void ClearProgrammaticInput() { m_programmatic.reset(); }
