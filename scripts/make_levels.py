@@ -530,6 +530,26 @@ def path_route(path, end_abs, speed_fn, arc_speed, marks, spacing, start_speed):
     return route, abs_v
 
 
+def route_road(points, width, behind):
+    """Road strips that follow the route itself, bends included (narrow lanes and
+    tracks are laid along the bus's path rather than along corner lines)."""
+    pts = [behind] + list(points)
+    out = []
+    a = pts[0]
+    for i in range(1, len(pts)):
+        b = pts[i]
+        last = i == len(pts) - 1
+        if not last:
+            h1 = yaw_of(sub(b, a))
+            h2 = yaw_of(sub(pts[i + 1], b))
+            if abs((h2 - h1 + 180.0) % 360.0 - 180.0) < 0.5 and abs(b[1] - a[1]) < 1e-3 and abs(pts[i + 1][1] - b[1]) < 1e-3:
+                continue  # still straight: extend the current strip
+        if length_xz(sub(b, a)) > 1e-3:
+            out.append({"from": vec(a), "to": vec(b), "width": width})
+        a = b
+    return out
+
+
 def check_clear(points, cones, clearance, what):
     for c in cones:
         for a, b in zip(points, points[1:]):
@@ -595,11 +615,8 @@ def make_parking_level(n):
             if a <= abs_v[i + 1] + 1e-6:
                 return path.on_segment(i, a - abs_v[i]), path.heading(i)
 
-    road = []
-    for i in range(len(verts) - 1):
-        a = verts[i] if i else add(start, mul(fwd(yaw0), -8.0))
-        b = verts[i + 1] if i < len(verts) - 2 else bay_start
-        road.append({"from": vec(a), "to": vec(b), "width": cw})
+    lane_pts = [tuple(w["position"]) for w in route if length_xz(sub(tuple(w["position"]), bay_end)) > bay_len]
+    road = route_road(lane_pts + [bay_start], cw, add(start, mul(fwd(yaw0), -8.0)))
     road.append({"from": vec(bay_start), "to": vec(bay_end), "width": round(bw + 1.0, 2)})
 
     cones = []
@@ -741,16 +758,10 @@ def make_impossible_level(n):
             if a <= abs_v[i + 1] + 1e-6:
                 return path.on_segment(i, a - abs_v[i]), path.heading(i)
 
-    road = []
-    for i in range(len(path.v) - 1):
-        a = path.v[i] if i else add(IMP_START, mul(fwd(0.0), -12.0))
-        b = path.v[i + 1]
-        if i == len(path.v) - 2:
-            mid = add(b, mul(fwd(path.heading(i)), -platform))
-            road.append({"from": vec(a), "to": vec(mid), "width": w})
-            road.append({"from": vec(mid), "to": vec(b), "width": 10.0})
-        else:
-            road.append({"from": vec(a), "to": vec(b), "width": w})
+    plat_start = add(path.v[-1], mul(fwd(path.heading(len(path.v) - 2)), -platform))
+    track_pts = [p for p in pts if length_xz(sub(p, path.v[-1])) > platform + 0.5]
+    road = route_road(track_pts + [plat_start], w, add(IMP_START, mul(fwd(0.0), -12.0)))
+    road.append({"from": vec(plat_start), "to": vec(path.v[-1]), "width": 10.0})
 
     scenery = []
     for s in road:

@@ -111,7 +111,9 @@ void TraceWriter::OnSceneLoaded(int buildIndex, std::string_view name) {
 }
 
 void TraceWriter::OnActiveChanged(SceneObject object, bool active) {
-  if (object.Name().empty()) return;
+  // A scene builder sets up what starts hidden; the scene event stands for
+  // that first state, so only changes after the build are traced.
+  if (object.Name().empty() || m_engine.IsBuildingScene()) return;
   if (m_filter && !m_filter(object)) return;
   Emit(active ? "show" : "hide", std::string(object.Name()));
 }

@@ -61,7 +61,8 @@ class TraceWriter final : public EngineObserver {
   // as opened; nothing is opened.
   void WatchUrls(Application& application);
 
-  // Which objects' show and hide are traced (default: every named object).
+  // Which objects' show and hide are traced (default: every named object;
+  // never while a scene is being built).
   void SetObjectFilter(std::function<bool(SceneObject)> filter) { m_filter = std::move(filter); }
   // Hears every event after it is written (the demo's readable account).
   void AddSink(std::function<void(const TraceEvent&)> sink) { m_sinks.push_back(std::move(sink)); }

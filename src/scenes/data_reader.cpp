@@ -43,6 +43,10 @@ Node::Node(const nlohmann::json& value, const Origin& origin, std::string path)
 
 void Node::Fail(std::string_view problem) const { detail::Fail(*m_origin, m_path, problem); }
 
+void Node::FailAt(std::string_view key, std::string_view problem) const {
+  detail::Fail(*m_origin, m_path.empty() ? std::string(key) : m_path + "." + std::string(key), problem);
+}
+
 void Node::ExpectObject() const {
   if (!m_value->is_object()) Fail(std::string("must be an object, found ") + KindName(*m_value));
 }

@@ -37,6 +37,8 @@ class Node {
   Node(const nlohmann::json& value, const Origin& origin, std::string path = {});
 
   [[noreturn]] void Fail(std::string_view problem) const;
+  // Fails naming one of this object's keys, present or not.
+  [[noreturn]] void FailAt(std::string_view key, std::string_view problem) const;
   const std::string& Path() const { return m_path; }
 
   bool Has(std::string_view key) const;

@@ -108,7 +108,7 @@ GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file) {
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string expected = "Bus" + std::to_string(i + 1);
       const Origin entry{file, "bus " + std::to_string(i + 1)};
-      const Node bus(*&doc["buses"][i], entry, "");
+      const Node bus(doc.at("buses").at(i), entry);
       BusSpec spec = ReadBus(bus);
       if (spec.name != expected)
         Fail(entry, "name", "must be '" + expected + "' (buses are named Bus1..Bus6 in garage order)");

@@ -187,7 +187,7 @@ void Player_VX::OnFinish(fs::Collider& zone) {
 
 void Player_VX::OnEndPoint(fs::Collider& zone) {
   ::PlayerHandler_VX* handler = PlayerHandler_VX.Get();
-  (void)handler;
+  if (handler && !handler->TryEndLevel(::PlayerHandler_VX::LevelResult::Won)) return;
   zone.SetEnabled(false);
   PlayerHandler_VX->VX_EngineStart = false;
   ::PlayerHandler_VX::VX_Timer = false;
@@ -249,7 +249,7 @@ void Player_VX::OnConeHit() {
   if (HitCounter_VX < INT32_MAX) ++HitCounter_VX;
   if (n >= kConeCards) return;
   if (auto* image = ElementOr(VX_cards, n).GetComponent<fs::Image>()) image->color = fs::Color{0, 0, 0, 1};
-  if (n != kConeCards - 2) return;
+  if (n != kConeCards - 1) return;
   if (!FailLevel()) return;
   StopEngine();
   SOUND_VX::Instance()->PlayFailure_VX();

@@ -93,6 +93,8 @@ struct Harness {
     });
     e.LoadSceneNow(1);
     f.Step();
+    // What the scene's own set-up traced is not part of any test.
+    events.clear();
   }
 
   RunResult Run(std::string_view script, fs::app::RunLimits limits = {}) {
@@ -188,8 +190,12 @@ TEST(ScriptInterpreter, WaitsCountRealOrGameTimeAndAGameWaitAtScaleZeroGivesUp) 
     RunResult r = h.Run(c.script, limits);
     EXPECT_EQ(r.outcome == RunOutcome::Ended, c.ok) << c.script << " at " << c.timeScale << ": " << r.message;
     EXPECT_EQ(h.Frame() - frame0, c.frames) << c.script << " at " << c.timeScale;
-    if (c.timeScale == 0) EXPECT_EQ(h.f.engine().GetTime().GameTime(), game0);
-    if (!c.ok) EXPECT_NE(r.message.find("game time did not pass within 3 s"), std::string::npos) << r.message;
+    if (c.timeScale == 0) {
+      EXPECT_EQ(h.f.engine().GetTime().GameTime(), game0);
+    }
+    if (!c.ok) {
+      EXPECT_NE(r.message.find("game time did not pass within 3 s"), std::string::npos) << r.message;
+    }
   }
 }
 

@@ -76,6 +76,13 @@ struct LevelScene {
     f.Step(1);
   }
 
+  // Builds "prefix<n>"; appending (rather than operator+ on a literal) keeps
+  // GCC 12's false -Wrestrict alarm quiet in optimised builds.
+  static std::string Numbered(std::string prefix, int n) {
+    prefix += std::to_string(n);
+    return prefix;
+  }
+
   fs::Engine& engine() { return f.engine(); }
   fs::SceneObject Find(std::string_view name) { return engine().FindIncludingHidden(name); }
   fs::SceneObject Bus() { return buses.at(size_t(handler->SelectedVehicle)); }
@@ -87,11 +94,11 @@ struct LevelScene {
     fs::SceneObject holder = e.CreateObject(group, parent);
     std::vector<fs::SceneObject> roots;
     for (int i = 1; i <= count; ++i) {
-      fs::SceneObject root = e.CreateObject("L" + std::to_string(i), holder);
+      fs::SceneObject root = e.CreateObject(Numbered("L", i), holder);
       root.SetActive(false);
       auto* handling = root.AddComponent<CheckPointHandling>();
       for (int c = 0; c < checkPoints; ++c) {
-        fs::SceneObject cp = e.CreateObject("CP" + std::to_string(c), root);
+        fs::SceneObject cp = e.CreateObject(Numbered("CP", c), root);
         cp.SetTag("CP");
         cp.AddComponent<fs::Collider>()->isTrigger = true;
         handling->CheckPoints.push_back(cp);
@@ -104,7 +111,7 @@ struct LevelScene {
   static std::vector<fs::SceneObject> Poses(fs::Engine& e, const std::string& field, int count) {
     std::vector<fs::SceneObject> poses;
     for (int i = 1; i <= count; ++i) {
-      fs::SceneObject pose = e.CreateObject(field + std::to_string(i));
+      fs::SceneObject pose = e.CreateObject(Numbered(field, i));
       pose.SetPosition({float(i), 0.5f, float(10 * i)});
       pose.SetEulerAngles({0, float(10 * i), 0});
       poses.push_back(pose);
@@ -137,7 +144,7 @@ struct LevelScene {
     h->CanvasCBTn = ui("CanvasCBTn", true);
     h->CanvasCBTn1 = ui("CanvasCBTn1", true);
     h->StartP = ui("StartP");
-    for (int i = 0; i < 3; ++i) h->StartT.push_back(ui(("StartT" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 3; ++i) h->StartT.push_back(ui(Numbered("StartT", i).c_str()));
     h->WarnAlarmShip = ui("WarnAlarmShip");
     h->VXInstructionPanel = ui("VXInstructionPanel");
     h->VXLevelInstruction = e.CreateObject("VXLevelInstruction", h->VXInstructionPanel).AddComponent<fs::Text>();
@@ -161,14 +168,14 @@ struct LevelScene {
     h->ParkingPOS = Poses(e, "ParkingPOS", prefs::kParkingLevelCount);
     h->ImpossiblePOS = Poses(e, "ImpossiblePOS", 1).front();
     for (int i = 1; i <= prefs::kParkingLevelCount; ++i) {
-      h->DescriptionLevels.push_back("City " + std::to_string(i));
-      h->DescriptionParking.push_back("Park " + std::to_string(i));
-      h->ImPDescriptionLevels.push_back("Track " + std::to_string(i));
+      h->DescriptionLevels.push_back(Numbered("City ", i));
+      h->DescriptionParking.push_back(Numbered("Park ", i));
+      h->ImPDescriptionLevels.push_back(Numbered("Track ", i));
       h->timeLevels.push_back(100.0f + float(i));
       h->timeLevelsP.push_back(200.0f + float(i));
     }
     for (int i = 1; i <= 2; ++i) {
-      fs::SceneObject bus = e.CreateObject("Bus" + std::to_string(i));
+      fs::SceneObject bus = e.CreateObject(Numbered("Bus", i));
       bus.SetTag("Player");
       bus.SetActive(false);
       bus.AddComponent<fs::PhysicsBody>()->SetKinematic(true);

@@ -127,12 +127,17 @@ TEST(MainMenu, OpeningScreenLastsFourRealSecondsEvenWhenFrozen) {
   s.Open();
   EXPECT_TRUE(s.Shown("LoadingPanel"));
   EXPECT_FALSE(s.Shown("MainP_VX"));
+  EXPECT_TRUE(s.BannerVisible(0));
+  EXPECT_TRUE(s.BannerVisible(1));
+  EXPECT_TRUE(s.BannerVisible(2));
   s.f.engine().SetTimeScale(0);
   s.f.Simulate(3.9);
   EXPECT_FALSE(s.Shown("MainP_VX"));
   s.f.Simulate(0.2);
   EXPECT_TRUE(s.Shown("MainP_VX"));
   EXPECT_FALSE(s.Shown("LoadingPanel"));
+  EXPECT_FALSE(s.BannerVisible(1));
+  EXPECT_TRUE(s.BannerVisible(0));
 }
 
 TEST(MainMenu, CrossPromotionIsShownOnlyAtTheFirstPlayPressAtWhichOneIsLoaded) {
@@ -177,9 +182,11 @@ TEST(MainMenu, PanelNavigationAndTheBannerOfTheQuitPanel) {
   s.menu->OnExitBtn();
   EXPECT_TRUE(s.Shown("QUITP_VX"));
   EXPECT_FALSE(s.Shown("MainP_VX"));
+  EXPECT_TRUE(s.BannerVisible(1));
   s.menu->OnQuitYesOrNoClick_VX(0);
   EXPECT_FALSE(s.Shown("QUITP_VX"));
   EXPECT_TRUE(s.Shown("MainP_VX"));
+  EXPECT_FALSE(s.BannerVisible(1));
   s.menu->onCLICKSSetting();
   EXPECT_TRUE(s.Shown("SettingP"));
   EXPECT_FALSE(s.Shown("MainP_VX"));

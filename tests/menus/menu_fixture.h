@@ -18,6 +18,7 @@
 #include "menus/main_script_vxus.h"
 #include "menus/mode_selection_vx.h"
 #include "platform/ads_sdk/ads_sdk.h"
+#include "platform/ads_sdk/banner_view.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/engine/audio_source.h"
 #include "platform/engine/ui_components.h"
@@ -74,10 +75,24 @@ struct MenuScene : Services {
     e.RegisterScene(2, "PlayScene", [](fs::Engine& eng) { eng.CreateObject("PlaySceneRoot"); });
   }
 
-  // Loads the menu and runs its first frame (Start).
+  // Loads the menu and runs its first frame (Start). The ad manager that the
+  // menu's creation made gets three banner slots first.
   void Open() {
     f.engine().LoadSceneNow(1);
+    AdsManager* manager = AdsManager::Instance();
+    if (manager->bannerAd.empty()) {
+      for (int i = 0; i < 3; ++i) {
+        BannerAd slot;
+        slot.BannerAdId = "banner-" + std::to_string(i);
+        manager->bannerAd.push_back(slot);
+      }
+    }
     f.Step();
+  }
+
+  bool BannerVisible(size_t slot) {
+    const auto& view = AdsManager::Instance()->bannerAd.at(slot).BannerAdView;
+    return view && view->IsVisible();
   }
 
   // Screen and button events need the analytics dependency check done.

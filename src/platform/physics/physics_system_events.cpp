@@ -1,8 +1,6 @@
 // The fixed step of PhysicsSystem, the hand-over of its events to behaviours, and the
 // engine's ray casts.
 
-#include <cmath>
-
 #include "platform/physics/physics_system.h"
 
 namespace fs {
@@ -62,32 +60,23 @@ void PhysicsSystem::FixedStep(float dtSeconds) {
 
 std::optional<RayHit> PhysicsSystem::Cast(Vec3 origin, Vec3 direction, float maxDistance,
                                           uint32_t layerMask) const {
-  const Vec3 dir = Normalize(direction);
-  if (Length(dir) < 0.5f) return std::nullopt;
-  // Colliders hidden since the last step are still in the world: cast on past them.
-  constexpr int kMaxSkips = 8;
-  constexpr float kPastSurface = 1e-3f;
-  float travelled = 0.0f;
-  for (int attempt = 0; attempt <= kMaxSkips; ++attempt) {
-    const Vec3 from = origin + dir * travelled;
-    const float left = std::isfinite(maxDistance) ? maxDistance - travelled : maxDistance;
-    if (!(left > 0.0f)) return std::nullopt;
-    std::optional<PhysicsRayHit> hit = m_world->RayCast(from, dir, left, layerMask);
-    if (!hit) return std::nullopt;
-    Collider* c = ComponentOf(hit->collider);
-    if (c && c->IsActiveAndEnabled() && !c->Object().IsPendingDestroy()) {
-      RayHit out;
-      out.collider = c;
-      PhysicsBody* body = c->AttachedBody();
-      out.object = body ? body->Object() : c->Object();
-      out.point = hit->point;
-      out.normal = hit->normal;
-      out.distance = travelled + hit->distance;
-      return out;
-    }
-    travelled += hit->distance + kPastSurface;
-  }
-  return std::nullopt;
+  // Colliders hidden or destroyed since the last step are still in the world; the
+  // engine's state decides.
+  auto live = [this](ColliderId id) {
+    const Collider* c = ComponentOf(id);
+    return c && c->IsActiveAndEnabled() && !c->Object().IsPendingDestroy();
+  };
+  std::optional<PhysicsRayHit> hit = m_world->RayCast(origin, direction, maxDistance, layerMask, live);
+  if (!hit) return std::nullopt;
+  Collider* c = ComponentOf(hit->collider);
+  RayHit out;
+  out.collider = c;
+  PhysicsBody* body = c->AttachedBody();
+  out.object = body ? body->Object() : c->Object();
+  out.point = hit->point;
+  out.normal = hit->normal;
+  out.distance = hit->distance;
+  return out;
 }
 
 }  // namespace fs

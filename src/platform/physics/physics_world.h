@@ -107,8 +107,10 @@ public:
 
   // Nearest enabled collider on a layer in layerMask along the ray, or nothing.
   // maxDistance may be infinity. Triggers are hit if the settings say so.
+  // `accept`, when given, may turn down colliders the caller knows to be gone.
   std::optional<PhysicsRayHit> RayCast(Vec3 origin, Vec3 direction, float maxDistance,
-                                uint32_t layerMask = kDefaultRaycastLayers) const;
+                                       uint32_t layerMask = kDefaultRaycastLayers,
+                                       const std::function<bool(ColliderId)>& accept = {}) const;
   void SetQueriesHitTriggers(bool hit) { m_settings.queriesHitTriggers = hit; }
 
   // Benchmarks inject a clock (seconds) to split each Step's time; nothing else needs it.

@@ -181,8 +181,9 @@ namespace {
 // so a body's colliders on different layers are told apart through the compound child.
 struct LayeredRayCallback : btCollisionWorld::ClosestRayResultCallback {
   LayeredRayCallback(const PhysicsWorld::Impl& impl, const btVector3& from, const btVector3& to,
-                     uint32_t mask, bool hitTriggers)
-      : ClosestRayResultCallback(from, to), m_impl(impl), m_mask(mask), m_hitTriggers(hitTriggers) {}
+                     uint32_t mask, bool hitTriggers, const std::function<bool(ColliderId)>& accept)
+      : ClosestRayResultCallback(from, to), m_impl(impl), m_mask(mask), m_hitTriggers(hitTriggers),
+        m_accept(accept) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -198,6 +199,7 @@ struct LayeredRayCallback : btCollisionWorld::ClosestRayResultCallback {
     if (index == kNoIndex) return m_closestHitFraction;
     const ColliderRec& c = m_impl.colliders[index];
     if (!(m_mask & (1u << c.layer))) return m_closestHitFraction;
+    if (m_accept && !m_accept(m_impl.ColliderHandle(index))) return m_closestHitFraction;
     m_collider = index;
     return ClosestRayResultCallback::addSingleResult(result, normalInWorld);
   }
@@ -205,13 +207,15 @@ struct LayeredRayCallback : btCollisionWorld::ClosestRayResultCallback {
   const PhysicsWorld::Impl& m_impl;
   uint32_t m_mask;
   bool m_hitTriggers;
+  const std::function<bool(ColliderId)>& m_accept;
   uint32_t m_collider = kNoIndex;
 };
 
 }  // namespace
 
 std::optional<PhysicsRayHit> PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, float maxDistance,
-                                            uint32_t layerMask) const {
+                                            uint32_t layerMask,
+                                            const std::function<bool(ColliderId)>& accept) const {
   Vec3 dir = Normalize(direction);
   if (Length(dir) < 0.5f || !(maxDistance > 0.0f)) return std::nullopt;
   // Bullet needs an end point; "unlimited" becomes far beyond any level.
@@ -219,7 +223,7 @@ std::optional<PhysicsRayHit> PhysicsWorld::RayCast(Vec3 origin, Vec3 direction, 
   float length = std::isfinite(maxDistance) ? std::min(maxDistance, kFarMeters) : kFarMeters;
   btVector3 from = ToBt(origin);
   btVector3 to = ToBt(origin + dir * length);
-  LayeredRayCallback callback(*m_impl, from, to, layerMask, m_settings.queriesHitTriggers);
+  LayeredRayCallback callback(*m_impl, from, to, layerMask, m_settings.queriesHitTriggers, accept);
   // Bullet's default convex ray test is approximate by centimetres; GJK is exact.
   callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   m_impl->world->rayTest(from, to, callback);

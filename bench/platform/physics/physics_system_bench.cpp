@@ -1,0 +1,142 @@
+// One engine frame (one fixed step) of a level-sized scene through the physics binding:
+// a driven bus, 50 cones and 40 trigger zones as scene objects with behaviours hearing
+// the events. Reports the median and 99th percentile of a whole frame, the binding's own
+// share (sync, write-back and dispatch) against the world's Step and Bullet's part of it,
+// and how many simulated seconds run per wall-clock second headless.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/physics_components.h"
+#include "platform/physics/physics_system.h"
+#include "platform/vehicle/vehicle_controls.h"
+#include "platform/vehicle/vehicle_drive.h"
+#include "platform/vehicle/vehicle_registry.h"
+
+namespace fs {
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+class Counter : public Behaviour {
+ public:
+  void OnTriggerEnter(Collider& o) override { ++*count; if (getenv("DBG")) fprintf(stderr, "%s enter %s\n", std::string(Object().Name()).c_str(), std::string(o.Object().Name()).c_str()); }
+  void OnTriggerExit(Collider&) override { ++*count; }
+  void OnCollisionEnter(const Collision&) override { ++*count; }
+  int* count = nullptr;
+};
+
+Collider* Box(SceneObject o, Vec3 size, Vec3 center = {}, bool trigger = false) {
+  auto* c = o.AddComponent<Collider>();
+  c->size = size;
+  c->center = center;
+  c->isTrigger = trigger;
+  return c;
+}
+
+// Lifetime order: physics and services before the engine.
+struct Scene {
+  Scene() {
+    physics.Install(engine);
+    engine.SetService(&registry);
+    engine.SetService(&controls);
+    physics.SetProfilingClock(WallSeconds);
+    SceneObject ground = engine.CreateObject("Ground");
+    ground.SetPosition({0, -0.5f, 0});
+    Box(ground, {800, 1, 800});
+    bus = engine.CreateObject("Bus1");
+    bus.SetPosition({0, 0.3f, 0});
+    bus.AddComponent<PhysicsBody>();
+    VehicleTuning t = VehicleTuning::Bus();
+    Box(bus, t.bodyHalfExtents * 2.0f, t.bodyCenter);
+    bus.AddComponent<VehicleDrive>();
+    bus.AddComponent<Counter>()->count = &events;
+    for (int i = 0; i < 50; ++i) {
+      SceneObject cone = engine.CreateObject("Cone" + std::to_string(i));
+      cone.SetTag("cones");
+      cone.SetPosition({float(i % 2) * 3.0f - 1.5f, 0, 10.0f + 6.0f * float(i / 2)});
+      cone.AddComponent<PhysicsBody>()->mass = 3;
+      Box(cone, {0.4f, 0.7f, 0.4f}, {0, 0.35f, 0});
+    }
+    for (int i = 0; i < 40; ++i) {
+      SceneObject zone = engine.CreateObject("CP" + std::to_string(i));
+      zone.SetTag("CP");
+      zone.SetPosition({0, 2, 8.0f + 8.0f * float(i)});
+      Box(zone, {10, 4, 2}, {}, true);
+      zone.AddComponent<Counter>()->count = &events;
+    }
+    engine.Frame();
+  }
+
+  void Frame(int i) {
+    controls.SetProgrammaticInput({1.0f, std::sin(float(i) * 0.01f) * 0.3f, 0.0f, false});
+    clock.Advance(kDt);
+    engine.Frame();
+  }
+
+  PhysicsSystem physics;
+  VehicleRegistry registry;
+  VehicleControls controls;
+  int events = 0;
+  ManualClock clock;
+  Engine engine{clock};
+  SceneObject bus;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+void BM_EngineFrameBusConesZones(benchmark::State& state) {
+  std::vector<double> frame, binding, worldStep, bullet;
+  double bindingSum = 0, stepSum = 0, wallSum = 0;
+  int64_t frames = 0;
+  int events = 0;
+  for (auto _ : state) {
+    // A fresh scene per 20 simulated seconds keeps the bus among the cones and zones.
+    state.PauseTiming();
+    auto scene = std::make_unique<Scene>();
+    state.ResumeTiming();
+    for (int i = 0; i < 1200; ++i) {
+      double t0 = WallSeconds();
+      scene->Frame(i);
+      double t1 = WallSeconds();
+      const PhysicsSystemProfile& p = scene->physics.LastProfile();
+      const double own = p.syncSeconds + p.writeSeconds + p.dispatchSeconds;
+      frame.push_back(t1 - t0);
+      binding.push_back(own);
+      worldStep.push_back(p.stepSeconds);
+      bullet.push_back(p.bulletSeconds);
+      bindingSum += own;
+      stepSum += p.stepSeconds;
+      wallSum += t1 - t0;
+      ++frames;
+    }
+    events += scene->events;
+    if (state.iterations() == 0) fprintf(stderr, "bus z %f events %d\n", scene->bus.Position().z, scene->events);
+  }
+  benchmark::DoNotOptimize(events);
+  state.counters["frame_median_us"] = Percentile(frame, 0.5) * 1e6;
+  state.counters["frame_p99_us"] = Percentile(frame, 0.99) * 1e6;
+  state.counters["binding_median_us"] = Percentile(binding, 0.5) * 1e6;
+  state.counters["world_step_median_us"] = Percentile(worldStep, 0.5) * 1e6;
+  state.counters["bullet_median_us"] = Percentile(bullet, 0.5) * 1e6;
+  state.counters["binding_over_step"] = bindingSum / std::max(1e-12, stepSum);
+  state.counters["realtime_factor"] = double(frames) * kDt / std::max(1e-12, wallSum);
+  state.counters["events"] = double(events);
+}
+BENCHMARK(BM_EngineFrameBusConesZones)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace fs

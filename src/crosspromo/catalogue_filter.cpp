@@ -1,0 +1,137 @@
+#include "crosspromo/catalogue_filter.h"
+
+#include <cstring>
+
+namespace crosspromo {
+
+namespace {
+
+// The deepest element nesting under node, found without recursion.
+int MaxDepth(pugi::xml_node top, int limit) {
+  int depth = 0;
+  int deepest = 0;
+  pugi::xml_node node = top.first_child();
+  if (!node) return 0;
+  depth = 1;
+  while (node) {
+    if (depth > deepest) deepest = depth;
+    if (deepest > limit) return deepest;
+    if (pugi::xml_node child = node.first_child()) {
+      node = child;
+      ++depth;
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+      if (node == top) return deepest;
+    }
+    if (node) node = node.next_sibling();
+  }
+  return deepest;
+}
+
+bool IsCharacterData(pugi::xml_node node) {
+  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+bool IsUsableEntry(pugi::xml_node node) {
+  if (node.type() != pugi::node_element || std::strcmp(node.name(), "ad") != 0) return false;
+  if (!node.first_child()) return false;
+  return node.child("imagelink") && node.child("storelink") && node.child("identifier");
+}
+
+}  // namespace
+
+CatalogueParse ParseCatalogue(std::string_view text, pugi::xml_document& doc) {
+  doc.reset();
+  // parse_default reads no document type, so no entity of the sender's is
+  // ever expanded; only the five predefined ones and character references.
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+  if (!parsed) {
+    doc.reset();
+    return CatalogueParse::Malformed;
+  }
+  // pugixml takes a sequence of top-level elements or stray text without
+  // complaint; an XML reader would not, and neither do we.
+  int elements = 0;
+  bool strayText = false;
+  for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
+    if (top.type() == pugi::node_element) ++elements;
+    if (IsCharacterData(top)) strayText = true;
+  }
+  if (elements != 1 || strayText || MaxDepth(doc, kMaxCatalogueDepth) > kMaxCatalogueDepth) {
+    doc.reset();
+    return CatalogueParse::Malformed;
+  }
+  if (!doc.document_element().first_child()) {
+    doc.reset();
+    return CatalogueParse::EmptyRoot;
+  }
+  return CatalogueParse::Ok;
+}
+
+std::string TextContent(pugi::xml_node node) {
+  std::string out;
+  if (!node) return out;
+  if (IsCharacterData(node)) return node.value();
+  // Iterative pre-order walk under node.
+  pugi::xml_node cur = node.first_child();
+  while (cur) {
+    if (IsCharacterData(cur)) out += cur.value();
+    if (pugi::xml_node child = cur.first_child()) {
+      cur = child;
+      continue;
+    }
+    while (cur && cur != node && !cur.next_sibling()) cur = cur.parent();
+    if (!cur || cur == node) break;
+    cur = cur.next_sibling();
+  }
+  return out;
+}
+
+std::string EntryField(pugi::xml_node entry, const char* name) { return TextContent(entry.child(name)); }
+
+bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier) {
+  if (!section.first_child()) return false;
+  // Each removal hands the position to the next node, so take the sibling first.
+  for (pugi::xml_node node = section.first_child(); node;) {
+    pugi::xml_node next = node.next_sibling();
+    if (!IsUsableEntry(node)) section.remove_child(node);
+    node = next;
+  }
+  if (!section.first_child()) return false;
+  for (pugi::xml_node node = section.first_child(); node;) {
+    pugi::xml_node next = node.next_sibling();
+    const std::string identifier = EntryField(node, "identifier");
+    if (!identifier.empty() && identifier == ownIdentifier) section.remove_child(node);
+    node = next;
+  }
+  return static_cast<bool>(section.first_child());
+}
+
+int EntryCount(pugi::xml_node section) {
+  int count = 0;
+  for (pugi::xml_node node = section.first_child(); node; node = node.next_sibling()) ++count;
+  return count;
+}
+
+pugi::xml_node EntryAt(pugi::xml_node section, int index) {
+  if (index < 0) return {};
+  pugi::xml_node node = section.first_child();
+  for (int i = 0; node && i < index; ++i) node = node.next_sibling();
+  return node;
+}
+
+SectionReadiness LoadCatalogue(std::string_view text, std::string_view ownIdentifier, pugi::xml_document& doc) {
+  SectionReadiness ready;
+  if (ParseCatalogue(text, doc) != CatalogueParse::Ok) return ready;
+  pugi::xml_node root = doc.document_element();
+  if (pugi::xml_node s = root.child(kIconSection)) ready.icon = FilterSection(s, ownIdentifier);
+  if (pugi::xml_node s = root.child(kRectSection)) ready.rect = FilterSection(s, ownIdentifier);
+  if (pugi::xml_node s = root.child(kInterstitialSection)) ready.interstitial = FilterSection(s, ownIdentifier);
+  return ready;
+}
+
+}  // namespace crosspromo

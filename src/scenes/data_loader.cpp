@@ -1,0 +1,125 @@
+#include "scenes/data_loader.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "scenes/data_reader.h"
+
+namespace scenes {
+namespace {
+
+// Our files are well under a megabyte; anything far larger is not ours.
+constexpr std::uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
+
+struct ParsedFile {
+  std::optional<nlohmann::json> doc;
+  std::string error;
+};
+
+// Line and column (from 1) of a byte offset, for parse errors.
+std::pair<size_t, size_t> LineAndColumn(const std::string& text, size_t offset) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+ParsedFile ReadJson(const std::filesystem::path& file) {
+  const std::string name = file.string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return {std::nullopt, name + ": missing file (not found or not a file)"};
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return {std::nullopt, name + ": cannot be read: " + ec.message()};
+  if (size > kMaxFileBytes) return {std::nullopt, name + ": too large (" + std::to_string(size) + " bytes)"};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {std::nullopt, name + ": cannot be opened"};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  // Parsing with exceptions off would lose the position, so catch here and
+  // hand back a message instead.
+  try {
+    return {nlohmann::json::parse(text), {}};
+  } catch (const nlohmann::json::parse_error& e) {
+    // The byte offset points one past the offending character.
+    const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+    std::string what = e.what();
+    const size_t colon = what.find(": ", what.find("parse error"));
+    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+    return {std::nullopt, name + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                              ": invalid JSON: " + reason};
+  }
+}
+
+}  // namespace
+
+const LevelSet* GameData::ForMode(int mode) const {
+  switch (mode) {
+    case 1: return &city;
+    case 2: return &parking;
+    case 3: return &impossible;
+    default: return nullptr;
+  }
+}
+
+LevelFileResult LoadLevelFile(const std::filesystem::path& file, Mode mode) {
+  ParsedFile parsed = ReadJson(file);
+  if (!parsed.doc) return {std::nullopt, std::move(parsed.error)};
+  try {
+    return {detail::ReadLevelSet(*parsed.doc, mode, file.string()), {}};
+  } catch (const detail::DataError& e) {
+    return {std::nullopt, e.message};
+  }
+}
+
+SettingsResult LoadSettingsFile(const std::filesystem::path& file) {
+  ParsedFile parsed = ReadJson(file);
+  if (!parsed.doc) return {std::nullopt, std::move(parsed.error)};
+  try {
+    return {detail::ReadSettings(*parsed.doc, file.string()), {}};
+  } catch (const detail::DataError& e) {
+    return {std::nullopt, e.message};
+  }
+}
+
+DataResult LoadGameData(const std::filesystem::path& assetsDir) {
+  auto data = std::make_shared<GameData>();
+  SettingsResult settings = LoadSettingsFile(assetsDir / "game.json");
+  if (!settings.Ok()) return {nullptr, std::move(settings.error)};
+  data->settings = std::move(*settings.settings);
+  struct Part {
+    const char* file;
+    Mode mode;
+    LevelSet* target;
+  };
+  for (const Part& part : {Part{"levels/city.json", Mode::City, &data->city},
+                           Part{"levels/parking.json", Mode::Parking, &data->parking},
+                           Part{"levels/impossible.json", Mode::Impossible, &data->impossible}}) {
+    LevelFileResult levels = LoadLevelFile(assetsDir / part.file, part.mode);
+    if (!levels.Ok()) return {nullptr, std::move(levels.error)};
+    *part.target = std::move(*levels.levels);
+  }
+  return {std::move(data), {}};
+}
+
+std::filesystem::path DefaultAssetsDir() {
+  if (const char* env = std::getenv("FARESTAGE_ASSETS"); env != nullptr && *env != '\0') return env;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const std::filesystem::path& candidate : {exe.parent_path() / ".." / "assets", exe.parent_path() / "assets"}) {
+      if (std::filesystem::is_regular_file(candidate / "game.json", ec)) return candidate.lexically_normal();
+    }
+  }
+  return std::filesystem::path(FS_SOURCE_DIR) / "assets";
+}
+
+}  // namespace scenes

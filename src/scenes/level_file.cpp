@@ -1,0 +1,258 @@
+// Reading and checking one mode's level file (assets/levels/*.json).
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "scenes/data_reader.h"
+
+namespace scenes::detail {
+namespace {
+
+// Key names of the per-level values by mode, as the level controller names the
+// arrays they fill.
+struct ModeKeys {
+  const char* description;
+  const char* timeLimit;    // null: the mode runs no clock
+  const char* introSeconds;  // null: the mode shares one intro
+  const char* introCamera;
+  const char* start;         // null: the mode shares one start pose
+};
+
+ModeKeys KeysFor(Mode mode) {
+  switch (mode) {
+    case Mode::City: return {"DescriptionLevels", "timeLevels", "CutSceneVX_T", "CUTSCENECAMLevels", "LevelPOS"};
+    case Mode::Parking:
+      return {"DescriptionParking", "timeLevelsP", "CutSceneVX_TP", "CUTSCENECAMParking", "ParkingPOS"};
+    case Mode::Impossible: return {"ImPDescriptionLevels", nullptr, nullptr, nullptr, nullptr};
+  }
+  return {};
+}
+
+// The narrowest strip a bus (2.5 m wide) can be steered along with care.
+constexpr float kMinRoadWidthM = 4.5f;
+constexpr float kMaxSpeedMps = 20.0f;
+constexpr float kStartToleranceM = 3.0f;
+
+std::vector<Box> ReadBoxes(const Node& list) {
+  std::vector<Box> boxes;
+  for (const Node& item : list.Items()) boxes.push_back(ReadBox(item));
+  return boxes;
+}
+
+Props ReadProps(const Node& node) {
+  Props p;
+  if (node.Has("arrows"))
+    for (const Node& n : node.Field("arrows").Items()) {
+      ArrowGroup g;
+      g.pose = ReadPose(n.Field("pose"));
+      const Node count = n.Field("count");
+      g.count = count.Integer();
+      if (g.count < 1) count.Fail("must be at least 1");
+      g.spacingM = n.Field("spacing").Positive();
+      g.afterBoarding = n.Has("afterBoarding") && n.Field("afterBoarding").Bool();
+      n.Done();
+      p.arrows.push_back(g);
+    }
+  if (node.Has("animals"))
+    for (const Node& n : node.Field("animals").Items()) {
+      p.animals.push_back({n.Field("kind").NonEmptyString(), ReadPose(n.Field("pose")), ReadBox(n.Field("trigger"))});
+      n.Done();
+    }
+  if (node.Has("carWashes"))
+    for (const Node& n : node.Field("carWashes").Items()) {
+      p.carWashes.push_back({ReadPose(n.Field("pose")), n.Field("length").Positive(), n.Field("width").Positive(),
+                             n.Field("height").Positive()});
+      n.Done();
+    }
+  if (node.Has("gates"))
+    for (const Node& n : node.Field("gates").Items()) {
+      p.gates.push_back({ReadPose(n.Field("pose")), n.Field("width").Positive(), ReadBox(n.Field("trigger"))});
+      n.Done();
+    }
+  if (node.Has("zoo")) {
+    const Node n = node.Field("zoo");
+    p.zoo = ZooGate{ReadBox(n.Field("trigger")), ReadBox(n.Field("door"))};
+    n.Done();
+  }
+  if (node.Has("scenery"))
+    for (const Node& n : node.Field("scenery").Items()) {
+      p.scenery.push_back({n.Field("kind").NonEmptyString(), ReadBox(n.Field("box"))});
+      n.Done();
+    }
+  node.Done();
+  return p;
+}
+
+// Position along the route as leg index + fraction, sampled about every metre.
+// Returns the first progress at or after `from` whose point lies in the box's
+// footprint, or a negative value when the route never enters it.
+float FirstEntry(const std::vector<Waypoint>& route, const Box& box, float from) {
+  for (size_t i = static_cast<size_t>(std::max(0.0f, std::floor(from))); i + 1 < route.size(); ++i) {
+    const fs::Vec3 a = route[i].position, b = route[i + 1].position;
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.z - a.z))));
+    for (int k = 0; k <= steps; ++k) {
+      const float progress = static_cast<float>(i) + static_cast<float>(k) / static_cast<float>(steps);
+      if (progress < from) continue;
+      if (box.ContainsXZ(fs::Lerp(a, b, static_cast<float>(k) / static_cast<float>(steps)))) return progress;
+    }
+  }
+  return -1.0f;
+}
+
+void CheckRoute(const Level& level, const Node& node) {
+  const Node routeNode = node.Field("route");
+  const std::vector<Waypoint>& route = level.route;
+  if (route.size() < 2) routeNode.Fail("must hold at least 2 waypoints");
+  auto at = [&](size_t i) { return routeNode.Items()[i]; };
+  for (size_t i = 0; i < route.size(); ++i) {
+    if (!level.area.ContainsXZ(route[i].position)) at(i).Fail("lies outside the level's area");
+    if (!level.OnRoad(route[i].position)) at(i).Fail("lies off the road");
+  }
+  if (fs::Distance(route.front().position, level.start.position) > kStartToleranceM)
+    at(0).Fail("must begin at the start pose");
+  float progress = 0;
+  for (size_t c = 0; c < level.checkpoints.size(); ++c) {
+    const float entry = FirstEntry(route, level.checkpoints[c], progress);
+    if (entry < 0)
+      node.Field("checkpoints").Items()[c].Fail(c == 0 ? "the route does not pass through it"
+                                                       : "the route does not pass through it after checkpoint " +
+                                                             std::to_string(c));
+    progress = entry;
+  }
+  if (level.stop && FirstEntry(route, level.stop->zone, 0) < 0) node.Field("stop").Fail("the route does not reach it");
+  const Box& end = level.goal ? level.goal->zone : level.stop->zone;
+  if (!end.ContainsXZ(route.back().position))
+    routeNode.Fail(level.goal ? "must end inside the goal zone" : "must end inside the stop zone");
+}
+
+Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
+  const ModeKeys keys = KeysFor(mode);
+  Level level;
+  level.number = number;
+  level.name = node.Field("name").NonEmptyString();
+  level.description = node.Field(keys.description).NonEmptyString();
+  if (keys.timeLimit) level.timeLimitSeconds = node.Field(keys.timeLimit).Positive();
+  if (keys.introSeconds)
+    level.intro = Cutscene{node.Field(keys.introSeconds).NumberAtLeast(0), ReadCamera(node.Field(keys.introCamera))};
+  level.start = keys.start ? ReadPose(node.Field(keys.start)) : *set.sharedStart;
+  level.endCutscene = Cutscene{node.Field("CutSceneC").NumberAtLeast(0), ReadCamera(node.Field("End_CutScene"))};
+  {
+    const Node coins = node.Field("CollectCoins");
+    level.collectCoins = coins.Integer();
+    if (level.collectCoins < 0) coins.Fail("must not be negative");
+  }
+  level.area = ReadBox(node.Field("area"));
+  {
+    const Node road = node.Field("road");
+    for (const Node& s : road.Items()) {
+      RoadSegment seg{s.Field("from").Vec3(), s.Field("to").Vec3(), s.Field("width").NumberAtLeast(kMinRoadWidthM)};
+      s.Done();
+      level.road.push_back(seg);
+    }
+    if (level.road.empty()) road.Fail("must have at least one entry");
+  }
+  {
+    const Node cps = node.Field("checkpoints");
+    level.checkpoints = ReadBoxes(cps);
+    if (level.checkpoints.empty()) cps.Fail("must have at least one entry");
+  }
+  // City level 5 is won at its stop, so it alone may have no goal.
+  const bool wonAtStop = mode == Mode::City && number == 5;
+  if (node.Has("stop")) {
+    const Node n = node.Field("stop");
+    Stop stop;
+    stop.zone = ReadBox(n.Field("zone"));
+    for (const Node& p : n.Field("passengers").Items()) stop.passengers.push_back(p.Vec3());
+    stop.passengerWalkSeconds = n.Field("PassngerWalk_T").NumberAtLeast(0);
+    n.Done();
+    level.stop = std::move(stop);
+  } else if (wonAtStop) {
+    node.FailAt("stop", "missing (this level is won at its stop)");
+  }
+  if (node.Has("goal")) {
+    const Node n = node.Field("goal");
+    const Node tag = n.Field("tag");
+    Goal goal{tag.String(), ReadBox(n.Field("zone"))};
+    if (goal.tag != "EndPoint" && goal.tag != "Finish") tag.Fail("must be 'EndPoint' or 'Finish'");
+    if (mode != Mode::City && goal.tag != "Finish") tag.Fail("must be 'Finish' in this mode");
+    n.Done();
+    level.goal = std::move(goal);
+  } else if (!wonAtStop) {
+    node.FailAt("goal", "missing");
+  }
+  {
+    const Node zones = node.Field("zones");
+    for (const Node& z : zones.Items()) {
+      const Node tag = z.Field("tag");
+      Zone zone{tag.String(), ReadBox(z.Field("box"))};
+      if (zone.tag != "png" && zone.tag != "plane") tag.Fail("must be 'png' or 'plane'");
+      z.Done();
+      level.zones.push_back(std::move(zone));
+    }
+    auto hasTag = [&](const char* t) {
+      return std::any_of(level.zones.begin(), level.zones.end(), [&](const Zone& z) { return z.tag == t; });
+    };
+    if (mode == Mode::Parking && !hasTag("plane")) zones.Fail("a parking level needs a 'plane' zone to stay inside");
+    if (mode == Mode::Impossible && !hasTag("png")) zones.Fail("a raised track needs a 'png' zone below it");
+  }
+  for (const Node& c : node.Field("cones").Items()) level.cones.push_back(c.Vec3());
+  if (node.Has("props")) level.props = ReadProps(node.Field("props"));
+  for (const Node& w : node.Field("route").Items()) {
+    Waypoint p;
+    p.position = w.Field("position").Vec3();
+    const Node speed = w.Field("speed");
+    p.speedMps = speed.NumberAtLeast(0);
+    if (p.speedMps > kMaxSpeedMps) speed.Fail("must be at most 20 m/s");
+    if (w.Has("mark")) p.mark = w.Field("mark").String();
+    w.Done();
+    level.route.push_back(std::move(p));
+  }
+  node.Done();
+  CheckRoute(level, node);
+  return level;
+}
+
+}  // namespace
+
+LevelSet ReadLevelSet(const nlohmann::json& doc, Mode mode, const std::string& file) {
+  const Origin top{file, {}};
+  const Node root(doc, top);
+  LevelSet set;
+  set.mode = mode;
+  set.file = file;
+  {
+    const Node m = root.Field("mode");
+    if (m.Integer() != static_cast<int>(mode)) m.Fail("must be " + std::to_string(static_cast<int>(mode)));
+  }
+  if (mode == Mode::Impossible) {
+    set.sharedStart = ReadPose(root.Field("ImpossiblePOS"));
+    set.sharedIntroCamera = ReadCamera(root.Field("CUTSCENECAMImpossible"));
+  }
+  const Node levels = root.Field("levels");
+  const std::vector<Node> items = levels.Items();
+  const int expected = LevelCount(mode);
+  if (static_cast<int>(items.size()) != expected)
+    levels.Fail("must hold exactly " + std::to_string(expected) + " levels, found " + std::to_string(items.size()));
+  root.Done();
+
+  std::set<std::string> seen;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    const nlohmann::json& value = doc.at("levels").at(i);
+    // Name the entry first, so every later message says which level it is.
+    std::string name;
+    if (value.is_object() && value.contains("name") && value["name"].is_string()) name = value["name"].get<std::string>();
+    const Origin entry{file, "level " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")")};
+    const Node node(value, entry);
+    if (!name.empty()) {
+      if (!seen.insert(name).second) Fail(entry, "name", "'" + name + "' is used by an earlier level");
+      const std::string wanted = "L" + std::to_string(number);
+      if (name != wanted) Fail(entry, "name", "must be '" + wanted + "' (levels are named L1..Ln in order)");
+    }
+    set.levels.push_back(ReadLevel(node, mode, number, set));
+  }
+  return set;
+}
+
+}  // namespace scenes::detail

@@ -1,0 +1,212 @@
+// The loader: the shipped files load; broken files stop with one message that
+// names the file, the level (or bus) and the field.
+
+#include "scenes/data_loader.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fsys = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const fsys::path kAssets = fsys::path(FS_SOURCE_DIR) / "assets";
+
+json ReadDoc(const fsys::path& p) {
+  std::ifstream in(p);
+  return json::parse(in);
+}
+
+TEST(DataLoader, ShippedAssetsLoadWithEveryLevelOfEveryMode) {
+  const scenes::DataResult result = scenes::LoadGameData(kAssets);
+  ASSERT_TRUE(result.Ok()) << result.error;
+  const scenes::GameData& d = *result.data;
+  EXPECT_EQ(d.city.levels.size(), 15u);
+  EXPECT_EQ(d.parking.levels.size(), 26u);
+  EXPECT_EQ(d.impossible.levels.size(), 10u);
+  ASSERT_EQ(d.settings.buses.size(), 6u);
+  EXPECT_EQ(d.settings.buses[0].name, "Bus1");
+  EXPECT_EQ(d.settings.buses[0].price, 0);
+  EXPECT_EQ(d.settings.buses[5].name, "Bus6");
+  EXPECT_GE(d.settings.bannerSlots.size(), 3u);
+  EXPECT_EQ(d.settings.StorePageUrl(), d.settings.storePagePrefix + d.settings.applicationIdentifier);
+  EXPECT_THAT(d.settings.StorePageUrl(), HasSubstr("id=org.farestage"));
+  // Impossible-track levels all start on the mode's shared pose.
+  ASSERT_TRUE(d.impossible.sharedStart.has_value());
+  EXPECT_EQ(d.impossible.levels[6].start.position, d.impossible.sharedStart->position);
+  EXPECT_FALSE(d.impossible.levels[0].timeLimitSeconds.has_value());
+  EXPECT_EQ(d.ForMode(2), &d.parking);
+  EXPECT_EQ(d.ForMode(0), nullptr);
+  EXPECT_EQ(d.ForMode(4), nullptr);
+}
+
+TEST(DataLoader, FindNeverIndexesPastTheLevels) {
+  const scenes::DataResult result = scenes::LoadGameData(kAssets);
+  ASSERT_TRUE(result.Ok()) << result.error;
+  const scenes::LevelSet& city = result.data->city;
+  for (int bad : {-1, 0, 16, 1000}) EXPECT_EQ(city.Find(bad), nullptr) << bad;
+  ASSERT_NE(city.Find(15), nullptr);
+  EXPECT_EQ(city.Find(15)->name, "L15");
+  EXPECT_EQ(city.Find(1)->number, 1);
+}
+
+// A copy of the shipped assets in a scratch folder with one file changed.
+class BrokenAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = fsys::temp_directory_path() /
+            ("farestage-data-" + std::to_string(::getpid()) + "-" + info->name());
+    fsys::remove_all(m_dir);
+    fsys::create_directories(m_dir / "levels");
+    for (const char* f : {"game.json", "levels/city.json", "levels/parking.json", "levels/impossible.json"})
+      fsys::copy_file(kAssets / f, m_dir / f);
+  }
+  void TearDown() override { fsys::remove_all(m_dir); }
+
+  void Edit(const char* file, const std::function<void(json&)>& change) {
+    json doc = ReadDoc(m_dir / file);
+    change(doc);
+    std::ofstream(m_dir / file) << doc.dump(1);
+  }
+  std::string Path(const char* file) const { return (m_dir / file).string(); }
+  std::string LoadError() {
+    const scenes::DataResult result = scenes::LoadGameData(m_dir);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.error.find('\n'), std::string::npos) << "one line: " << result.error;
+    return result.error;
+  }
+
+  fsys::path m_dir;
+};
+
+struct BrokenCase {
+  const char* label;
+  const char* file;
+  std::function<void(json&)> change;
+  const char* message;  // after "<file>: "
+};
+
+TEST_F(BrokenAssets, EachFaultGivesOneMessageNamingFileLevelAndField) {
+  const std::vector<BrokenCase> cases = {
+      {"no checkpoints", "levels/city.json", [](json& d) { d["levels"][3]["checkpoints"] = json::array(); },
+       "level 4 (L4): field 'checkpoints': must have at least one entry"},
+      {"missing field", "levels/city.json", [](json& d) { d["levels"][2].erase("timeLevels"); },
+       "level 3 (L3): field 'timeLevels': missing"},
+      {"wrong type", "levels/parking.json", [](json& d) { d["levels"][1]["timeLevelsP"] = "fast"; },
+       "level 2 (L2): field 'timeLevelsP': must be a number, found text"},
+      {"14 city levels", "levels/city.json", [](json& d) { d["levels"].erase(d["levels"].end() - 1); },
+       "field 'levels': must hold exactly 15 levels, found 14"},
+      {"duplicate name", "levels/city.json", [](json& d) { d["levels"][2]["name"] = "L2"; },
+       "level 3 (L2): field 'name': 'L2' is used by an earlier level"},
+      {"names out of order", "levels/impossible.json", [](json& d) { d["levels"][0]["name"] = "L9"; },
+       "level 1 (L9): field 'name': must be 'L1' (levels are named L1..Ln in order)"},
+      {"negative time", "levels/city.json", [](json& d) { d["levels"][5]["timeLevels"] = -5; },
+       "level 6 (L6): field 'timeLevels': must be positive, found -5"},
+      {"nested wrong type", "levels/parking.json", [](json& d) { d["levels"][0]["route"][2]["speed"] = true; },
+       "level 1 (L1): field 'route[2].speed': must be a number, found true/false"},
+      {"misspelt field", "levels/parking.json", [](json& d) { d["levels"][4]["cone"] = json::array(); },
+       "level 5 (L5): field 'cone': unknown field"},
+      {"waypoint off the area", "levels/impossible.json",
+       [](json& d) { d["levels"][1]["route"][3]["position"] = {5000, 30, 0}; },
+       "level 2 (L2): field 'route[3]': lies outside the level's area"},
+      {"waypoint off the track", "levels/impossible.json",
+       [](json& d) { d["levels"][1]["route"][3]["position"][0] = d["levels"][1]["route"][3]["position"][0].get<double>() + 20; },
+       "level 2 (L2): field 'route[3]': lies off the road"},
+      {"checkpoints out of order", "levels/city.json",
+       [](json& d) { std::swap(d["levels"][6]["checkpoints"][0], d["levels"][6]["checkpoints"][1]); },
+       "level 7 (L7): field 'checkpoints[1]': the route does not pass through it after checkpoint 1"},
+      {"track too narrow", "levels/impossible.json", [](json& d) { d["levels"][9]["road"][2]["width"] = 3; },
+       "level 10 (L10): field 'road[2].width': must be at least 4.5, found 3"},
+      {"parking without plane", "levels/parking.json", [](json& d) { d["levels"][7]["zones"] = json::array(); },
+       "level 8 (L8): field 'zones': a parking level needs a 'plane' zone to stay inside"},
+      {"city 5 without stop", "levels/city.json", [](json& d) { d["levels"][4].erase("stop"); },
+       "level 5 (L5): field 'stop': missing (this level is won at its stop)"},
+      {"goal missing", "levels/parking.json", [](json& d) { d["levels"][3].erase("goal"); },
+       "level 4 (L4): field 'goal': missing"},
+      {"wrong mode", "levels/parking.json", [](json& d) { d["mode"] = 1; }, "field 'mode': must be 2"},
+      {"five buses", "game.json", [](json& d) { d["buses"].erase(d["buses"].begin() + 2); },
+       "field 'buses': must hold exactly 6 buses, found 5"},
+      {"bus out of order", "game.json", [](json& d) { d["buses"][2]["name"] = "Bus7"; },
+       "bus 3: field 'name': must be 'Bus3' (buses are named Bus1..Bus6 in garage order)"},
+      {"bar above 1", "game.json", [](json& d) { d["buses"][1]["TorqueFillBarValues_VX"] = 1.5; },
+       "bus 2: field 'TorqueFillBarValues_VX': must lie between 0 and 1"},
+      {"plain http", "game.json", [](json& d) { d["PrivacyPolicyLink"] = "http://farestage.example.org/p"; },
+       "field 'PrivacyPolicyLink': must be an https:// address"},
+      {"store prefix without id", "game.json",
+       [](json& d) { d["storePagePrefix"] = "https://farestage.example.org/store?app="; },
+       "field 'storePagePrefix': must end with the query key 'id=' (as in '...?id=')"},
+      {"two banner slots", "game.json", [](json& d) { d["bannerAd"].erase(d["bannerAd"].begin()); },
+       "field 'bannerAd': must hold at least 3 banner slots, found 2"},
+      {"unknown banner size", "game.json", [](json& d) { d["bannerAd"][1]["BannerSize"] = "Huge"; },
+       "field 'bannerAd[1].BannerSize': 'Huge' is not one of Standard_320x50 Large_320x100 "
+       "MediumRectangle_300x250 Adaptive_AutoWidthHeight"},
+  };
+  const json original[] = {ReadDoc(kAssets / "game.json"), ReadDoc(kAssets / "levels/city.json"),
+                           ReadDoc(kAssets / "levels/parking.json"), ReadDoc(kAssets / "levels/impossible.json")};
+  const char* files[] = {"game.json", "levels/city.json", "levels/parking.json", "levels/impossible.json"};
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (int i = 0; i < 4; ++i) std::ofstream(m_dir / files[i]) << original[i].dump(1);
+    Edit(c.file, c.change);
+    EXPECT_EQ(LoadError(), Path(c.file) + ": " + c.message);
+  }
+}
+
+TEST_F(BrokenAssets, MissingFileIsNamed) {
+  fsys::remove(m_dir / "levels/parking.json");
+  EXPECT_EQ(LoadError(), Path("levels/parking.json") + ": missing file (not found or not a file)");
+}
+
+TEST_F(BrokenAssets, BadJsonGivesLineAndColumn) {
+  std::ofstream(m_dir / "levels/city.json") << "{\n \"mode\": 1,\n \"levels\": [\n  {\"name\": \"L1\",, }\n";
+  EXPECT_THAT(LoadError(), StartsWith(Path("levels/city.json") + ": line 4, column 16: invalid JSON: "));
+}
+
+TEST_F(BrokenAssets, TruncatedFileIsRefused) {
+  std::ofstream(m_dir / "game.json") << "";
+  EXPECT_THAT(LoadError(), StartsWith(Path("game.json") + ": line 1, column 1: invalid JSON: "));
+}
+
+TEST(DefaultAssetsDir, EnvironmentWinsThenAFolderHoldingGameJson) {
+  ASSERT_EQ(::setenv("FARESTAGE_ASSETS", "/somewhere/else", 1), 0);
+  EXPECT_EQ(scenes::DefaultAssetsDir(), fsys::path("/somewhere/else"));
+  ASSERT_EQ(::setenv("FARESTAGE_ASSETS", "", 1), 0);
+  const fsys::path found = scenes::DefaultAssetsDir();
+  EXPECT_TRUE(fsys::is_regular_file(found / "game.json")) << found;
+  ::unsetenv("FARESTAGE_ASSETS");
+}
+
+TEST(LevelGeometry, RoadStripsAndBoxes) {
+  // A 10 m wide strip along +x from the origin, 40 m long: capped 5 m past each end.
+  const scenes::RoadSegment road{{0, 0, 0}, {40, 0, 0}, 10};
+  struct Case {
+    fs::Vec3 p;
+    float outside;
+  };
+  for (const Case& c : {Case{{20, 0, 0}, -5}, Case{{20, 0, 4}, -1}, Case{{20, 0, -7}, 2}, Case{{-4, 0, 0}, -1},
+                        Case{{46, 0, 0}, 1}, Case{{44, 0, 4}, -1}}) {
+    EXPECT_NEAR(road.OutsideBy(c.p), c.outside, 1e-4) << c.p.x << "," << c.p.z;
+  }
+  const scenes::RoadSegment ramp{{0, 10, 0}, {0, 20, 50}, 6};
+  EXPECT_NEAR(ramp.HeightAt({0, 0, 25}), 15, 1e-4);
+  // A box 4 wide and 10 long turned to face +x: its long side now runs along x.
+  const scenes::Box box{{100, 0, 0}, {4, 3, 10}, 90};
+  EXPECT_TRUE(box.ContainsXZ({104.5f, 0, 1.5f}));
+  EXPECT_FALSE(box.ContainsXZ({101, 0, 3}));
+  EXPECT_FALSE(box.ContainsXZ({104.5f, 0, 1.5f}, 1.0f));
+  EXPECT_TRUE(box.Contains({100, 2.9f, 0}));
+  EXPECT_FALSE(box.Contains({100, 3.1f, 0}));
+}
+
+}  // namespace
