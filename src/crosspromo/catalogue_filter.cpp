@@ -45,23 +45,25 @@ bool IsUsableEntry(pugi::xml_node node) {
 
 CatalogueParse ParseCatalogue(std::string_view text, pugi::xml_document& doc) {
   doc.reset();
-  // parse_default reads no document type, so no entity of the sender's is
-  // ever expanded; only the five predefined ones and character references.
+  // pugixml never expands an entity of the sender's (only the five
+  // predefined ones and character references); the document type is kept
+  // as a node only so that a catalogue carrying one can be refused.
   const pugi::xml_parse_result parsed =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
   if (!parsed) {
     doc.reset();
     return CatalogueParse::Malformed;
   }
-  // pugixml takes a sequence of top-level elements or stray text without
-  // complaint; an XML reader would not, and neither do we.
+  // pugixml takes a sequence of top-level elements without complaint; an
+  // XML reader would not, and neither do we. A catalogue needs no document
+  // type, and one that brings its own entities is refused outright.
   int elements = 0;
-  bool strayText = false;
+  bool doctype = false;
   for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
     if (top.type() == pugi::node_element) ++elements;
-    if (IsCharacterData(top)) strayText = true;
+    if (top.type() == pugi::node_doctype) doctype = true;
   }
-  if (elements != 1 || strayText || MaxDepth(doc, kMaxCatalogueDepth) > kMaxCatalogueDepth) {
+  if (elements != 1 || doctype || MaxDepth(doc, kMaxCatalogueDepth) > kMaxCatalogueDepth) {
     doc.reset();
     return CatalogueParse::Malformed;
   }

@@ -11,7 +11,7 @@
 // section holds only usable entries, addressed by position from 0.
 //
 // The text comes from outside: parsing expands no entities beyond the five
-// predefined ones (no document type is read), refuses nesting deeper than
+// predefined ones, refuses a document type altogether, refuses nesting deeper than
 // kMaxCatalogueDepth (so no later walk or removal can exhaust the stack), and
 // refuses anything that is not one well-formed document element.
 
@@ -31,7 +31,8 @@ inline constexpr int kMaxCatalogueDepth = 32;
 
 enum class CatalogueParse {
   Ok,
-  // Not well-formed XML, not exactly one document element, or too deep.
+  // Not well-formed XML, not exactly one document element, a document
+  // type, or nesting past kMaxCatalogueDepth.
   Malformed,
   // Well-formed, but the root holds no child node at all.
   EmptyRoot,

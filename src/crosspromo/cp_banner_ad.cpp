@@ -99,7 +99,11 @@ fs::Sequence CPBannerAd::DownloadBannerAdImageCo(std::string adimagelink) {
   auto result = std::make_shared<std::optional<fs::HttpImageResult>>();
   m_imageRequest = http->GetImage(std::move(adimagelink), options,
                                   [result](const fs::HttpImageResult& r) { *result = r; });
-  co_await fs::WaitUntil([result] { return result->has_value(); });
+  // GCC 12 copies a temporary awaiter inside co_await bit for bit, so a
+  // predicate that std::function keeps on the heap would be freed twice:
+  // capture one plain pointer (stored inline), or name the wait.
+  const auto* arrived = result.get();
+  co_await fs::WaitUntil([arrived] { return arrived->has_value(); });
   m_imageRequest = 0;
   fs::SpritePtr sprite;
   if ((*result)->status == fs::HttpStatus::Success) sprite = crosspromo::SpriteFromImage((*result)->image, "CPBanner");

@@ -68,7 +68,11 @@ fs::Sequence CPManager::LoadCpAdsXmlCo() {
   auto result = std::make_shared<std::optional<fs::HttpTextResult>>();
   m_catalogueRequest = http->GetText(CpAdsXmlFileLink, settings.catalogueRequest,
                                      [result](const fs::HttpTextResult& r) { *result = r; });
-  co_await fs::WaitUntil([result] { return result->has_value(); });
+  // GCC 12 copies a temporary awaiter inside co_await bit for bit, so a
+  // predicate that std::function keeps on the heap would be freed twice:
+  // capture one plain pointer (stored inline), or name the wait.
+  const auto* arrived = result.get();
+  co_await fs::WaitUntil([arrived] { return arrived->has_value(); });
   m_catalogueRequest = 0;
   if ((*result)->status != fs::HttpStatus::Success) co_return;
   const crosspromo::CatalogueParse parsed = crosspromo::ParseCatalogue((*result)->text, *CpAdsXml);
@@ -110,9 +114,13 @@ fs::Sequence CPManager::DownloadInterstitialAdImageCo(std::string imagelink) {
   m_imageRequest = http->GetImage(std::move(imagelink), settings.imageRequest,
                                   [result](const fs::HttpImageResult& r) { *result = r; });
   // A superseded download's request is cancelled; stop waiting for it too.
-  co_await fs::WaitUntil([this, result, generation] {
-    return result->has_value() || generation != m_interstitialGeneration;
-  });
+  // Too large to sit inline in std::function, so the wait is named (see
+  // LoadCpAdsXmlCo).
+  const auto* arrived = result.get();
+  fs::WaitUntil wait{[this, arrived, generation] {
+    return arrived->has_value() || generation != m_interstitialGeneration;
+  }};
+  co_await wait;
   if (generation != m_interstitialGeneration) co_return;
   m_imageRequest = 0;
   if ((*result)->status != fs::HttpStatus::Success) co_return;

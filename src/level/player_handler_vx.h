@@ -128,9 +128,56 @@ class PlayerHandler_VX : public fs::Behaviour {
   void SetCheckPoints();
   void UpdateCheckPoints();
 
-  // ---- results, started by the time-up and by the bus on its own object
+  // ---- results, started by the time-up, the driver scene and by the bus on
+  // its own object (player_handler_vx_results.cpp). Real time throughout.
+  // Each level shows one result: the first start of either sequence runs;
+  // any later start (a second fail zone in the same frame, a failure after
+  // the win, the second LoadingC of a parking level's end) ends at once.
   fs::Sequence Loading();
   fs::Sequence LoadingC();
+
+  // ---- pause and horn (player_handler_vx_pause.cpp)
+  void OnClickPause_VX();
+  fs::Sequence VXLoadAd();
+  void OnClickResume_VX();
+  void OnHorn();
+
+  // ---- reward offers on the result panels and their pop-ups
+  // (player_handler_vx_rewards.cpp); pop-up waits are in real time.
+  void ShowRewardedAdForCash();
+  void OnskipRewardVideo();
+  void CoinsDouble();
+  void ShowRewardedAdForLevelS();
+  void OnskipLevelRewardVideo();
+  // Records the level as won and moves on to the next one. On the last level
+  // of a mode there is no next one: the level is recorded, "SelectedLevel"
+  // stays, and the pop-up returns to the menu instead of the level scene.
+  void SkiplevelAd();
+  void OnVX_CongratsPopUp();
+  fs::Sequence HideCongrats();
+  void OnVX_NoAdPopUp();
+  fs::Sequence NoAdPopUphide();
+
+  // ---- navigation between levels (player_handler_vx_navigation.cpp)
+  void OnclickVX_Next();
+  void OnclickVX_Restart();
+  void OnclickVX_Home();
+  fs::Sequence LoadNextLevel();
+
+  // ---- intro cutscenes, their skip and the driver choice of city level 1
+  // (player_handler_vx_cutscenes.cpp); every wait is in game time except the
+  // skip's short real-time pause.
+  void OnclickStoryLine();
+  fs::Sequence Cutscene_VX();
+  fs::Sequence CutsceneParking();
+  fs::Sequence CutsceneImpossible();
+  void AdCutscene();
+  void OnCutSceneClick();
+  fs::Sequence OnCutScene();
+  void ClickDriver1();
+  void ClickDriver2();
+  void ClickDriver3();
+  fs::Sequence DRIVEREND();
 
   // ---- one ending per level
   enum class LevelResult { Playing, Won, Failed };
@@ -150,6 +197,11 @@ class PlayerHandler_VX : public fs::Behaviour {
 
  private:
   bool StoredLevelIsPlayable() const;
+  // True when this call may run the result sequence for `result`: the level
+  // has ended (or ends now) that way and no result sequence has run yet.
+  bool ClaimResultSequence(LevelResult result);
+  bool IsLastLevelOfMode() const;
+  void ClickDriver(int driver);
   void PutBusOnPose(fs::SceneObject marker);
   void SimulateBus();
   void HandOverBus();
@@ -157,6 +209,12 @@ class PlayerHandler_VX : public fs::Behaviour {
   bool HornSoundOn() const;
 
   LevelResult m_result = LevelResult::Playing;
+  bool m_resultSequenceStarted = false;
+  // Next or restart has started the loading screen; a second press while the
+  // panel is still on screen must not advance the level again.
+  bool m_leavingLevel = false;
+  // The skip-level reward went to the menu because there is no next level.
+  bool m_skipToMenu = false;
   bool m_levelUsable = true;
 };
 

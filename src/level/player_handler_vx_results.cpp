@@ -1,6 +1,7 @@
 // PlayerHandler_VX: the two sequences that end a level with its result
 // panel. Both wait in real time, so they run while the time scale is 0; the
-// callers decide the time scale.
+// callers decide the time scale. A level shows one result panel and sends one
+// result event, however many of its rules ask for one.
 
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
@@ -17,7 +18,21 @@ bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
 
 }  // namespace
 
+bool PlayerHandler_VX::ClaimResultSequence(LevelResult result) {
+  if (m_resultSequenceStarted) return false;
+  // Started directly (a script, a rule that skipped TryEndLevel): the level
+  // ends here.
+  if (m_result == LevelResult::Playing) m_result = result;
+  if (m_result != result) return false;
+  m_resultSequenceStarted = true;
+  return true;
+}
+
 fs::Sequence PlayerHandler_VX::Loading() {
+  if (!ClaimResultSequence(LevelResult::Failed)) {
+    GetEngine().Log("PlayerHandler_VX: the level already has its result; no failed panel");
+    co_return;
+  }
   AdsManager::Instance()->ShowInterstitial();
   co_await fs::WaitUntil(MoveOn);
   LoadingPannel.SetActive(true);
@@ -33,6 +48,10 @@ fs::Sequence PlayerHandler_VX::Loading() {
 }
 
 fs::Sequence PlayerHandler_VX::LoadingC() {
+  if (!ClaimResultSequence(LevelResult::Won)) {
+    GetEngine().Log("PlayerHandler_VX: the level already has its result; no complete panel");
+    co_return;
+  }
   levelfailed = false;
   AdsManager::Instance()->ShowInterstitial();
   co_await fs::WaitUntil(MoveOn);

@@ -1,6 +1,7 @@
 #include "level/vehicle_link.h"
 
 #include "platform/engine/engine.h"
+#include "platform/vehicle/vehicle_drive.h"
 
 namespace {
 
@@ -9,9 +10,18 @@ fs::VehicleRegistry* RegistryOf(fs::SceneObject object) {
   return object.IsAlive() && engine ? engine->Service<fs::VehicleRegistry>() : nullptr;
 }
 
+// The handle of a bus's vehicle: its VehicleDrive when it drives on the
+// physics binding, else an explicit link.
+fs::VehicleHandle HandleOf(fs::SceneObject bus) {
+  if (const auto* drive = bus.GetComponent<fs::VehicleDrive>()) return drive->Handle();
+  const VehicleLink* link = bus.GetComponent<VehicleLink>();
+  return link ? link->handle : fs::VehicleHandle{};
+}
+
 }  // namespace
 
 fs::Vehicle* LinkedVehicle(fs::SceneObject bus) {
+  if (auto* drive = bus.GetComponent<fs::VehicleDrive>()) return drive;
   fs::VehicleRegistry* registry = RegistryOf(bus);
   if (!registry) return nullptr;
   const VehicleLink* link = bus.GetComponent<VehicleLink>();
@@ -24,8 +34,7 @@ fs::SceneObject CurrentPlayerBus(const std::vector<fs::SceneObject>& buses) {
     if (!registry) continue;
     fs::VehicleHandle current = registry->CurrentHandle();
     if (current.IsNull()) return {};
-    const VehicleLink* link = bus.GetComponent<VehicleLink>();
-    if (link && link->handle == current) return bus;
+    if (HandleOf(bus) == current) return bus;
   }
   return {};
 }

@@ -18,8 +18,11 @@ int NameIndex(const Node& node, const std::array<std::string_view, N>& names) {
   const std::string value = node.String();
   for (size_t i = 0; i < N; ++i)
     if (names[i] == value) return static_cast<int>(i);
-  std::string problem = "'" + value + "' is not one of";
-  for (std::string_view n : names) problem += " " + std::string(n);
+  // Built by appending: GCC 12 warns falsely on chained concatenation here.
+  std::string problem = "'";
+  problem += value;
+  problem += "' is not one of";
+  for (std::string_view n : names) problem.append(" ").append(n);
   node.Fail(problem);
 }
 

@@ -243,11 +243,14 @@ LevelSet ReadLevelSet(const nlohmann::json& doc, Mode mode, const std::string& f
     // Name the entry first, so every later message says which level it is.
     std::string name;
     if (value.is_object() && value.contains("name") && value["name"].is_string()) name = value["name"].get<std::string>();
-    const Origin entry{file, "level " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")")};
+    std::string label = "level " + std::to_string(number);
+    if (!name.empty()) label.append(" (").append(name).append(")");
+    const Origin entry{file, std::move(label)};
     const Node node(value, entry);
     if (!name.empty()) {
       if (!seen.insert(name).second) Fail(entry, "name", "'" + name + "' is used by an earlier level");
-      const std::string wanted = "L" + std::to_string(number);
+      std::string wanted = "L";
+      wanted += std::to_string(number);
       if (name != wanted) Fail(entry, "name", "must be '" + wanted + "' (levels are named L1..Ln in order)");
     }
     set.levels.push_back(ReadLevel(node, mode, number, set));

@@ -193,7 +193,10 @@ TEST(HeadlessRunner, TheSeedMakesRunsRepeatableAndFramesRunsACountedRun) {
     fs::app::HeadlessOptions o;
     o.seed = seed;
     o.scriptPath = d.Write("r.scn", "call RunnerMenu.OnRoll\nwait 0.2\ncall RunnerMenu.OnRoll\n");
-    o.tracePath = d.Path("r" + std::to_string(seed) + ".jsonl");
+    std::string name = "r";
+    name += std::to_string(seed);
+    name += ".jsonl";
+    o.tracePath = d.Path(name);
     EXPECT_EQ(RunHeadless(o).code, 0);
     std::ifstream in(*o.tracePath);
     std::stringstream text;

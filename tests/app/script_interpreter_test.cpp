@@ -104,7 +104,7 @@ struct Harness {
     fs::app::ScriptInterpreter interpreter({&f.engine(), &trace, [this] { f.Step(); }, &ads, &autopilot}, limits);
     return interpreter.Run(*parsed.scenario);
   }
-  uint64_t Frame() const { return const_cast<Harness*>(this)->f.engine().GetTime().FrameCount(); }
+  uint64_t Frame() { return f.engine().GetTime().FrameCount(); }
   int Count(std::string_view kind, std::string_view name) const {
     int n = 0;
     for (const TraceEvent& e : events) n += e.kind == kind && e.name == name;

@@ -170,7 +170,7 @@ TEST_F(BrokenAssets, MissingFileIsNamed) {
 
 TEST_F(BrokenAssets, BadJsonGivesLineAndColumn) {
   std::ofstream(m_dir / "levels/city.json") << "{\n \"mode\": 1,\n \"levels\": [\n  {\"name\": \"L1\",, }\n";
-  EXPECT_THAT(LoadError(), StartsWith(Path("levels/city.json") + ": line 4, column 16: invalid JSON: "));
+  EXPECT_THAT(LoadError(), StartsWith(Path("levels/city.json") + ": line 4, column 17: invalid JSON: "));
 }
 
 TEST_F(BrokenAssets, TruncatedFileIsRefused) {

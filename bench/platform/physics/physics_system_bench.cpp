@@ -30,7 +30,7 @@ double WallSeconds() {
 
 class Counter : public Behaviour {
  public:
-  void OnTriggerEnter(Collider& o) override { ++*count; if (getenv("DBG")) fprintf(stderr, "%s enter %s\n", std::string(Object().Name()).c_str(), std::string(o.Object().Name()).c_str()); }
+  void OnTriggerEnter(Collider&) override { ++*count; }
   void OnTriggerExit(Collider&) override { ++*count; }
   void OnCollisionEnter(const Collision&) override { ++*count; }
   int* count = nullptr;
@@ -72,7 +72,8 @@ struct Scene {
       SceneObject zone = engine.CreateObject("CP" + std::to_string(i));
       zone.SetTag("CP");
       zone.SetPosition({0, 2, 8.0f + 8.0f * float(i)});
-      Box(zone, {10, 4, 2}, {}, true);
+      // Wide enough that the weaving bus crosses every one.
+      Box(zone, {60, 4, 2}, {}, true);
       zone.AddComponent<Counter>()->count = &events;
     }
     engine.Frame();
@@ -102,7 +103,7 @@ void BM_EngineFrameBusConesZones(benchmark::State& state) {
   std::vector<double> frame, binding, worldStep, bullet;
   double bindingSum = 0, stepSum = 0, wallSum = 0;
   int64_t frames = 0;
-  int events = 0;
+  double eventsLastRun = 0;
   for (auto _ : state) {
     // A fresh scene per 20 simulated seconds keeps the bus among the cones and zones.
     state.PauseTiming();
@@ -123,10 +124,8 @@ void BM_EngineFrameBusConesZones(benchmark::State& state) {
       wallSum += t1 - t0;
       ++frames;
     }
-    events += scene->events;
-    if (state.iterations() == 0) fprintf(stderr, "bus z %f events %d\n", scene->bus.Position().z, scene->events);
+    eventsLastRun = scene->events;
   }
-  benchmark::DoNotOptimize(events);
   state.counters["frame_median_us"] = Percentile(frame, 0.5) * 1e6;
   state.counters["frame_p99_us"] = Percentile(frame, 0.99) * 1e6;
   state.counters["binding_median_us"] = Percentile(binding, 0.5) * 1e6;
@@ -134,7 +133,8 @@ void BM_EngineFrameBusConesZones(benchmark::State& state) {
   state.counters["bullet_median_us"] = Percentile(bullet, 0.5) * 1e6;
   state.counters["binding_over_step"] = bindingSum / std::max(1e-12, stepSum);
   state.counters["realtime_factor"] = double(frames) * kDt / std::max(1e-12, wallSum);
-  state.counters["events"] = double(events);
+  // Triggers and contacts the behaviours heard per 20 s run: the scene really works.
+  state.counters["events_per_run"] = eventsLastRun;
 }
 BENCHMARK(BM_EngineFrameBusConesZones)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -224,9 +224,7 @@ TEST(PhysicsSystemTest, SameInputsGiveTheSamePositionsOnTwoRuns) {
   EXPECT_GT(Length(a.bus), 20.0f) << "the bus went somewhere";
   EXPECT_EQ(a.bus, b.bus);
   EXPECT_EQ(a.cone, b.cone);
-  EXPECT_EQ(a.busRotation.x, b.busRotation.x);
-  EXPECT_EQ(a.busRotation.y, b.busRotation.y);
-  EXPECT_EQ(a.busRotation.w, b.busRotation.w);
+  EXPECT_TRUE(a.busRotation == b.busRotation);
   EXPECT_EQ(a.log, b.log);
 }
 

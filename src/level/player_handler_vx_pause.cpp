@@ -1,0 +1,53 @@
+// PlayerHandler_VX: pausing behind an interstitial, resuming, and the horn.
+// The pause freezes game time (time scale 0), so the clock, the start
+// countdown and the intro cutscenes stand still while the real-time
+// sequences (instruction reveal, pop-ups) go on.
+
+#include "ads/ads_manager.h"
+#include "analytics/analytics_manager.h"
+#include "audio_ui/sound_vx.h"
+#include "level/player_handler_vx.h"
+#include "platform/engine/engine.h"
+
+namespace {
+
+constexpr int kPauseBannerSlot = 1;
+
+bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
+
+}  // namespace
+
+void PlayerHandler_VX::OnClickPause_VX() {
+  SOUND_VX::Instance()->PlayButtonClickSound_VX();
+  StartSequence(VXLoadAd());
+  GetEngine().Audio().SetListenerVolume(0);
+  AnalyticsManager::Instance()->ButtonClicked("pausebtn");
+}
+
+fs::Sequence PlayerHandler_VX::VXLoadAd() {
+  CanvasCBTn.SetActive(false);
+  AdsManager::Instance()->ShowInterstitial();
+  co_await fs::WaitUntil(MoveOn);
+  // The interstitial of this level has been asked for: the loading screen
+  // between levels asks for none.
+  PauseAd = true;
+  PausePanel_VX.SetActive(true);
+  AdsManager::Instance()->ShowBanner(kPauseBannerSlot);
+  GetEngine().SetTimeScale(0);
+}
+
+void PlayerHandler_VX::OnClickResume_VX() {
+  SOUND_VX::Instance()->PlayButtonClickSound_VX();
+  AdsManager::Instance()->HideBanner(kPauseBannerSlot);
+  GetEngine().SetTimeScale(1);
+  CanvasCBTn.SetActive(true);
+  PausePanel_VX.SetActive(false);
+  GetEngine().Audio().SetListenerVolume(1);
+  AnalyticsManager::Instance()->ButtonClicked("resumebtn");
+}
+
+void PlayerHandler_VX::OnHorn() {
+  SOUND_VX* sound = SOUND_VX::Instance();
+  sound->PlayButtonClickSound_VX();
+  sound->PlayHorn_VX();
+}

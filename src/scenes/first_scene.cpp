@@ -1,0 +1,139 @@
+#include "scenes/first_scene.h"
+
+#include <memory>
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "analytics/analytics_manager.h"
+#include "audio_ui/sound_vx.h"
+#include "audio_ui/ui_action_manager_vx.h"
+#include "audio_ui/ui_slide_in_vx.h"
+#include "menus/privacy_check.h"
+#include "menus/privacy_handler.h"
+#include "scenes/scene_binding.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes {
+namespace {
+
+fs::AudioClipPtr Clip(std::string field, std::string sound, float lengthSeconds) {
+  return std::make_shared<fs::AudioClipAsset>(fs::AudioClipAsset{std::move(field), std::move(sound), lengthSeconds});
+}
+
+// A music source on its own child of the sound manager: it starts whenever it
+// is enabled, so the level start switches tunes by enabling the other one.
+fs::Ref<fs::AudioSource> MusicSource(fs::Engine& engine, fs::SceneObject manager, const std::string& field,
+                                     std::string sound, bool enabled) {
+  fs::SceneObject object = engine.CreateObject(field, manager);
+  auto* source = object.AddComponent<fs::AudioSource>();
+  source->clip = Clip(field, std::move(sound), 60.0f);
+  source->loop = true;
+  source->playOnAwake = true;
+  source->volume = 0.6f;
+  source->SetEnabled(enabled);
+  return source;
+}
+
+void BuildSoundManager(fs::Engine& engine) {
+  fs::SceneObject object = engine.CreateObject("SOUND_VX");
+  object.AddComponent<fs::AudioSource>();
+  auto* sound = object.AddComponent<SOUND_VX>();
+  sound->VX_backgroundLoop = MusicSource(engine, object, "VX_backgroundLoop", "music_menu", true);
+  sound->VX_backgroundLoop1 = MusicSource(engine, object, "VX_backgroundLoop1", "music_level", false);
+  sound->VX_buttonClick = Clip("VX_buttonClick", "click", 0.1f);
+  sound->VX_Horn = Clip("VX_Horn", "horn", 0.8f);
+  sound->VX_failure = Clip("VX_failure", "failure", 1.5f);
+  sound->cpsound = Clip("cpsound", "checkpoint", 0.5f);
+  sound->VX_success = Clip("VX_success", "success", 2.0f);
+}
+
+BannerAd Slot(const BannerSlot& slot) {
+  BannerAd banner;
+  banner.BannerAdId = slot.unitId;
+  // Both enumerations number their values alike.
+  banner.Banner_Position = static_cast<BannerAd::BannerPositions>(static_cast<int>(slot.position));
+  banner.BannerSize = static_cast<BannerAd::BannerSizes>(static_cast<int>(slot.size));
+  return banner;
+}
+
+void BuildAdsManager(fs::Engine& engine, const GameSettings& settings) {
+  fs::SceneObject object = engine.CreateObject("AdsManager");
+  auto* ads = object.AddComponent<AdsManager>();
+  ads->InterstitialAdId = settings.interstitialAdId;
+  ads->RewardedAdId = settings.rewardedAdId;
+  ads->RewardedInterstitialAdId = settings.rewardedInterstitialAdId;
+  ads->PrivacyPolicyLink = settings.privacyPolicyLink;
+  for (const BannerSlot& slot : settings.bannerSlots) ads->bannerAd.push_back(Slot(slot));
+
+  // The panels ride on the manager's persistent object, above every screen.
+  fs::SceneObject notice = MakePanel(engine, object, "AdMayAppearPanel", UiRect::Full(), colors::kDim);
+  MakeText(engine, notice, "AdMayAppearText", UiRect::Centre({0, 0}, {900, 120}), "An advertisement may appear",
+           40);
+  notice.SetActive(false);
+  ads->AdMayAppearPanel = notice;
+
+  fs::SceneObject popup = MakePanel(engine, object, "NoInternetPopup", UiRect::Full(), colors::kDim);
+  fs::SceneObject box = MakePanel(engine, popup, "NoInternetBox", UiRect::Centre({0, 0}, {760, 320}), colors::kPopup);
+  MakeText(engine, box, "NoInternetTitle", UiRect::Centre({0, 60}, {700, 80}), "No internet connection", 40);
+  MakeText(engine, box, "NoInternetText", UiRect::Centre({0, -50}, {700, 100}),
+           "Please connect to the internet to continue.", 26);
+  popup.SetActive(false);
+  ads->NoInternetPopup = popup;
+}
+
+void BuildStage(fs::Engine& engine) {
+  fs::SceneObject camera = engine.CreateObject("FirstSceneCamera");
+  camera.SetPosition({0, 3, -10});
+  camera.SetEulerAngles({10, 0, 0});
+  camera.AddComponent<fs::Camera>();
+  fs::SceneObject sun = engine.CreateObject("Sun");
+  sun.SetEulerAngles({50, -30, 0});
+  sun.AddComponent<fs::Light>()->intensity = 1.1f;
+}
+
+void BuildGate(fs::Engine& engine) {
+  fs::SceneObject canvas = MakeCanvas(engine, "Canvas");
+  MakeImage(engine, canvas, "Backdrop", UiRect::Full(), {0.1f, 0.2f, 0.35f, 1});
+  MakeText(engine, canvas, "Title", UiRect::At({0.5f, 1}, {0, -140}, {1000, 120}), "FARESTAGE", 84);
+  MakeText(engine, canvas, "Subtitle", UiRect::At({0.5f, 1}, {0, -230}, {1000, 60}), "Bus Driving", 40);
+
+  auto* gate = engine.CreateObject("PrivacyCheck").AddComponent<PrivacyCheck>();
+
+  fs::SceneObject privacy = MakePanel(engine, canvas, "PrivacyPanel", UiRect::Full(), colors::kDim);
+  fs::SceneObject box = MakePanel(engine, privacy, "PrivacyBox", UiRect::Centre({0, -40}, {920, 500}), colors::kPopup);
+  MakeText(engine, box, "PrivacyTitle", UiRect::Centre({0, 180}, {860, 70}), "Privacy terms", 44);
+  MakeText(engine, box, "PrivacyText", UiRect::Centre({0, 50}, {860, 170}),
+           "We use advertising to keep this game free. By accepting you agree to our privacy policy.", 26);
+  fs::SceneObject policy = MakeButton(engine, box, "PrivacyPolicyBtn", UiRect::Centre({-220, -160}, {360, 90}),
+                                      "Privacy policy", {}, colors::kButtonAlt);
+  // The policy link is a PrivacyHandler: it binds its own button on start.
+  policy.AddComponent<PrivacyHandler>();
+  fs::SceneObject accept = MakeButton(engine, box, "AcceptBtn", UiRect::Centre({220, -160}, {360, 90}), "Accept",
+                                      Handler(gate, &PrivacyCheck::AcceptPrivacyAndProceed), colors::kGood);
+  auto* pulse = accept.Find("AcceptBtnText").AddComponent<UIActionManager_VX>();
+  pulse->actionType = ActionType::ShakeScale;
+  pulse->Strength = 0.05f;
+  box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromBottom;
+  privacy.SetActive(false);
+
+  fs::SceneObject loading = MakePanel(engine, canvas, "LoadingPanel", UiRect::Full(), colors::kPanel);
+  MakeText(engine, loading, "LoadingText", UiRect::Centre({0, 0}, {800, 100}), "Loading...", 48);
+  loading.SetActive(false);
+
+  gate->PrivacyPanel = privacy;
+  gate->LoadingPanel = loading;
+}
+
+}  // namespace
+
+void BuildFirstScene(fs::Engine& engine, const GameData& data) {
+  // The managers first: the gate reaches the ad manager's pop-up before
+  // anything else, and the sound and analytics managers are found, not made.
+  BuildAdsManager(engine, data.settings);
+  BuildSoundManager(engine);
+  engine.CreateObject("AnalyticsManager").AddComponent<AnalyticsManager>();
+  BuildStage(engine);
+  BuildGate(engine);
+}
+
+}  // namespace scenes

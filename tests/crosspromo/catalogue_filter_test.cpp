@@ -1,0 +1,157 @@
+#include "crosspromo/catalogue_filter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using crosspromo::CatalogueParse;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr const char* kOwn = "org.farestage.busdriving";
+
+std::string Ad(const std::string& id, const std::string& extra = "") {
+  return "<ad><imagelink>https://img/" + id + ".png</imagelink><storelink>https://store/" + id +
+         "</storelink><identifier>" + id + "</identifier>" + extra + "</ad>";
+}
+
+std::string Root(const std::string& children) { return "<catalogue>" + children + "</catalogue>"; }
+
+// The identifiers of a section's children, in order after filtering.
+std::vector<std::string> Identifiers(pugi::xml_node section) {
+  std::vector<std::string> out;
+  for (int i = 0; i < crosspromo::EntryCount(section); ++i) {
+    out.push_back(crosspromo::EntryField(crosspromo::EntryAt(section, i), "identifier"));
+  }
+  return out;
+}
+
+struct FilterCase {
+  const char* name;
+  std::string xml;
+  bool iconReady;
+  std::vector<std::string> iconLeft;
+};
+
+TEST(CatalogueFilter, EveryRuleOnTheIconSection) {
+  const std::string noStore =
+      "<ad><imagelink>https://img/n.png</imagelink><identifier>n</identifier></ad>";
+  const std::vector<FilterCase> cases = {
+      {"non-ad nodes dropped",
+       Root("<bannericonads><banner/>loose text<!-- note --><![CDATA[x]]>" + Ad("a") + "<AD/></bannericonads>"),
+       true, {"a"}},
+      {"missing storelink removed though the other two are there",
+       Root("<bannericonads>" + noStore + "</bannericonads>"), false, {}},
+      {"missing imagelink or identifier removed",
+       Root("<bannericonads><ad><storelink>s</storelink><identifier>x</identifier></ad>"
+            "<ad><imagelink>i</imagelink><storelink>s</storelink></ad>" + Ad("b") + "</bannericonads>"),
+       true, {"b"}},
+      {"ad without child nodes removed", Root("<bannericonads><ad/><ad></ad>" + Ad("c") + "</bannericonads>"), true,
+       {"c"}},
+      {"empty identifier kept",
+       Root("<bannericonads><ad><imagelink>i</imagelink><storelink>s</storelink><identifier/></ad></bannericonads>"),
+       true, {""}},
+      {"own identifier removed, the only entry", Root("<bannericonads>" + Ad(kOwn) + "</bannericonads>"), false, {}},
+      {"case and surrounding spaces do not match",
+       Root("<bannericonads>" + Ad("ORG.farestage.busdriving") + Ad(std::string(" ") + kOwn) +
+            Ad(std::string(kOwn) + " ") + "</bannericonads>"),
+       true, {"ORG.farestage.busdriving", std::string(" ") + kOwn, std::string(kOwn) + " "}},
+      {"three entries, middle one bad, leave two at 0 and 1",
+       Root("<bannericonads>" + Ad("first") + noStore + Ad("third") + "</bannericonads>"), true,
+       {"first", "third"}},
+      {"fields in any order, other children ignored",
+       Root("<bannericonads><ad><extra>z</extra><identifier>d</identifier><storelink>s</storelink>"
+            "<imagelink>i</imagelink></ad></bannericonads>"),
+       true, {"d"}},
+      {"first of two identifiers counts",
+       Root("<bannericonads>" + Ad(kOwn, "<identifier>other</identifier>") + "</bannericonads>"), false, {}},
+      {"own entry among others removed in place",
+       Root("<bannericonads>" + Ad(kOwn) + Ad(kOwn) + Ad("e") + Ad(kOwn) + Ad("f") + "</bannericonads>"), true,
+       {"e", "f"}},
+      {"empty section", Root("<bannericonads/><bannerrectads>" + Ad("r") + "</bannerrectads>"), false, {}},
+      {"section missing", Root("<bannerrectads>" + Ad("r") + "</bannerrectads>"), false, {}},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pugi::xml_document doc;
+    const crosspromo::SectionReadiness ready = crosspromo::LoadCatalogue(c.xml, kOwn, doc);
+    EXPECT_EQ(ready.icon, c.iconReady);
+    EXPECT_THAT(Identifiers(doc.document_element().child("bannericonads")), ElementsAreArray(c.iconLeft));
+  }
+}
+
+TEST(CatalogueFilter, OnlyTheFirstSectionOfANameIsFilteredAndOtherRootChildrenStay) {
+  pugi::xml_document doc;
+  const std::string xml = Root("<meta>kept<ad/></meta><bannericonads>" + Ad("one") + Ad(kOwn) +
+                               "</bannericonads><bannericonads><junk/>" + Ad(kOwn) + "</bannericonads>");
+  ASSERT_TRUE(crosspromo::LoadCatalogue(xml, kOwn, doc).icon);
+  pugi::xml_node first = doc.document_element().child("bannericonads");
+  pugi::xml_node second = first.next_sibling("bannericonads");
+  EXPECT_THAT(Identifiers(first), ElementsAre("one"));
+  // The second copy is left exactly as it came.
+  EXPECT_EQ(crosspromo::EntryCount(second), 2);
+  EXPECT_STREQ(second.first_child().name(), "junk");
+  EXPECT_EQ(crosspromo::EntryCount(doc.document_element().child("meta")), 2);
+}
+
+TEST(CatalogueFilter, EachSectionIsJudgedOnItsOwn) {
+  pugi::xml_document doc;
+  const std::string xml = Root("<bannericonads>" + Ad(kOwn) + "</bannericonads><bannerrectads>" + Ad("r") +
+                               "</bannerrectads><interstitialads>" + Ad("i1") + Ad("i2") + "</interstitialads>");
+  const crosspromo::SectionReadiness ready = crosspromo::LoadCatalogue(xml, kOwn, doc);
+  EXPECT_FALSE(ready.icon);
+  EXPECT_TRUE(ready.rect);
+  EXPECT_TRUE(ready.interstitial);
+  EXPECT_THAT(Identifiers(doc.document_element().child("interstitialads")), ElementsAre("i1", "i2"));
+}
+
+TEST(CatalogueFilter, TextIsUsedUnchanged) {
+  pugi::xml_document doc;
+  const std::string xml = Root(
+      "<interstitialads><ad><imagelink>  https://img/a.png\t</imagelink>"
+      "<storelink>https://store/<![CDATA[a&b]]>?x=1&amp;y=2</storelink><identifier>a</identifier></ad>"
+      "</interstitialads>");
+  ASSERT_TRUE(crosspromo::LoadCatalogue(xml, kOwn, doc).interstitial);
+  pugi::xml_node entry = crosspromo::EntryAt(doc.document_element().child("interstitialads"), 0);
+  EXPECT_EQ(crosspromo::EntryField(entry, "imagelink"), "  https://img/a.png\t");
+  EXPECT_EQ(crosspromo::EntryField(entry, "storelink"), "https://store/a&b?x=1&y=2");
+  EXPECT_EQ(crosspromo::EntryField(entry, "missing"), "");
+}
+
+TEST(CatalogueFilter, TextThatIsNotOneSoundCatalogueIsRefused) {
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "<d>";
+  for (int i = 0; i < 40; ++i) deep += "</d>";
+  const struct {
+    const char* name;
+    std::string text;
+    CatalogueParse expected;
+  } cases[] = {
+      {"empty text", "", CatalogueParse::Malformed},
+      {"unclosed element", "<catalogue><bannericonads>", CatalogueParse::Malformed},
+      {"mismatched tags", "<catalogue></catalog>", CatalogueParse::Malformed},
+      {"two roots", "<a><x/></a><b><x/></b>", CatalogueParse::Malformed},
+      {"an html error page", "<html><body>404</body>", CatalogueParse::Malformed},
+      {"nesting past the bound", Root(deep), CatalogueParse::Malformed},
+      {"root without children", "<catalogue/>", CatalogueParse::EmptyRoot},
+      {"root with only whitespace", "<catalogue>\n  \n</catalogue>", CatalogueParse::EmptyRoot},
+      {"sound catalogue", Root("<bannericonads>" + Ad("a") + "</bannericonads>"), CatalogueParse::Ok},
+      {"a document type with its own entities", "<!DOCTYPE c [<!ENTITY e \"x\">]><c>&e;</c>",
+       CatalogueParse::Malformed},
+      {"a plain document type", "<!DOCTYPE catalogue><catalogue><x/></catalogue>", CatalogueParse::Malformed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pugi::xml_document doc;
+    EXPECT_EQ(crosspromo::ParseCatalogue(c.text, doc), c.expected);
+    if (c.expected != CatalogueParse::Ok) {
+      EXPECT_FALSE(doc.first_child());
+    }
+  }
+}
+
+}  // namespace
