@@ -17,7 +17,7 @@ bool ParseNumber(std::string_view s, T& out) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: farestage [--prefs FILE]\n"
+  return "usage: farestage [--prefs FILE] [--fullscreen] [--screenshot FILE --frames N]\n"
          "       farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-] [--realtime]\n"
          "                 [--seed N] [--max-seconds S] [--frames N]\n"
          "       farestage --demo [--prefs FILE] [--trace FILE|-] [--realtime] [--seed N] [--max-seconds S]\n"
@@ -51,9 +51,12 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       version = true;
     } else if (arg == "--help" || arg == "-h") {
       help = true;
-    } else if (arg == "--prefs" || arg == "--script" || arg == "--trace") {
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--prefs" || arg == "--script" || arg == "--trace" || arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail(std::string(arg) + " needs a file name");
       std::string path(v);
+      if (arg == "--screenshot") o.screenshotPath = path;
       if (arg == "--prefs") o.headless.prefsPath = path;
       if (arg == "--script") o.headless.scriptPath = path;
       if (arg == "--trace") o.headless.tracePath = path;
@@ -88,6 +91,14 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   if (h.demo && h.scriptPath) return fail("--demo runs its own script: drop --script");
   if (h.demo && h.frames) return fail("--demo and --frames exclude each other");
   if (h.frames && h.scriptPath) return fail("--frames and --script exclude each other");
+  // A screenshot run renders in a window: --frames then counts its frames.
+  if (o.screenshotPath) {
+    if (headless || h.demo) return fail("--screenshot renders a window: drop --headless and --demo");
+    if (!h.frames || *h.frames == 0) return fail("--screenshot needs --frames N (N above 0)");
+    o.mode = AppMode::Window;
+    return {o, {}};
+  }
+  if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {
     for (std::string_view only : {"--script", "--trace", "--realtime", "--seed", "--max-seconds"})

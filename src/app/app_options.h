@@ -32,6 +32,9 @@ struct HeadlessOptions {
 struct AppOptions {
   AppMode mode = AppMode::Window;
   HeadlessOptions headless;  // --prefs applies to the window too
+  // Window only: with --frames, render that many frames and save a PNG here.
+  std::optional<std::string> screenshotPath;
+  bool fullscreen = false;
 };
 
 struct [[nodiscard]] OptionsResult {

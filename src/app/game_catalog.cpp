@@ -1,6 +1,7 @@
 #include "app/game_catalog.h"
 
 #include "platform/engine/engine.h"
+#include "menus/menu_handlers.h"
 
 namespace fs::app {
 
@@ -8,10 +9,17 @@ void RegisterPlaceholderScenes(Engine& engine) {
   engine.RegisterScene(0, "FirstScene", [](Engine&) {});
 }
 
+void RegisterGameHandlers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  menus::RegisterMenuHandlers();
+}
+
 GameCatalog DefaultGameCatalog() {
   GameCatalog catalog;
-  // Swapped for the game's own scene builders once they exist.
-  catalog.scenes = RegisterPlaceholderScenes;
+  catalog.gameScenes = true;
+  catalog.registerHandlers = RegisterGameHandlers;
   return catalog;
 }
 

@@ -16,6 +16,9 @@ namespace fs::app {
 using SceneRegistration = std::function<void(Engine&)>;
 
 struct GameCatalog {
+  // The game's own scenes from its data files (main's catalog); otherwise
+  // `scenes` registers what runs (tests' fixture scenes).
+  bool gameScenes = false;
   SceneRegistration scenes;
   // Fills the process-wide handler table (state/handler_registry.h); called
   // once before a script is checked. May be empty.
@@ -25,6 +28,9 @@ struct GameCatalog {
 // The first scene alone, empty, at build index 0 as "FirstScene": what runs
 // until the game's scenes are built.
 void RegisterPlaceholderScenes(Engine& engine);
+
+// Every handler of the game's classes that scripts may call.
+void RegisterGameHandlers();
 
 [[nodiscard]] GameCatalog DefaultGameCatalog();
 

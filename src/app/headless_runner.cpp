@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/demo_account.h"
+#include "app/game_services.h"
 #include "app/script_interpreter.h"
 #include "app/trace_writer.h"
 #include "platform/ads_sdk/ads_sdk.h"
@@ -76,39 +77,23 @@ int HeadlessRunner::Run() {
     return 2;
   }
 
-  // Declared in this order so that each outlives what uses it: the trace is
-  // torn down first, then the engine (whose objects may still call the SDKs
-  // and the store as they end), then the services.
-  std::vector<std::string> startMessages;
-  std::unique_ptr<PrefsStore> prefs;
-  if (m_options.prefsPath) {
-    prefs = OpenPrefsStore(*m_options.prefsPath,
-                           [&startMessages](std::string_view m) { startMessages.emplace_back(m); });
-  } else {
-    prefs = std::make_unique<MemoryPrefsStore>();
+  // The services first and the engine after, so the engine's objects can
+  // still call the SDKs and the store as they end; the trace goes first.
+  ServiceOptions serviceOptions;
+  serviceOptions.headless = true;
+  serviceOptions.prefsPath = m_options.prefsPath;
+  serviceOptions.seed = m_options.seed;
+  GameServices services(serviceOptions);
+  if (m_catalog.gameScenes && !services.DataError().empty()) {
+    Complain(services.DataError());
+    return 2;
   }
-
-  Engine* enginePtr = nullptr;
-  analytics::AnalyticsSettings analyticsSettings;
-  if (m_options.prefsPath)
-    analyticsSettings.eventsFile = std::filesystem::path(*m_options.prefsPath).parent_path() / "analytics.jsonl";
-  analyticsSettings.realClock = [&enginePtr] { return enginePtr ? enginePtr->GetTime().RealTime() : 0.0; };
-  // The check completes on its own thread; no delay keeps runs close to
-  // repeatable.
-  analyticsSettings.dependencyDelay = std::chrono::duration<double>(0);
-  analytics::AnalyticsSdk analyticsSdk(analyticsSettings);
-  if (!analyticsSdk.FileStatus().ok) startMessages.push_back("analytics events file: " + analyticsSdk.FileStatus().error);
-
-  ads::AdsSdkSettings adsSettings;
-  adsSettings.network.seed = static_cast<uint32_t>(m_options.seed);
-  ads::AdsSdk adsSdk(adsSettings);
-  AutopilotSwitch autopilot;
 
   ManualClock clock;
   EngineSettings engineSettings;
   engineSettings.randomSeed = m_options.seed;
   Engine engine(clock, engineSettings);
-  enginePtr = &engine;
+  services.Install(engine);
 
   TraceWriter trace(engine);
   if (m_options.tracePath) {
@@ -125,18 +110,13 @@ int HeadlessRunner::Run() {
         std::fflush(m_out);
       }
     });
-  trace.WatchPrefs(*prefs);
-  trace.WatchAds(adsSdk);
-  trace.WatchAnalytics(analyticsSdk);
+  trace.WatchPrefs(services.Prefs());
+  trace.WatchAds(services.Ads());
+  trace.WatchAnalytics(services.Analytics());
   trace.WatchUrls(engine.GetApplication());
-
-  engine.SetPrefs(prefs.get());
-  engine.SetService(&adsSdk);
-  engine.SetService(&analyticsSdk);
-  engine.SetService(&autopilot);
-  engine.GetApplication().forcedReachability = 1;
-  engine.AddPoller([&adsSdk, &engine] { adsSdk.Update(engine.GetTime().RealTime()); });
-  for (const std::string& m : startMessages) trace.Emit("log", m);
+  for (const std::string& m : services.StartMessages()) trace.Emit("log", m);
+  ads::AdsSdk& adsSdk = services.Ads();
+  AutopilotSwitch& autopilot = services.Autopilot();
 
   auto finish = [&](RunOutcome outcome, const std::string& message) {
     int code = RunResult{outcome, message}.ExitCode();
@@ -146,7 +126,10 @@ int HeadlessRunner::Run() {
     return code;
   };
 
-  if (m_catalog.scenes) m_catalog.scenes(engine);
+  if (m_catalog.gameScenes)
+    services.RegisterScenes(engine);
+  else if (m_catalog.scenes)
+    m_catalog.scenes(engine);
   if (m_options.frames && *m_options.frames == 0) return finish(RunOutcome::Ended, {});
   engine.LoadSceneNow(0);
   if (engine.ActiveSceneIndex() != 0) {

@@ -7,7 +7,10 @@
 
 #include "app/app_options.h"
 #include "app/game_catalog.h"
+#include "app/game_services.h"
 #include "app/headless_runner.h"
+#include "app/window_runner.h"
+#include "platform/engine/engine.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -28,11 +31,31 @@ int main(int argc, char** argv) {
       fs::app::HeadlessRunner runner(options.headless, fs::app::DefaultGameCatalog());
       return runner.Run();
     }
-    case fs::app::AppMode::Window:
-      std::fprintf(stderr,
-                   "farestage: this build has no window front end yet; run it with --headless "
-                   "(or --demo)\n");
-      return 2;
+    case fs::app::AppMode::Window: {
+      fs::app::ServiceOptions serviceOptions;
+      serviceOptions.headless = false;
+      serviceOptions.prefsPath = options.headless.prefsPath;
+      // Made before the window's engine and ended after it.
+      fs::app::GameServices services(serviceOptions);
+      if (!services.DataError().empty()) {
+        std::fprintf(stderr, "farestage: %s\n", services.DataError().c_str());
+        return 2;
+      }
+      for (const std::string& m : services.StartMessages()) std::fprintf(stderr, "farestage: %s\n", m.c_str());
+      app::WindowOptions window;
+      window.fullscreen = options.fullscreen;
+      if (options.screenshotPath) {
+        window.screenshotPath = *options.screenshotPath;
+        window.frames = static_cast<int>(*options.headless.frames);
+      }
+      fs::app::RegisterGameHandlers();
+      return app::RunWindow(window, [&services](fs::Engine& engine) -> std::shared_ptr<void> {
+        services.Install(engine);
+        services.RegisterScenes(engine);
+        engine.LoadSceneNow(0);
+        return nullptr;
+      });
+    }
   }
   return 2;
 }

@@ -6,29 +6,20 @@ namespace crosspromo {
 
 namespace {
 
-// The deepest element nesting under node, found without recursion.
-int MaxDepth(pugi::xml_node top, int limit) {
-  int depth = 0;
-  int deepest = 0;
-  pugi::xml_node node = top.first_child();
-  if (!node) return 0;
-  depth = 1;
-  while (node) {
-    if (depth > deepest) deepest = depth;
-    if (deepest > limit) return deepest;
-    if (pugi::xml_node child = node.first_child()) {
-      node = child;
-      ++depth;
-      continue;
-    }
-    while (node && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-      if (node == top) return deepest;
-    }
-    if (node) node = node.next_sibling();
+// Removes node and everything under it, leaves first. pugixml frees a
+// removed subtree by recursion, so a deeply nested node from outside would
+// otherwise take the stack with it; this way each removal frees one leaf.
+// Every node is descended into once before it goes: linear in the subtree.
+void RemoveSubtree(pugi::xml_node parent, pugi::xml_node node) {
+  pugi::xml_node cur = node;
+  while (true) {
+    while (pugi::xml_node child = cur.first_child()) cur = child;
+    if (cur == node) break;
+    pugi::xml_node up = cur.parent();
+    up.remove_child(cur);
+    cur = up;
   }
-  return deepest;
+  parent.remove_child(node);
 }
 
 bool IsCharacterData(pugi::xml_node node) {
@@ -63,7 +54,7 @@ CatalogueParse ParseCatalogue(std::string_view text, pugi::xml_document& doc) {
     if (top.type() == pugi::node_element) ++elements;
     if (top.type() == pugi::node_doctype) doctype = true;
   }
-  if (elements != 1 || doctype || MaxDepth(doc, kMaxCatalogueDepth) > kMaxCatalogueDepth) {
+  if (elements != 1 || doctype) {
     doc.reset();
     return CatalogueParse::Malformed;
   }
@@ -100,14 +91,14 @@ bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier) {
   // Each removal hands the position to the next node, so take the sibling first.
   for (pugi::xml_node node = section.first_child(); node;) {
     pugi::xml_node next = node.next_sibling();
-    if (!IsUsableEntry(node)) section.remove_child(node);
+    if (!IsUsableEntry(node)) RemoveSubtree(section, node);
     node = next;
   }
   if (!section.first_child()) return false;
   for (pugi::xml_node node = section.first_child(); node;) {
     pugi::xml_node next = node.next_sibling();
     const std::string identifier = EntryField(node, "identifier");
-    if (!identifier.empty() && identifier == ownIdentifier) section.remove_child(node);
+    if (!identifier.empty() && identifier == ownIdentifier) RemoveSubtree(section, node);
     node = next;
   }
   return static_cast<bool>(section.first_child());

@@ -11,9 +11,9 @@
 // section holds only usable entries, addressed by position from 0.
 //
 // The text comes from outside: parsing expands no entities beyond the five
-// predefined ones, refuses a document type altogether, refuses nesting deeper than
-// kMaxCatalogueDepth (so no later walk or removal can exhaust the stack), and
-// refuses anything that is not one well-formed document element.
+// predefined ones and refuses a document type altogether, and anything that
+// is not one well-formed document element; every walk and removal after it
+// is iterative, so deep nesting cannot exhaust the stack.
 
 #include <pugixml.hpp>
 
@@ -26,13 +26,9 @@ inline constexpr const char* kIconSection = "bannericonads";
 inline constexpr const char* kRectSection = "bannerrectads";
 inline constexpr const char* kInterstitialSection = "interstitialads";
 
-// Root, section, entry, field and its text need five levels; the rest is slack.
-inline constexpr int kMaxCatalogueDepth = 32;
-
 enum class CatalogueParse {
   Ok,
-  // Not well-formed XML, not exactly one document element, a document
-  // type, or nesting past kMaxCatalogueDepth.
+  // Not well-formed XML, not exactly one document element, or a document type.
   Malformed,
   // Well-formed, but the root holds no child node at all.
   EmptyRoot,

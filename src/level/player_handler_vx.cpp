@@ -10,6 +10,7 @@
 #include "level/check_point_handling.h"
 #include "level/level_bus.h"
 #include "level/vehicle_link.h"
+#include "menus/main_script_vxus.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/access_points.h"
@@ -54,10 +55,11 @@ bool PlayerHandler_VX::StoredLevelIsPlayable() const {
 }
 
 bool PlayerHandler_VX::HornSoundOn() const {
-  // The menu controller's horn flag is read here once the menu module offers
-  // it to the level scene; until then (and whenever no menu was visited in
-  // this run) the horn counts as on.
-  return true;
+  // The menu controller of the last menu visit keeps the sound setting. A
+  // level started without any menu visit (a scenario that opens the level
+  // scene directly) counts the horn as on.
+  const MainScript_VXus* menu = MainScript_VXus::Instance();
+  return menu ? menu->hornSound : true;
 }
 
 void PlayerHandler_VX::Start() {

@@ -235,6 +235,9 @@ fs::Sequence PlayerHandler_VX::DRIVEREND() {
     GetEngine().Log("PlayerHandler_VX: the driver scene ended after the level had ended");
     co_return;
   }
+  // The level is won: its clock stops for good, as the bus's goal stops it,
+  // so a pop-up that sets the time scale back to 1 does not restart it.
+  VX_Timer = false;
   GetEngine().SetTimeScale(0);
   SOUND_VX::Instance()->PlaySuccess_VX();
   fs::PrefsStore& store = GetEngine().Prefs();

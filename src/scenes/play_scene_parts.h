@@ -61,6 +61,9 @@ fs::SceneObject MakeSolid(fs::Engine& engine, fs::SceneObject parent, std::strin
 // A hidden camera at `shot`, looking at its target.
 fs::SceneObject MakeShotCamera(fs::Engine& engine, fs::SceneObject parent, std::string name,
                                const CameraShot& shot);
+// A standing figure (body and head) with its feet at `at`.
+fs::SceneObject MakeFigure(fs::Engine& engine, fs::SceneObject parent, std::string name, fs::Vec3 at,
+                           fs::Color shirt);
 // "prefix<n>", the naming of array elements: element i is prefix<i + 1>.
 std::string Numbered(std::string prefix, int n);
 

@@ -109,6 +109,20 @@ TEST(CatalogueFilter, EachSectionIsJudgedOnItsOwn) {
   EXPECT_THAT(Identifiers(doc.document_element().child("interstitialads")), ElementsAre("i1", "i2"));
 }
 
+TEST(CatalogueFilter, DeeplyNestedJunkIsRemovedWithoutExhaustingTheStack) {
+  // Within the 1 MiB the fetch allows: a quarter of a million levels.
+  constexpr int kDepth = 250000;
+  std::string deep;
+  for (int i = 0; i < kDepth; ++i) deep += "<d>";
+  for (int i = 0; i < kDepth; ++i) deep += "</d>";
+  pugi::xml_document doc;
+  const std::string xml = Root("<bannericonads>" + deep + Ad("a") + "<ad><imagelink>" + deep +
+                               "</imagelink><storelink>s</storelink><identifier>" + kOwn + "</identifier></ad>" +
+                               "</bannericonads>");
+  ASSERT_TRUE(crosspromo::LoadCatalogue(xml, kOwn, doc).icon);
+  EXPECT_THAT(Identifiers(doc.document_element().child("bannericonads")), ElementsAre("a"));
+}
+
 TEST(CatalogueFilter, TextIsUsedUnchanged) {
   pugi::xml_document doc;
   const std::string xml = Root(
@@ -123,9 +137,6 @@ TEST(CatalogueFilter, TextIsUsedUnchanged) {
 }
 
 TEST(CatalogueFilter, TextThatIsNotOneSoundCatalogueIsRefused) {
-  std::string deep;
-  for (int i = 0; i < 40; ++i) deep += "<d>";
-  for (int i = 0; i < 40; ++i) deep += "</d>";
   const struct {
     const char* name;
     std::string text;
@@ -136,7 +147,6 @@ TEST(CatalogueFilter, TextThatIsNotOneSoundCatalogueIsRefused) {
       {"mismatched tags", "<catalogue></catalog>", CatalogueParse::Malformed},
       {"two roots", "<a><x/></a><b><x/></b>", CatalogueParse::Malformed},
       {"an html error page", "<html><body>404</body>", CatalogueParse::Malformed},
-      {"nesting past the bound", Root(deep), CatalogueParse::Malformed},
       {"root without children", "<catalogue/>", CatalogueParse::EmptyRoot},
       {"root with only whitespace", "<catalogue>\n  \n</catalogue>", CatalogueParse::EmptyRoot},
       {"sound catalogue", Root("<bannericonads>" + Ad("a") + "</bannericonads>"), CatalogueParse::Ok},

@@ -2,18 +2,24 @@
 // A level scene for behaviour tests: the level controller with the objects
 // its start, countdown, clock and checkpoints use, every level root of the
 // three modes (L1..Ln, each with its own checkpoints), start poses, two
-// buses (Bus1, Bus2) and a sound manager, on a manual clock. Ads are removed
+// buses (Bus1, Bus2), the panels, pop-ups and cutscene objects of the result
+// and cutscene flows, and a sound manager, on a manual clock. Ads are removed
 // and the internet is reachable, so the move-on signal comes at once and the
-// internet check never freezes the game. Set the prefs before Load().
+// internet check never freezes the game; EnableAds() brings a stand-in ad
+// network whose interstitial stays on screen until CloseAd(). Set the prefs
+// before Load().
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "audio_ui/sound_vx.h"
 #include "level/check_point_handling.h"
 #include "level/player_handler_vx.h"
+#include "platform/ads_sdk/ads_sdk.h"
+#include "platform/engine/animator.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics_components.h"
 #include "platform/engine/render_components.h"
@@ -23,11 +29,24 @@
 
 namespace level_test {
 
-// Counts flushes, so tests can see that a save reached storage.
+// Counts flushes, so tests can see that a save reached storage, and keeps
+// every integer write in order.
 class CountingPrefsStore : public fs::MemoryPrefsStore {
  public:
   void Save() override { ++saves; }
+  void SetInt(std::string_view key, int32_t value) override {
+    intWrites.emplace_back(std::string(key), value);
+    fs::MemoryPrefsStore::SetInt(key, value);
+  }
+  // The values written under `key`, in order.
+  std::vector<int32_t> WritesOf(std::string_view key) const {
+    std::vector<int32_t> out;
+    for (const auto& [k, v] : intWrites)
+      if (k == key) out.push_back(v);
+    return out;
+  }
   int saves = 0;
+  std::vector<std::pair<std::string, int32_t>> intWrites;
 };
 
 inline fs::AudioClipPtr Clip(const char* name) {
@@ -40,9 +59,49 @@ struct LogRecorder : fs::EngineObserver {
   void OnLog(std::string_view message) override { lines.emplace_back(message); }
 };
 
+// When each object was shown or hidden, on both clocks: timelines are
+// checked against these rather than by stepping to every moment.
+struct ActiveTimeline : fs::EngineObserver {
+  struct Change {
+    bool active;
+    double game;
+    double real;
+  };
+  fs::Engine* engine = nullptr;
+  std::vector<std::pair<std::string, Change>> changes;
+  // Build index of every scene loaded, with the real time of the load.
+  std::vector<std::pair<int, double>> sceneLoads;
+  void OnSceneLoaded(int buildIndex, std::string_view) override {
+    sceneLoads.emplace_back(buildIndex, engine->GetTime().RealTime());
+  }
+  void OnActiveChanged(fs::SceneObject object, bool active) override {
+    changes.push_back({object.Name(), {active, engine->GetTime().GameTime(), engine->GetTime().RealTime()}});
+  }
+  // The game time at which `name` was first set to `active` after game time
+  // `after`; -1 when it never was.
+  double GameTimeOf(std::string_view name, bool active, double after = -1) const {
+    for (const auto& [n, c] : changes)
+      if (n == name && c.active == active && c.game > after) return c.game;
+    return -1;
+  }
+  double RealTimeOf(std::string_view name, bool active, double after = -1) const {
+    for (const auto& [n, c] : changes)
+      if (n == name && c.active == active && c.real > after) return c.real;
+    return -1;
+  }
+  int Count(std::string_view name, bool active) const {
+    int count = 0;
+    for (const auto& [n, c] : changes)
+      if (n == name && c.active == active) ++count;
+    return count;
+  }
+};
+
 struct LevelScene {
   CountingPrefsStore prefs;
   LogRecorder log;
+  ActiveTimeline timeline;
+  std::unique_ptr<fs::ads::AdsSdk> sdk;
   fs::RecordingAudioOutput* audio = nullptr;
   fs::testing::EngineFixture f;
   PlayerHandler_VX* handler = nullptr;
@@ -61,6 +120,8 @@ struct LevelScene {
     fs::Engine& e = f.engine();
     e.SetPrefs(&prefs);
     e.AddObserver(&log);
+    timeline.engine = &e;
+    e.AddObserver(&timeline);
     e.GetApplication().forcedReachability = 1;
     auto out = std::make_unique<fs::RecordingAudioOutput>();
     audio = out.get();
@@ -69,6 +130,35 @@ struct LevelScene {
     e.RegisterScene(2, "PlayScene", [this](fs::Engine& engine) { Build(engine); });
     PlayerHandler_VX::VX_Timer = false;
   }
+
+  // Ads shown through a stand-in network that always fills; the viewer acts
+  // only when told (CloseAd). Call before Load(): the first interstitial and
+  // rewarded ad are loaded here.
+  void EnableAds() {
+    fs::ads::AdsSdkSettings settings;
+    settings.network.loadLatencySeconds = 0.1;
+    settings.network.initLatencySeconds = 0.1;
+    settings.playback.autoPlay = false;
+    sdk = std::make_unique<fs::ads::AdsSdk>(settings);
+    fs::Engine& e = f.engine();
+    e.SetService(sdk.get());
+    e.AddPoller([this] { sdk->Update(f.engine().GetTime().RealTime()); });
+    prefs.SetString(prefs::kIsAdRemoved, prefs::kNo);
+    AdsManager* ads = AdsManager::Instance();
+    ads->InterstitialAdId = "int-unit";
+    ads->RewardedAdId = "rew-unit";
+    ads->RewardedInterstitialAdId = "rewint-unit";
+    fs::SceneObject notice = e.CreateObject("AdMayAppearPanel");
+    e.MarkPersistent(notice);
+    notice.SetActive(false);
+    ads->AdMayAppearPanel = notice;
+    ads->InitializeAdSdk(false);
+    f.Simulate(0.5);
+  }
+  bool AdOnScreen() const { return sdk && sdk->ShownAd().has_value(); }
+  // Closes the interstitial on screen; its closing reaches the game on the
+  // next frame.
+  bool CloseAd() { return sdk && sdk->CloseShownAd(); }
 
   // Loads the level scene and runs its first frame (Start).
   void Load() {
@@ -126,6 +216,8 @@ struct LevelScene {
     sound->VX_failure = Clip("VX_failure");
     sound->VX_success = Clip("VX_success");
     sound->cpsound = Clip("cpsound");
+    sound->VX_buttonClick = Clip("VX_buttonClick");
+    sound->VX_Horn = Clip("VX_Horn");
     sound->VX_backgroundLoop = e.CreateObject("VX_backgroundLoop", soundObject).AddComponent<fs::AudioSource>();
     sound->VX_backgroundLoop1 = e.CreateObject("VX_backgroundLoop1", soundObject).AddComponent<fs::AudioSource>();
     sound->VX_backgroundLoop1->SetEnabled(false);
@@ -158,6 +250,35 @@ struct LevelScene {
     h->failedP = ui("failedP");
     h->CompleteP = ui("CompleteP");
     h->T_InstructionTextSpeed = 0.1f;
+    h->PausePanel_VX = ui("PausePanel_VX");
+    h->CongratsPopUp = ui("CongratsPopUp");
+    h->NoAdPopUp = ui("NoAdPopUp");
+    h->Rewardbtn = ui("Rewardbtn", true);
+    h->CompleteBg = ui("CompleteBg");
+    h->SkipLevelbtn = ui("SkipLevelbtn", true);
+    h->FailedBg = ui("FailedBg");
+    h->Coins = e.CreateObject("Coins", h->CompleteP).AddComponent<fs::Text>();
+    h->Cutscenebtn = ui("Cutscenebtn");
+    h->driverbtn = ui("driverbtn");
+    h->DIALOUGEBOX = ui("DIALOUGEBOX", true);
+    h->CUTSCENECAMImpossible = ui("CUTSCENECAMImpossible");
+    for (int i = 1; i <= prefs::kCityLevelCount; ++i)
+      h->CUTSCENECAMLevels.push_back(ui(Numbered("CUTSCENECAMLevels", i).c_str()));
+    for (int i = 1; i <= prefs::kParkingLevelCount; ++i)
+      h->CUTSCENECAMParking.push_back(ui(Numbered("CUTSCENECAMParking", i).c_str()));
+    for (int i = 1; i <= 2; ++i) {
+      h->SCENEV.push_back(ui(Numbered("SCENEV", i).c_str()));
+      h->SCENEVIMP.push_back(ui(Numbered("SCENEVIMP", i).c_str()));
+      h->CSCENEV.push_back(ui(Numbered("CSCENEV", i).c_str()));
+    }
+    h->CutscenePosV = Poses(e, "CutscenePosV", 1);
+    for (int i = 1; i <= 3; ++i) {
+      fs::SceneObject driver = ui(Numbered("Drivers", i).c_str(), true);
+      driver.AddComponent<fs::Animator>()->SetEnabled(false);
+      h->Drivers.push_back(driver);
+      h->CutsceneLvl1.push_back(ui(Numbered("CutsceneLvl1_", i).c_str()));
+    }
+    h->CollectCoins = 300;
 
     fs::SceneObject levels = e.CreateObject("Levels");
     h->LevelThings = LevelRoots(e, "LevelThings", prefs::kCityLevelCount, checkPointsPerLevel, levels);
@@ -173,6 +294,9 @@ struct LevelScene {
       h->ImPDescriptionLevels.push_back(Numbered("Track ", i));
       h->timeLevels.push_back(100.0f + float(i));
       h->timeLevelsP.push_back(200.0f + float(i));
+      // Intro cutscenes of 8 s in the city, 6 s in the parking.
+      h->CutSceneVX_T.push_back(8.0f);
+      h->CutSceneVX_TP.push_back(6.0f);
     }
     for (int i = 1; i <= 2; ++i) {
       fs::SceneObject bus = e.CreateObject(Numbered("Bus", i));

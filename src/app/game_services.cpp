@@ -1,0 +1,103 @@
+#include "app/game_services.h"
+
+#include <filesystem>
+
+#include "platform/engine/engine.h"
+#include "platform/net/http_client.h"
+#include "platform/net/null_http_service.h"
+#include "platform/net/reachability.h"
+#include "platform/prefs/memory_prefs_store.h"
+#include "platform/prefs/prefs_path.h"
+#include "platform/prefs/sqlite_prefs_store.h"
+#include "scenes/data_loader.h"
+#include "scenes/scene_catalog.h"
+
+namespace fs::app {
+
+namespace {
+
+ads::AdsSdkSettings AdsSettings(uint64_t seed) {
+  ads::AdsSdkSettings s;
+  s.network.seed = static_cast<uint32_t>(seed);
+  return s;
+}
+
+}  // namespace
+
+GameServices::GameServices(const ServiceOptions& options)
+    : m_options(options), m_ads(AdsSettings(options.seed)), m_tweens(static_cast<uint32_t>(options.seed)) {
+  auto note = [this](std::string_view m) { m_startMessages.emplace_back(m); };
+
+  std::filesystem::path assets =
+      options.assetsDir.empty() ? scenes::DefaultAssetsDir() : std::filesystem::path(options.assetsDir);
+  scenes::DataResult data = scenes::LoadGameData(assets);
+  if (data.Ok())
+    m_data = data.data;
+  else
+    m_dataError = data.error;
+
+  // Headless runs without --prefs start fresh each time so they repeat; the
+  // window game keeps the player's saves.
+  std::optional<std::string> prefsPath = options.prefsPath;
+  if (!prefsPath && !options.headless) prefsPath = DefaultPrefsPath();
+  if (prefsPath)
+    m_prefs = OpenPrefsStore(*prefsPath, note);
+  else
+    m_prefs = std::make_unique<MemoryPrefsStore>();
+
+  analytics::AnalyticsSettings a;
+  if (prefsPath) a.eventsFile = std::filesystem::path(*prefsPath).parent_path() / "analytics.jsonl";
+  a.realClock = [this] { return m_engine ? m_engine->GetTime().RealTime() : 0.0; };
+  // Headless: complete the check at once, so runs are close to repeatable.
+  if (options.headless) a.dependencyDelay = std::chrono::duration<double>(0);
+  m_analytics = std::make_unique<analytics::AnalyticsSdk>(a);
+  if (!m_analytics->FileStatus().ok) note("analytics events file: " + m_analytics->FileStatus().error);
+
+  // Headless runs never touch the network or open pages: requests fail as
+  // if offline and opened addresses are only recorded (and traced).
+  if (options.headless) {
+    m_http = std::make_unique<NullHttpService>();
+    m_urls = std::make_unique<RecordingUrlOpener>();
+  } else {
+    m_http = std::make_unique<HttpClient>();
+    m_urls = std::make_unique<XdgUrlOpener>();
+  }
+}
+
+GameServices::~GameServices() = default;
+
+void GameServices::Install(Engine& engine) {
+  m_engine = &engine;
+  engine.SetPrefs(m_prefs.get());
+  engine.SetService(&m_ads);
+  engine.SetService(m_analytics.get());
+  engine.SetService(&m_autopilot);
+  engine.SetService(m_http.get());
+  engine.SetService(&m_vehicles);
+  engine.SetService(&m_controls);
+  m_tweens.Attach(engine);
+  m_physics.Install(engine);
+
+  Application& app = engine.GetApplication();
+  UrlOpener* urls = m_urls.get();
+  app.urlOpener = [urls](std::string_view url) { return urls->Open(url); };
+  if (m_options.headless)
+    app.forcedReachability = 1;
+  else
+    app.reachabilityProbe = [] { return HasNonLoopbackInterfaceUp(); };
+  if (m_data) app.identifier = m_data->settings.applicationIdentifier;
+
+  HttpService* http = m_http.get();
+  engine.AddPoller([this, &engine, http] {
+    m_ads.Update(engine.GetTime().RealTime());
+    http->Poll();
+  });
+}
+
+bool GameServices::RegisterScenes(Engine& engine) {
+  if (!m_data) return false;
+  scenes::RegisterAll(engine, m_data);
+  return true;
+}
+
+}  // namespace fs::app

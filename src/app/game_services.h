@@ -1,0 +1,83 @@
+#pragma once
+// Everything the game needs around its engine, made once per run and shared
+// by the window and the headless front ends: the prefs store, the stand-in
+// advertising and analytics SDKs, HTTP, the URL opener, tweens, physics,
+// the vehicle registry and controls, the autopilot switch and the game's
+// data. Make it before the engine and end it after: the engine's objects
+// call these services while they end.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ads_sdk/ads_sdk.h"
+#include "platform/analytics_sdk/analytics_sdk.h"
+#include "platform/net/http_service.h"
+#include "platform/net/url_opener.h"
+#include "platform/physics/physics_system.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/tween/engine_tweens.h"
+#include "platform/vehicle/vehicle_controls.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "state/autopilot_switch.h"
+
+namespace scenes {
+struct GameData;
+}
+
+namespace fs::app {
+
+struct ServiceOptions {
+  bool headless = true;
+  // None: a fresh store in memory (headless runs repeat exactly).
+  std::optional<std::string> prefsPath;
+  uint64_t seed = 1;
+  // Where the game data lives; empty: scenes::DefaultAssetsDir().
+  std::string assetsDir;
+};
+
+class GameServices {
+ public:
+  explicit GameServices(const ServiceOptions& options);
+  ~GameServices();
+  GameServices(const GameServices&) = delete;
+  GameServices& operator=(const GameServices&) = delete;
+
+  // The data failed to load: the one message naming file, level and field.
+  [[nodiscard]] const std::string& DataError() const { return m_dataError; }
+  [[nodiscard]] const scenes::GameData* Data() const { return m_data.get(); }
+  // Messages from opening the store and the events file, for the log.
+  [[nodiscard]] const std::vector<std::string>& StartMessages() const { return m_startMessages; }
+
+  // Sets every service on the engine. Call once, before the first scene loads.
+  void Install(Engine& engine);
+  // Registers the game's three scenes; false (nothing registered) when the
+  // data did not load.
+  bool RegisterScenes(Engine& engine);
+
+  PrefsStore& Prefs() { return *m_prefs; }
+  ads::AdsSdk& Ads() { return m_ads; }
+  analytics::AnalyticsSdk& Analytics() { return *m_analytics; }
+  AutopilotSwitch& Autopilot() { return m_autopilot; }
+  VehicleControls& Controls() { return m_controls; }
+
+ private:
+  ServiceOptions m_options;
+  std::vector<std::string> m_startMessages;
+  std::string m_dataError;
+  std::shared_ptr<const scenes::GameData> m_data;
+  std::unique_ptr<PrefsStore> m_prefs;
+  Engine* m_engine = nullptr;
+  std::unique_ptr<analytics::AnalyticsSdk> m_analytics;
+  ads::AdsSdk m_ads;
+  AutopilotSwitch m_autopilot;
+  std::unique_ptr<HttpService> m_http;
+  std::unique_ptr<UrlOpener> m_urls;
+  EngineTweens m_tweens;
+  PhysicsSystem m_physics;
+  VehicleRegistry m_vehicles;
+  VehicleControls m_controls;
+};
+
+}  // namespace fs::app

@@ -1,0 +1,102 @@
+// The mode panel and the three level panels of the menu scene.
+
+#include <string>
+#include <vector>
+
+#include "audio_ui/ui_slide_in_vx.h"
+#include "scenes/main_scene_parts.h"
+#include "scenes/scene_binding.h"
+
+namespace scenes::menu_scene {
+namespace {
+
+using Modes = ModeSelection_VX;
+
+constexpr int kColumns = 9;
+constexpr fs::Vec2 kCell{128, 118};
+constexpr fs::Vec2 kButtonSize{108, 96};
+
+// A level button: its number, and the three badges the level status sets.
+// Every level starts locked until a mode press computes its state.
+fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Level& level, int position,
+                            int count) {
+  const int rows = (count + kColumns - 1) / kColumns;
+  const int row = position / kColumns;
+  const int column = position % kColumns;
+  const int inRow = row + 1 < rows ? kColumns : count - row * kColumns;
+  const fs::Vec2 at{(float(column) - float(inRow - 1) / 2) * kCell.x, (float(rows - 1) / 2 - float(row)) * kCell.y};
+  fs::SceneObject button =
+      MakeButton(b.engine, grid, level.name, UiRect::Centre(at, kButtonSize), std::to_string(level.number),
+                 Handler(b.modes, &Modes::OnLevelButtonClick, int32_t(level.number)), colors::kButton, 34);
+  MakeImage(b.engine, button, "Lock", UiRect::Full(), {0.15f, 0.15f, 0.2f, 0.8f});
+  fs::SceneObject done = MakeImage(b.engine, button, "Completed", UiRect::At({1, 1}, {-16, -16}, {28, 28}), colors::kGood);
+  done.SetActive(false);
+  fs::SceneObject glow = MakeImage(b.engine, button, "Glow", UiRect::At({0.5f, 0}, {0, 6}, {80, 8}), {1, 1, 1, 1});
+  glow.SetActive(false);
+  return button;
+}
+
+fs::SceneObject LevelPanel(MenuBuild& b, const std::string& name, const std::string& title, Mode mode,
+                           std::vector<fs::SceneObject>& buttons, void (Modes::*back)(),
+                           const std::string& backName) {
+  fs::Engine& e = b.engine;
+  fs::SceneObject panel = MakePanel(e, b.canvas, name, UiRect::Full(), colors::kPanel);
+  MakeText(e, panel, name + "Title", UiRect::At({0.5f, 1}, {0, -70}, {900, 80}), title, 48);
+  fs::SceneObject grid = e.CreateObject(name + "Grid", panel);
+  Place(grid, UiRect::Centre({0, -20}, {1180, 480}));
+  grid.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromRight;
+  const LevelSet* set = b.data.ForMode(static_cast<int>(mode));
+  const int count = set ? static_cast<int>(set->levels.size()) : 0;
+  for (int i = 0; i < count; ++i) buttons.push_back(LevelButton(b, grid, set->levels[size_t(i)], i, count));
+  MakeButton(e, panel, backName, UiRect::At({0, 1}, {90, -60}, {140, 70}), "Back", Handler(b.modes, back), colors::kBad,
+             24);
+  panel.SetActive(false);
+  return panel;
+}
+
+}  // namespace
+
+void BuildModePanel(MenuBuild& b) {
+  fs::Engine& e = b.engine;
+  fs::SceneObject panel = MakePanel(e, b.canvas, "ModeSelP_VX", UiRect::Full(), colors::kPanel);
+  MakeText(e, panel, "ModeTitle", UiRect::At({0.5f, 1}, {0, -90}, {900, 90}), "Choose a mode", 52);
+  struct ModeButton {
+    const char* name;
+    const char* label;
+    int32_t mode;
+    fs::Color color;
+  };
+  const ModeButton buttons[] = {
+      {"CityModeBtn", "City", 1, colors::kButton},
+      {"ParkingModeBtn", "Parking", 2, colors::kButtonAlt},
+      {"ImpossibleModeBtn", "Impossible", 3, colors::kBad},
+  };
+  for (int i = 0; i < 3; ++i) {
+    const ModeButton& mb = buttons[i];
+    MakeButton(e, panel, mb.name, UiRect::Centre({float(i - 1) * 380, -20}, {340, 300}), mb.label,
+               Handler(b.modes, &Modes::OnModeSelectionQZ, mb.mode), mb.color, 40);
+  }
+  MakeButton(e, panel, "ModeBackBtn", UiRect::At({0, 1}, {90, -60}, {140, 70}), "Back",
+             Handler(b.menu, &MainScript_VXus::ClickBackM), colors::kBad, 24);
+  panel.SetActive(false);
+  b.menu->ModeSelP_VX = panel;
+  b.modes->ModeSelectionP_VX = panel;
+}
+
+void BuildLevelPanels(MenuBuild& b) {
+  ModeSelection_VX* m = b.modes;
+  fs::SceneObject city = LevelPanel(b, "LEVELsP_VX", "City", Mode::City, m->AllLEVELsP_VX, &Modes::onCLICKLvlBack,
+                                    "CityBackBtn");
+  fs::SceneObject parking = LevelPanel(b, "ParkingP", "Parking", Mode::Parking, m->AllParkingLvls,
+                                       &Modes::onCLICKParkBack, "ParkingBackBtn");
+  fs::SceneObject impossible = LevelPanel(b, "IMpossibleP", "Impossible track", Mode::Impossible,
+                                          m->AllImpossibleLvls, &Modes::onCLICKImPLvlBack, "ImpossibleBackBtn");
+  m->LEVELsP_VX = city;
+  m->ParkingP = parking;
+  m->IMpossibleP = impossible;
+  b.menu->LEVELsP_VX = city;
+  b.menu->ParkingP = parking;
+  b.menu->IMpossibleP = impossible;
+}
+
+}  // namespace scenes::menu_scene

@@ -1,0 +1,184 @@
+// The in-level user interface: instruction panel and story-line button,
+// countdown, the two canvases of in-level buttons, cutscene skip and driver
+// choice, pause, failed and complete panels with their offers, pop-ups and
+// the loading panel. Every button is bound to the controller's handler (the
+// indicator buttons to the bus in play).
+
+#include "level/player_handler_vx.h"
+#include "scenes/play_scene_parts.h"
+#include "scenes/scene_binding.h"
+#include "scenes/ui_kit.h"
+#include "world/player_vx.h"
+
+namespace scenes::play {
+
+namespace {
+
+using H = PlayerHandler_VX;
+
+fs::SceneObject Hidden(fs::SceneObject object) {
+  object.SetActive(false);
+  return object;
+}
+
+fs::Text* TextOf(fs::SceneObject object) { return object.GetComponent<fs::Text>(); }
+
+// The indicator buttons drive the bus that is in play when pressed.
+void CallBus(fs::Ref<H> handler, void (Player_VX::*method)()) {
+  if (H* h = handler.Get())
+    if (auto* bus = h->Bus().GetComponent<Player_VX>()) (bus->*method)();
+}
+
+void BuildInstruction(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.VXInstructionPanel = Hidden(MakePanel(e, canvas, "VXInstructionPanel", UiRect::Centre({0, 0}, {820, 380})));
+  h.VXLevelInstruction = TextOf(MakeText(e, h.VXInstructionPanel, "VXLevelInstruction",
+                                         UiRect::Centre({0, 50}, {760, 220}), "", 28, colors::kText,
+                                         fs::TextAlign::UpperLeft));
+  fs::SceneObject story = MakeButton(e, h.VXInstructionPanel, "StoryLineBtn", UiRect::Centre({0, -130}, {260, 70}),
+                                     "Let's go");
+  Bind(story, Handler(b.handler, &H::OnclickStoryLine));
+  // The level's checkpoint list is taken once, when play is about to start.
+  Bind(story, Handler(b.handler, &H::SetCheckPoints));
+}
+
+void BuildCountdown(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.StartP = Hidden(MakePanel(e, canvas, "StartP", UiRect::Full(), colors::kDim, false));
+  for (int i = 0; i < 3; ++i)  // StartT[2] reads 3 and is shown first
+    h.StartT.push_back(Hidden(MakeText(e, h.StartP, Numbered("StartT", i + 1), UiRect::Centre({0, 0}, {300, 200}),
+                                       std::to_string(i + 1), 150)));
+  h.GoS = MakeText(e, canvas, "GoS", UiRect::Centre({0, 120}, {400, 160}), "GO!", 120, colors::kGood);
+}
+
+// The first canvas: driving controls, pause and indicators.
+void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.CanvasCBTn = MakeCanvas(e, "CanvasCBTn");
+  h.CanvasCBTn.SetParent(canvas, false);
+  fs::SceneObject pause = MakeButton(e, h.CanvasCBTn, "PauseBtn", UiRect::At({1, 1}, {-70, -60}, {100, 80}), "II");
+  Bind(pause, Handler(b.handler, &H::OnClickPause_VX));
+  b.controls = MakePanel(e, h.CanvasCBTn, "Cntrolbtn", UiRect::Full(), {0, 0, 0, 0}, false);
+  MakeButton(e, b.controls, "SteerLeft", UiRect::At({0, 0}, {110, 110}, {150, 150}), "<", {}, colors::kButtonAlt, 60);
+  MakeButton(e, b.controls, "SteerRight", UiRect::At({0, 0}, {290, 110}, {150, 150}), ">", {}, colors::kButtonAlt, 60);
+  MakeButton(e, b.controls, "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), "Brake", {}, colors::kBad);
+  MakeButton(e, b.controls, "Accelerate", UiRect::At({1, 0}, {-120, 120}, {150, 170}), "Go", {}, colors::kGood);
+  fs::Ref<H> ref(b.handler);
+  fs::SceneObject left = MakeButton(e, h.CanvasCBTn, "LIndicator", UiRect::At({0.5f, 0}, {-80, 60}, {110, 70}), "<<");
+  Bind(left, [ref] { CallBus(ref, &Player_VX::OnLIndicator); });
+  fs::SceneObject right = MakeButton(e, h.CanvasCBTn, "RIndicator", UiRect::At({0.5f, 0}, {80, 60}, {110, 70}), ">>");
+  Bind(right, [ref] { CallBus(ref, &Player_VX::OnRIndicator); });
+}
+
+// The second canvas: clock, horn, cone cards and the car park's health bar.
+void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.CanvasCBTn1 = MakeCanvas(e, "CanvasCBTn1");
+  h.CanvasCBTn1.SetParent(canvas, false);
+  b.timer = MakePanel(e, h.CanvasCBTn1, "Timer", UiRect::At({0.5f, 1}, {0, -50}, {220, 70}), colors::kPanel, false);
+  h.VX_Timetext = TextOf(MakeText(e, b.timer, "VX_Timetext", UiRect::Full(), "00:00", 40));
+  h.WarnAlarmShip = Hidden(MakeText(e, h.CanvasCBTn1, "WarnAlarmShip", UiRect::At({0.5f, 1}, {0, -120}, {400, 60}),
+                                    "Hurry up!", 34, colors::kBad));
+  h.HornBtn = MakeButton(e, h.CanvasCBTn1, "HornBtn", UiRect::At({1, 0}, {-120, 320}, {120, 90}), "Horn");
+  Bind(h.HornBtn, Handler(b.handler, &H::OnHorn));
+  for (int i = 0; i < 5; ++i)
+    b.cards.push_back(MakeImage(e, h.CanvasCBTn1, Numbered("VX_cards", i + 1),
+                                UiRect::At({0, 1}, {50.0f + 55.0f * float(i), -50}, {45, 60}), {1, 1, 1, 0.9f}));
+  h.HealthBar = Hidden(MakeImage(e, h.CanvasCBTn1, "HealthBar", UiRect::At({0, 1}, {160, -110}, {280, 24}),
+                                 colors::kGood));
+}
+
+void BuildCutsceneUi(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.Cutscenebtn = Hidden(MakeButton(e, canvas, "Cutscenebtn", UiRect::At({1, 0}, {-130, 60}, {220, 70}), "Skip"));
+  Bind(h.Cutscenebtn, Handler(b.handler, &H::AdCutscene));
+  h.DIALOUGEBOX = MakePanel(e, canvas, "DIALOUGEBOX", UiRect::At({0.5f, 0}, {0, 120}, {900, 140}), colors::kPopup,
+                            false);
+  MakeText(e, h.DIALOUGEBOX, "DialogueText", UiRect::Full(), "Hold tight: this track hangs in the sky!", 28);
+  // The dialogue belongs to the impossible track's cutscene; it shows with
+  // that cutscene's camera and nowhere else.
+  h.DIALOUGEBOX.SetActive(false);
+  h.driverbtn = Hidden(MakePanel(e, canvas, "driverbtn", UiRect::At({0.5f, 0}, {0, 110}, {760, 120}), colors::kPanel));
+  void (H::*clicks[3])() = {&H::ClickDriver1, &H::ClickDriver2, &H::ClickDriver3};
+  for (int i = 0; i < 3; ++i) {
+    fs::SceneObject button = MakeButton(e, h.driverbtn, Numbered("Driver", i + 1),
+                                        UiRect::Centre({-250.0f + 250.0f * float(i), 0}, {220, 80}),
+                                        Numbered("Driver ", i + 1));
+    Bind(button, Handler(b.handler, clicks[i]));
+  }
+}
+
+// Restart and home, on every panel that ends play.
+void NavigationButtons(PlayBuild& b, fs::SceneObject panel, float y) {
+  Bind(MakeButton(b.engine, panel, "RestartBtn", UiRect::Centre({-140, y}, {220, 70}), "Restart"),
+       Handler(b.handler, &H::OnclickVX_Restart));
+  Bind(MakeButton(b.engine, panel, "HomeBtn", UiRect::Centre({140, y}, {220, 70}), "Home"),
+       Handler(b.handler, &H::OnclickVX_Home));
+}
+
+void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.PausePanel_VX = Hidden(MakePanel(e, canvas, "PausePanel_VX", UiRect::Centre({0, 0}, {620, 420})));
+  MakeText(e, h.PausePanel_VX, "Title", UiRect::Centre({0, 140}, {500, 80}), "Paused", 48);
+  Bind(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {}, colors::kGood),
+       Handler(b.handler, &H::OnClickResume_VX));
+  NavigationButtons(b, h.PausePanel_VX, -110);
+
+  h.failedP = Hidden(MakePanel(e, canvas, "failedP", UiRect::Full(), colors::kDim));
+  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 250}, {700, 90}), "Level failed", 56, colors::kBad);
+  h.SkipLevelbtn = MakePanel(e, h.failedP, "SkipLevelbtn", UiRect::Centre({0, 0}, {620, 300}), colors::kPopup);
+  Bind(MakeButton(e, h.SkipLevelbtn, "SkipLevelAdBtn", UiRect::Centre({0, 40}, {420, 90}), "Skip level (watch ad)"),
+       Handler(b.handler, &H::ShowRewardedAdForLevelS));
+  Bind(MakeButton(e, h.SkipLevelbtn, "NoThanksBtn", UiRect::Centre({0, -80}, {260, 70}), "No thanks", {},
+                  colors::kButtonAlt),
+       Handler(b.handler, &H::OnskipLevelRewardVideo));
+  h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", UiRect::Centre({0, 0}, {620, 300}), colors::kPanel));
+  NavigationButtons(b, h.FailedBg, 0);
+
+  h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
+  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 250}, {700, 90}), "Level complete!", 56, colors::kGood);
+  h.Rewardbtn = MakePanel(e, h.CompleteP, "Rewardbtn", UiRect::Centre({0, 0}, {620, 300}), colors::kPopup);
+  Bind(MakeButton(e, h.Rewardbtn, "DoubleCoinsBtn", UiRect::Centre({0, 40}, {420, 90}), "Double coins (watch ad)"),
+       Handler(b.handler, &H::ShowRewardedAdForCash));
+  Bind(MakeButton(e, h.Rewardbtn, "NoThanksBtn", UiRect::Centre({0, -80}, {260, 70}), "No thanks", {},
+                  colors::kButtonAlt),
+       Handler(b.handler, &H::OnskipRewardVideo));
+  h.CompleteBg = Hidden(MakePanel(e, h.CompleteP, "CompleteBg", UiRect::Centre({0, 0}, {700, 320}), colors::kPanel));
+  h.Coins = TextOf(MakeText(e, h.CompleteBg, "Coins", UiRect::Centre({0, 100}, {500, 60}), "", 36));
+  h.Nextbtn = MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 10}, {260, 80}), "Next", {}, colors::kGood);
+  Bind(h.Nextbtn, Handler(b.handler, &H::OnclickVX_Next));
+  NavigationButtons(b, h.CompleteBg, -100);
+}
+
+void BuildPopups(PlayBuild& b, fs::SceneObject canvas) {
+  fs::Engine& e = b.engine;
+  H& h = *b.handler;
+  h.NoAdPopUp = Hidden(MakePanel(e, canvas, "NoAdPopUp", UiRect::Centre({0, 0}, {560, 200}), colors::kPopup));
+  MakeText(e, h.NoAdPopUp, "Message", UiRect::Full(), "No video available right now.", 30);
+  h.CongratsPopUp = Hidden(MakePanel(e, canvas, "CongratsPopUp", UiRect::Centre({0, 0}, {560, 200}), colors::kPopup));
+  MakeText(e, h.CongratsPopUp, "Message", UiRect::Full(), "Congratulations!", 40, colors::kGood);
+  h.LoadingPannel = Hidden(MakePanel(e, canvas, "LoadingPannel", UiRect::Full(), {0.05f, 0.06f, 0.1f, 1}));
+  MakeText(e, h.LoadingPannel, "Message", UiRect::Centre({0, 0}, {600, 100}), "Loading...", 48);
+}
+
+}  // namespace
+
+void BuildPlayUi(PlayBuild& b) {
+  fs::SceneObject canvas = MakeCanvas(b.engine, "LevelCanvas");
+  // Later siblings are drawn over earlier ones: play, then panels, then pop-ups.
+  BuildDrivingCanvas(b, canvas);
+  BuildStatusCanvas(b, canvas);
+  BuildCountdown(b, canvas);
+  BuildCutsceneUi(b, canvas);
+  BuildInstruction(b, canvas);
+  BuildResultPanels(b, canvas);
+  BuildPopups(b, canvas);
+}
+
+}  // namespace scenes::play
