@@ -32,6 +32,20 @@ bool IsUsableEntry(pugi::xml_node node) {
   return node.child("imagelink") && node.child("storelink") && node.child("identifier");
 }
 
+// The identifier is not empty and equals own exactly. Compared in place in
+// the usual case of one run of text, without building a string.
+bool IsOwnEntry(pugi::xml_node entry, std::string_view own) {
+  const pugi::xml_node field = entry.child("identifier");
+  const pugi::xml_node text = field.first_child();
+  if (!text) return false;
+  if (IsCharacterData(text) && !text.next_sibling() && !text.first_child()) {
+    const std::string_view value = text.value();
+    return !value.empty() && value == own;
+  }
+  const std::string identifier = TextContent(field);
+  return !identifier.empty() && identifier == own;
+}
+
 }  // namespace
 
 CatalogueParse ParseCatalogue(std::string_view text, pugi::xml_document& doc) {
@@ -88,17 +102,12 @@ std::string EntryField(pugi::xml_node entry, const char* name) { return TextCont
 
 bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier) {
   if (!section.first_child()) return false;
+  // Unusable nodes first, then this app's own entry: removing both kinds in
+  // one walk leaves the same entries in the same order, at half the cost.
   // Each removal hands the position to the next node, so take the sibling first.
   for (pugi::xml_node node = section.first_child(); node;) {
     pugi::xml_node next = node.next_sibling();
-    if (!IsUsableEntry(node)) RemoveSubtree(section, node);
-    node = next;
-  }
-  if (!section.first_child()) return false;
-  for (pugi::xml_node node = section.first_child(); node;) {
-    pugi::xml_node next = node.next_sibling();
-    const std::string identifier = EntryField(node, "identifier");
-    if (!identifier.empty() && identifier == ownIdentifier) RemoveSubtree(section, node);
+    if (!IsUsableEntry(node) || IsOwnEntry(node, ownIdentifier)) RemoveSubtree(section, node);
     node = next;
   }
   return static_cast<bool>(section.first_child());

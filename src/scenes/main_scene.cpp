@@ -199,13 +199,12 @@ void BuildCrossPromoInterstitial(MenuBuild& b) {
   view->CountdownText = MakeText(e, close, "CountdownText", UiRect::Full(), "", 30);
 
   Menu* m = b.menu;
-  fs::Ref<CPInterstitialAd> ref(view);
-  m->cppopUpAd.CanShowAd = [ref] {
-    CPInterstitialAd* v = ref.Get();
+  m->cppopUpAd.CanShowAd = [weak = WeakOf(view)] {
+    CPInterstitialAd* v = Live(weak);
     return v && v->CanShowAd();
   };
-  m->cppopUpAd.ShowAd = [ref] {
-    if (CPInterstitialAd* v = ref.Get()) v->ShowAd();
+  m->cppopUpAd.ShowAd = [weak = WeakOf(view)] {
+    if (CPInterstitialAd* v = Live(weak)) v->ShowAd();
   };
 }
 
@@ -229,6 +228,10 @@ void BuildMainScene(fs::Engine& engine, const GameData& data) {
   b.menu = engine.CreateObject("MainScript_VXus").AddComponent<MainScript_VXus>();
   b.menu->PrivacyPolicyLink = data.settings.privacyPolicyLink;
   b.menu->StorePagePrefix = data.settings.storePagePrefix;
+  // The rate-us page is built from the application's identifier; the data
+  // file is where the game's identifier is kept.
+  if (!data.settings.applicationIdentifier.empty())
+    engine.GetApplication().identifier = data.settings.applicationIdentifier;
   // On an object that is never hidden: its sequences end with its object.
   b.modes = engine.CreateObject("ModeSelection_VX").AddComponent<ModeSelection_VX>();
 

@@ -117,9 +117,9 @@ void BuildGaragePanel(MenuBuild& b) {
     m->SelBTn_VX.push_back(sel);
   }
   // Next and previous step through the same selection, wrapping round.
-  auto step = [ref = fs::Ref<Menu>(m)](int delta) {
-    return [ref, delta] {
-      Menu* menu = ref.Get();
+  auto step = [weak = WeakOf(m)](int delta) {
+    return [weak, delta] {
+      Menu* menu = Live(weak);
       if (!menu || menu->Vehicles_VX.empty()) return;
       const int n = static_cast<int>(menu->Vehicles_VX.size());
       menu->OnVXButtonClick(((menu->SelectedVehicleIndex_VX + delta) % n + n) % n);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/animator.h"
 #include "platform/engine/physics_components.h"
+#include "platform/prefs/prefs_store.h"
 #include "scenes/play_scene_parts.h"
 #include "state/prefs_keys.h"
 
@@ -38,7 +39,7 @@ class BusCameraRig : public fs::Behaviour {
     fs::SceneObject bus = h->Bus();
     if (!bus.ActiveInHierarchy()) return;
     const fs::Vec3 target = bus.Position() + fs::Vec3{0, 1.5f, 0};
-    const fs::Vec3 eye = bus.Position() + bus.Rotation() * kCameraOffset;
+    const fs::Vec3 eye = bus.Position() + bus.Rotation().Rotate(kCameraOffset);
     Object().SetPosition(eye);
     Object().SetRotation(LookFrom(eye, target));
   }
@@ -151,7 +152,7 @@ std::string Numbered(std::string prefix, int n) {
 fs::SceneObject MakeShape(fs::Engine& engine, fs::SceneObject parent, std::string name, fs::MeshKind kind,
                           fs::Vec3 centre, fs::Vec3 size, fs::Color color, float yawDegrees) {
   fs::SceneObject o = engine.CreateObject(std::move(name), parent);
-  o.SetPosition(parent.IsAlive() ? parent.Position() + parent.Rotation() * centre : centre);
+  o.SetPosition(parent.IsAlive() ? parent.Position() + parent.Rotation().Rotate(centre) : centre);
   o.SetRotation(parent.IsAlive() ? parent.Rotation() * fs::Quat::Euler({0, yawDegrees, 0})
                                  : fs::Quat::Euler({0, yawDegrees, 0}));
   o.SetLocalScale(size);

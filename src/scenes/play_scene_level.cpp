@@ -66,7 +66,7 @@ void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool rai
     road.SetRotation(turn);
     // Kerbs: drawn only, so that they never catch the wheels.
     for (float side : {-1.0f, 1.0f}) {
-      const fs::Vec3 offset = turn * fs::Vec3{side * (segment.widthM / 2 - 0.15f), 0.06f, 0};
+      const fs::Vec3 offset = turn.Rotate(fs::Vec3{side * (segment.widthM / 2 - 0.15f), 0.06f, 0});
       fs::SceneObject kerb = MakeShape(e, root, Numbered(side < 0 ? "KerbL" : "KerbR", index), fs::MeshKind::Box,
                                        mid + offset, {0.3f, 0.12f, length}, kKerb);
       kerb.SetRotation(turn);
@@ -182,7 +182,7 @@ void BuildCarWashes(fs::Engine& e, fs::SceneObject root, const Level& level) {
     animator->AddState({"Rest", 4.0f, "Scrub", {}});
     animator->AddState({"Scrub", 6.0f, "Rest", {std::make_shared<carWashSideRollerBehavior>()}});
     fs::SceneObject caster = e.CreateObject("RayCaster", holder);
-    caster.SetPosition(holder.Position() + holder.Rotation() * fs::Vec3{0, wash.heightM - 0.3f, 0});
+    caster.SetPosition(holder.Position() + holder.Rotation().Rotate(fs::Vec3{0, wash.heightM - 0.3f, 0}));
     caster.SetRotation(holder.Rotation() * fs::Quat::Euler({90, 0, 0}));  // facing down
     auto* upper = caster.AddComponent<UpperRollerRayCAsting>();
     upper->direction = {0, -1, 0};
@@ -247,11 +247,11 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
     MarkZone(e, cp, "Ring", box, kCheckpoint);
     handling->CheckPoints.push_back(cp);
   }
-  const int slot = level.number - 1;
+  const size_t slot = size_t(level.number - 1);  // checked by BuildLevels
   if (level.stop) {
     fs::SceneObject stop = MakeZone(e, root, "PickupPoint", "PickupPoint", level.stop->zone);
     // The waiting passengers are the stop's first child: boarding hides it.
-    fs::SceneObject group = b.passengerGroups[size_t(slot)];
+    fs::SceneObject group = b.passengerGroups[slot];
     group.SetParent(stop, false);
     group.SetPosition(stop.Position());
     int n = 0;
@@ -266,14 +266,14 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
     }
     MarkZone(e, stop, "Bay", level.stop->zone, kStop);
     MakeShape(e, root, "Shelter", fs::MeshKind::Box,
-              level.stop->zone.position + fs::Quat::Euler({0, level.stop->zone.yawDegrees, 0}) *
-                                              fs::Vec3{level.stop->zone.size.x / 2 + 1.5f, 1.3f, 0},
+              level.stop->zone.position + fs::Quat::Euler({0, level.stop->zone.yawDegrees, 0})
+                                              .Rotate({level.stop->zone.size.x / 2 + 1.5f, 1.3f, 0}),
               {1.2f, 2.6f, 4.0f}, {0.5f, 0.65f, 0.8f, 1}, level.stop->zone.yawDegrees);
   }
   if (level.goal) {
     fs::SceneObject goal = MakeZone(e, root, level.goal->tag, level.goal->tag, level.goal->zone);
     b.endObjects.push_back(MarkZone(e, goal, "GoalMarker", level.goal->zone, kGoal));
-    fs::SceneObject marker = b.endMarkers[size_t(slot)];
+    fs::SceneObject marker = b.endMarkers[slot];
     marker.SetPosition(goal.Position() + fs::Vec3{0, 5, 0});
     MakeShape(e, marker, "Pointer", fs::MeshKind::Cone, {0, 0, 0}, {1.2f, 1.6f, 1.2f}, {0.2f, 0.95f, 0.3f, 1})
         .SetEulerAngles({180, 0, 0});
@@ -336,8 +336,9 @@ void BuildLevels(PlayBuild& b) {
       b.mode == prefs::kModeCity ? h.LevelThings : b.mode == prefs::kModeParking ? h.ParkingThings : h.ImpossibleThings;
   // What the buses index by level of this mode: a slot for every level.
   fs::SceneObject cutscenes = b.engine.CreateObject("EndCutscenes", b.world);
-  for (const Level& level : set->levels) {
-    fs::SceneObject root = roots[size_t(level.number - 1)];
+  for (size_t i = 0; i < set->levels.size() && i < roots.size(); ++i) {
+    const Level& level = set->levels[i];
+    fs::SceneObject root = roots[i];
     b.endMarkers.push_back(b.engine.CreateObject(Numbered("ENDP", level.number), root));
     fs::SceneObject cutscene = b.engine.CreateObject(Numbered("End_CutScene", level.number), cutscenes);
     cutscene.SetActive(false);
@@ -349,7 +350,9 @@ void BuildLevels(PlayBuild& b) {
     b.passengerGroups.push_back(group);
     b.walkSeconds.push_back(level.stop ? level.stop->passengerWalkSeconds : 0.0f);
   }
-  fs::SceneObject root = roots[size_t(b.levelNumber - 1)];
+  const size_t slot = size_t(b.levelNumber - 1);  // ReadChoice found the level: 1..count
+  if (slot >= roots.size() || slot >= b.passengerGroups.size()) return;
+  fs::SceneObject root = roots[slot];
   BuildContent(b, root, *b.level);
   BuildZoo(b, root, b.level);
 }

@@ -62,10 +62,21 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   fs::SceneObject pause = MakeButton(e, h.CanvasCBTn, "PauseBtn", UiRect::At({1, 1}, {-70, -60}, {100, 80}), "II");
   Bind(pause, Handler(b.handler, &H::OnClickPause_VX));
   b.controls = MakePanel(e, h.CanvasCBTn, "Cntrolbtn", UiRect::Full(), {0, 0, 0, 0}, false);
-  MakeButton(e, b.controls, "SteerLeft", UiRect::At({0, 0}, {110, 110}, {150, 150}), "<", {}, colors::kButtonAlt, 60);
-  MakeButton(e, b.controls, "SteerRight", UiRect::At({0, 0}, {290, 110}, {150, 150}), ">", {}, colors::kButtonAlt, 60);
-  MakeButton(e, b.controls, "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), "Brake", {}, colors::kBad);
-  MakeButton(e, b.controls, "Accelerate", UiRect::At({1, 0}, {-120, 120}, {150, 170}), "Go", {}, colors::kGood);
+  // The pedals and steering are held, not clicked: the window reads them as
+  // the vehicle package's touch controls, drawn over these pads.
+  const struct {
+    const char* name;
+    const char* label;
+    UiRect rect;
+    fs::Color color;
+  } pads[] = {{"SteerLeft", "<", UiRect::At({0, 0}, {110, 110}, {150, 150}), colors::kButtonAlt},
+              {"SteerRight", ">", UiRect::At({0, 0}, {290, 110}, {150, 150}), colors::kButtonAlt},
+              {"Brake", "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), colors::kBad},
+              {"Accelerate", "Go", UiRect::At({1, 0}, {-120, 120}, {150, 170}), colors::kGood}};
+  for (const auto& pad : pads) {
+    fs::SceneObject image = MakeImage(e, b.controls, pad.name, pad.rect, pad.color);
+    MakeText(e, image, std::string(pad.name) + "Text", UiRect::Full(), pad.label, 40);
+  }
   fs::Ref<H> ref(b.handler);
   fs::SceneObject left = MakeButton(e, h.CanvasCBTn, "LIndicator", UiRect::At({0.5f, 0}, {-80, 60}, {110, 70}), "<<");
   Bind(left, [ref] { CallBus(ref, &Player_VX::OnLIndicator); });

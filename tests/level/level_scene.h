@@ -75,7 +75,8 @@ struct ActiveTimeline : fs::EngineObserver {
     sceneLoads.emplace_back(buildIndex, engine->GetTime().RealTime());
   }
   void OnActiveChanged(fs::SceneObject object, bool active) override {
-    changes.push_back({object.Name(), {active, engine->GetTime().GameTime(), engine->GetTime().RealTime()}});
+    changes.emplace_back(std::string(object.Name()),
+                         Change{active, engine->GetTime().GameTime(), engine->GetTime().RealTime()});
   }
   // The game time at which `name` was first set to `active` after game time
   // `after`; -1 when it never was.

@@ -69,7 +69,10 @@ void WaitReal::await_suspend(Sequence::Handle h) const {
   h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Real, seconds);
 }
 void WaitUntil::await_suspend(Sequence::Handle h) {
-  h.promise().scheduler->WaitCondition(h.promise().slot, std::move(condition));
+  std::function<bool()>* condition = m_condition;
+  m_condition = nullptr;
+  h.promise().scheduler->WaitCondition(h.promise().slot, condition ? std::move(*condition) : nullptr);
+  delete condition;
 }
 
 bool SequenceHandle::IsRunning() const { return m_scheduler && m_scheduler->IsRunning(m_slot, m_generation); }

@@ -144,11 +144,25 @@ struct WaitReal {
   void await_resume() const noexcept {}
 };
 
+// GCC 12 destroys the temporaries of a co_await expression twice. So the
+// condition lives on the heap behind a plain pointer, keeping the awaiter
+// trivially destructible, and a condition written in place may capture only
+// trivially destructible things (this, pointers, numbers): name a condition
+// that owns more before the co_await. The scheduler takes the condition over
+// when the wait begins.
 struct WaitUntil {
-  std::function<bool()> condition;
+  template <class F>
+  WaitUntil(F&& condition) : m_condition(new std::function<bool()>(std::forward<F>(condition))) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "A condition written inside co_await must capture only trivially destructible values "
+                  "(GCC 12 destroys it twice): name it first, then co_await WaitUntil(name)");
+  }
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h);
   void await_resume() const noexcept {}
+
+ private:
+  std::function<bool()>* m_condition;
 };
 
 struct NextFrame {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,18 @@ class Recorder : public Behaviour {
   Sequence AwaitsQuickChild() {
     co_await ChildEndsAtOnce();
     log.push_back("after-quick");
+  }
+  // A condition that owns something and is larger than a small-buffer
+  // function, named before the wait as the awaiter asks: freed exactly once.
+  Sequence WaitsOnOwningCondition(std::shared_ptr<int> owned) {
+    auto condition = [this, owned, pad = std::array<int, 8>{}] { return flag && *owned == 7 && pad[0] == 0; };
+    co_await WaitUntil(condition);
+    log.push_back("owning-condition");
+  }
+  // A large condition written in place that captures only trivial values.
+  Sequence WaitsOnLargeTrivialCondition() {
+    co_await WaitUntil([this, pad = std::array<int, 16>{}] { return flag && pad[3] == 0; });
+    log.push_back("large-condition");
   }
   Sequence Forever() {
     for (;;) {
@@ -196,6 +210,23 @@ TEST(Sequence, StopThroughItsHandleAndFromInsideItself) {
   x.f.Step(3);
   EXPECT_EQ(x.rec->log, std::vector<std::string>{"after-stop"});
   EXPECT_EQ(x.f.engine().GetScheduler().RunningCount(), 0u);
+}
+
+TEST(Sequence, AConditionThatOwnsStateIsFreedOnce) {
+  Fixture x;
+  auto owned = std::make_shared<int>(7);
+  x.rec->StartSequence(x.rec->WaitsOnOwningCondition(owned));
+  x.f.Step(2);
+  x.rec->flag = true;
+  x.f.Step(2);
+  EXPECT_EQ(x.rec->log, std::vector<std::string>{"owning-condition"});
+  EXPECT_EQ(owned.use_count(), 1) << "the condition's copy of the pointer was released";
+  x.rec->flag = false;
+  x.rec->StartSequence(x.rec->WaitsOnLargeTrivialCondition());
+  x.f.Step(2);
+  x.rec->flag = true;
+  x.f.Step(2);
+  EXPECT_EQ(x.rec->log.back(), "large-condition");
 }
 
 TEST(Sequence, AHiddenObjectStartsNothing) {

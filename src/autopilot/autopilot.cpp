@@ -1,0 +1,227 @@
+#include "autopilot/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/physics_components.h"
+#include "platform/vehicle/vehicle_controls.h"
+#include "platform/vehicle/vehicle_drive.h"
+#include "state/autopilot_switch.h"
+
+namespace fs {
+namespace {
+
+// Below this the bus counts as standing.
+constexpr float kStandingMps = 0.25f;
+// Farther than this from the route, the bus slows while it finds its way back.
+constexpr float kOffRouteM = 2.0f;
+constexpr float kOffRouteMps = 3.0f;
+
+}  // namespace
+
+Autopilot::Autopilot(const AutopilotSettings& settings) : m_settings(settings) {}
+
+void Autopilot::Install(Engine& engine) {
+  m_engine = &engine;
+  engine.AddFixedStepSystem(this);
+  engine.SetService<Autopilot>(this);
+}
+
+void Autopilot::SetRoute(const std::vector<scenes::Waypoint>& waypoints, const Mat4& levelToWorld, float busScale) {
+  m_spec = AutopilotRouteSpec{waypoints, levelToWorld, std::isfinite(busScale) && busScale > 0 ? busScale : 1.0f};
+  RebuildRoute();
+}
+
+void Autopilot::ClearRoute() {
+  m_spec.reset();
+  RebuildRoute();
+}
+
+void Autopilot::RebuildRoute() {
+  RouteLimits limits = m_settings.limits;
+  limits.wheelbaseM = m_wheelbaseM;
+  m_route = m_spec ? AutopilotRoute(m_spec->waypoints, m_spec->levelToWorld, limits) : AutopilotRoute();
+  ResetProgress();
+}
+
+void Autopilot::ResetProgress() {
+  m_located = false;
+  m_progressM = 0;
+  m_firstPoint = 0;
+  m_standSeconds = 0;
+  m_stuckSeconds = 0;
+  m_reverseLeftSeconds = 0;
+  m_speedIntegral = 0;
+  m_stopsReached = 0;
+}
+
+void Autopilot::OnVehicleChanged(VehicleDrive* drive) {
+  if (drive) {
+    // The rear axle: the mean of the wheels that do not steer; the front: of those that do.
+    float rear = 0, front = 0;
+    int rears = 0, fronts = 0;
+    for (const WheelDesc& w : drive->tuning.wheels) {
+      if (w.steers) front += w.connectionPoint.z, ++fronts;
+      else rear += w.connectionPoint.z, ++rears;
+    }
+    if (rears > 0 && fronts > 0 && front / float(fronts) > rear / float(rears)) {
+      m_rearAxleZ = rear / float(rears);
+      m_wheelbaseM = front / float(fronts) - m_rearAxleZ;
+    }
+    m_settings.limits.maxSteerDegrees = drive->tuning.maxSteerDegrees;
+    m_settings.limits.maxSteerDegreesAtTopSpeed = drive->tuning.maxSteerDegreesAtTopSpeed;
+    m_settings.limits.topSpeedMps = drive->tuning.maxSpeedMps;
+  }
+  if (m_source && drive) m_spec = m_source(*m_engine);
+  RebuildRoute();
+}
+
+void Autopilot::Apply(VehicleControls& controls, const VehicleInput& input) {
+  controls.SetProgrammaticInput(input);
+  m_lastInput = input;
+  m_engaged = true;
+}
+
+void Autopilot::Release(VehicleControls* controls) {
+  if (m_engaged && controls) controls->ClearProgrammaticInput();
+  m_engaged = false;
+  m_lastInput = {};
+}
+
+void Autopilot::FixedStep(float dt) {
+  if (!m_engine) return;
+  VehicleControls* controls = m_engine->Service<VehicleControls>();
+  const AutopilotSwitch* on = m_engine->Service<AutopilotSwitch>();
+  if (!controls || !on || !on->on) {
+    Release(controls);
+    m_state = AutopilotState::Off;
+    return;
+  }
+  const VehicleRegistry* registry = m_engine->Service<VehicleRegistry>();
+  const VehicleHandle handle = registry ? registry->CurrentHandle() : VehicleHandle{};
+  auto* drive = registry ? dynamic_cast<VehicleDrive*>(registry->Current()) : nullptr;
+  if (!(handle == m_vehicle)) {
+    m_vehicle = handle;
+    OnVehicleChanged(drive);
+  }
+  if (!drive || m_route.Empty() || !drive->Object().ActiveInHierarchy() || !drive->Controller()) {
+    Release(controls);
+    m_state = AutopilotState::Idle;
+    return;
+  }
+  const PhysicsBody* body = drive->Object().GetComponent<PhysicsBody>();
+  if ((body && body->IsKinematic()) || !drive->EngineRunning() || drive->FuelInput() <= 0.0f) {
+    // The level moves the bus now (or it cannot drive): hands off the wheel
+    // and pedals, and no stuck clock while waiting.
+    Apply(*controls, VehicleInput{});
+    m_state = AutopilotState::Held;
+    m_stuckSeconds = 0;
+    m_reverseLeftSeconds = 0;
+    m_speedIntegral = 0;
+    return;
+  }
+  Drive(*drive, dt);
+  Apply(*controls, m_lastInput);
+}
+
+float Autopilot::PursuitSteer(VehicleDrive& drive, float speedMps) const {
+  const SceneObject bus = drive.Object();
+  const Quat rotation = bus.Rotation();
+  const float scale = m_spec ? m_spec->busScale : 1.0f;
+  const float lookAhead = std::clamp(m_settings.lookAheadMinM * scale + m_settings.lookAheadSeconds * std::fabs(speedMps),
+                                     m_settings.lookAheadMinM * scale, m_settings.lookAheadMaxM);
+  const Vec3 rearAxle = bus.Position() + rotation.Rotate({0, 0, m_rearAxleZ});
+  const Vec3 target = m_route.PointAt(m_progressM + lookAhead);
+  const Vec3 local = rotation.Conjugate().Rotate(target - rearAxle);
+  const float distance = std::hypot(local.x, local.z);
+  const float maxDegrees = std::max(1.0f, drive.Controller()->MaxSteerDegreesNow());
+  if (distance < 1e-3f) return 0.0f;
+  // Behind the rear axle: turn as hard as allowed towards it.
+  if (local.z <= 0.0f) return local.x >= 0.0f ? 1.0f : -1.0f;
+  // The arc from the rear axle through the target: curvature 2 sin(alpha) / distance.
+  const float sinAlpha = local.x / distance;
+  const float wheelDegrees = std::atan(2.0f * m_wheelbaseM * sinAlpha / distance) * kRadToDeg;
+  return std::clamp(wheelDegrees / maxDegrees, -1.0f, 1.0f);
+}
+
+float Autopilot::SpeedControl(float targetMps, float speedMps, float dt, VehicleInput& input) {
+  const float error = targetMps - speedMps;
+  if (error < -0.3f) {
+    // Too fast: lift off and brake in proportion (a full pedal is ten times the planned rate).
+    m_speedIntegral = 0;
+    input.throttle = 0;
+    input.brake = std::clamp(0.15f * (-error - 0.3f), 0.0f, 1.0f);
+    return input.brake;
+  }
+  m_speedIntegral = std::clamp(m_speedIntegral + 0.25f * error * dt, -0.2f, 0.5f);
+  input.throttle = std::clamp(0.12f + 0.5f * error + m_speedIntegral, 0.0f, 1.0f);
+  input.brake = 0;
+  return input.throttle;
+}
+
+void Autopilot::Drive(VehicleDrive& drive, float dt) {
+  const SceneObject bus = drive.Object();
+  const Vec3 centre = bus.Position();
+  const float speed = drive.SpeedMps();
+  const RouteProjection at = m_located ? m_route.Project(centre, m_progressM, m_settings.searchWindowM)
+                                       : m_route.ProjectAnywhere(centre);
+  m_located = true;
+  m_progressM = std::max(m_progressM, at.distanceM);
+
+  VehicleInput input;
+  input.steer = PursuitSteer(drive, speed);
+
+  const size_t stop = m_route.NextStop(m_firstPoint);
+  const bool finalStop = stop + 1 >= m_route.Size();
+  const float toStop = m_route.Point(std::min(stop, m_route.Size() - 1)).distanceM - m_progressM;
+  if (toStop <= m_settings.stopToleranceM) {
+    input.throttle = 0;
+    input.brake = 1;
+    m_speedIntegral = 0;
+    m_stuckSeconds = 0;
+    m_reverseLeftSeconds = 0;
+    if (finalStop) {
+      input.steer = 0;
+      input.handbrake = true;
+      if (m_state != AutopilotState::Arrived) ++m_stopsReached;
+      m_state = AutopilotState::Arrived;
+    } else {
+      m_state = AutopilotState::Halting;
+      m_standSeconds = std::fabs(speed) < kStandingMps ? m_standSeconds + dt : 0.0f;
+      if (m_standSeconds >= m_settings.standAtStopSeconds) {
+        m_firstPoint = stop + 1;
+        m_standSeconds = 0;
+        ++m_stopsReached;
+      }
+    }
+    m_lastInput = input;
+    return;
+  }
+
+  if (m_reverseLeftSeconds > 0) {
+    m_reverseLeftSeconds -= dt;
+    input.throttle = -1;
+    input.brake = 0;
+    // Backing up with the wheels the other way turns the nose towards the route.
+    input.steer = -input.steer;
+    m_state = AutopilotState::Reversing;
+    m_lastInput = input;
+    return;
+  }
+
+  float target = std::max(m_route.TargetSpeedAt(m_progressM, m_firstPoint), m_settings.creepMps);
+  if (at.offsetM > kOffRouteM) target = std::min(target, kOffRouteMps);
+  SpeedControl(target, speed, dt, input);
+  m_state = AutopilotState::Driving;
+
+  m_stuckSeconds = std::fabs(speed) < kStandingMps ? m_stuckSeconds + dt : 0.0f;
+  if (m_stuckSeconds >= m_settings.stuckSeconds) {
+    m_stuckSeconds = 0;
+    m_reverseLeftSeconds = m_settings.reverseSeconds;
+    m_speedIntegral = 0;
+    ++m_reversals;
+  }
+  m_lastInput = input;
+}
+
+}  // namespace fs

@@ -1,0 +1,156 @@
+// The drivable buses Bus1..Bus6 in the garage's order, each with its body,
+// windows, wheels and lights, physics body and collider (tag "Player"), the
+// vehicle package's drive and the bus rules (Player_VX) with their scene
+// settings; and the cutscene copies of each bus.
+
+#include "level/vehicle_link.h"
+#include "platform/engine/physics_components.h"
+#include "platform/vehicle/vehicle_drive.h"
+#include "scenes/play_scene_parts.h"
+#include "world/player_vx.h"
+
+namespace scenes::play {
+
+namespace {
+
+constexpr fs::Color kGlass{0.12f, 0.16f, 0.22f, 1};
+constexpr fs::Color kLamp{1.0f, 0.65f, 0.1f, 1};
+
+// Ties the bus object to the vehicle its drive registered, once it has one
+// (the drive registers when the bus is first shown).
+class BusVehicleBinder : public fs::Behaviour {
+ public:
+  std::string_view TypeName() const override { return "BusVehicleBinder"; }
+  void Start() override { Bind(); }
+  void Update() override { Bind(); }
+
+ private:
+  void Bind() {
+    auto* link = Object().GetComponent<VehicleLink>();
+    auto* drive = Object().GetComponent<fs::VehicleDrive>();
+    if (link && drive && link->handle.IsNull()) link->handle = drive->Handle();
+  }
+};
+
+fs::Color Darker(fs::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// The body of a bus, shared by the drivable bus and its copies; returns the
+// body's renderer.
+fs::MeshRenderer* MakeBody(fs::Engine& e, fs::SceneObject bus, const BusSpec& spec) {
+  fs::SceneObject body = MakeShape(e, bus, "Body", fs::MeshKind::Box, {0, 1.75f, 0}, {2.5f, 2.6f, 11.0f}, spec.color);
+  MakeShape(e, bus, "Windows", fs::MeshKind::Box, {0, 2.35f, -0.3f}, {2.56f, 0.9f, 9.2f}, kGlass);
+  MakeShape(e, bus, "Windscreen", fs::MeshKind::Box, {0, 2.0f, 5.47f}, {2.2f, 1.5f, 0.1f}, kGlass);
+  MakeShape(e, bus, "Stripe", fs::MeshKind::Box, {0, 1.2f, 0}, {2.54f, 0.25f, 10.8f}, Darker(spec.color, 0.6f));
+  return body.GetComponent<fs::MeshRenderer>();
+}
+
+void MakeWheels(fs::Engine& e, fs::SceneObject bus, const fs::VehicleTuning& tuning) {
+  for (size_t i = 0; i < tuning.wheels.size(); ++i) {
+    const fs::WheelDesc& w = tuning.wheels[i];
+    const float d = w.radiusM * 2;
+    MakeShape(e, bus, Numbered("Wheel", int(i)), fs::MeshKind::Wheel,
+              w.connectionPoint - fs::Vec3{0, tuning.suspensionRestLengthM, 0}, {0.4f, d, d}, {0.1f, 0.1f, 0.1f, 1});
+  }
+}
+
+fs::SceneObject Effect(fs::Engine& e, fs::SceneObject bus, std::string name, fs::Vec3 at, fs::Color color) {
+  fs::SceneObject effect = MakeShape(e, bus, std::move(name), fs::MeshKind::Sphere, at, {1.2f, 1.2f, 1.2f}, color);
+  effect.GetComponent<fs::MeshRenderer>()->material->emissive = true;
+  effect.SetActive(false);
+  return effect;
+}
+
+// A copy of a bus for cutscenes: the body only, hidden, on `pose`.
+fs::SceneObject MakeCopy(fs::Engine& e, fs::SceneObject parent, std::string name, const BusSpec& spec,
+                         fs::SceneObject pose, fs::MeshRenderer** body) {
+  fs::SceneObject copy = e.CreateObject(std::move(name), parent);
+  copy.SetPosition(pose.Position());
+  copy.SetRotation(pose.Rotation());
+  fs::MeshRenderer* renderer = MakeBody(e, copy, spec);
+  MakeWheels(e, copy, spec.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus());
+  if (body) *body = renderer;
+  copy.SetActive(false);
+  return copy;
+}
+
+}  // namespace
+
+void BuildBuses(PlayBuild& b) {
+  fs::Engine& e = b.engine;
+  PlayerHandler_VX& h = *b.handler;
+  const std::vector<BusSpec>& specs = b.data.settings.buses;
+  fs::SceneObject copies = e.CreateObject("CutsceneBuses", b.world);
+  fs::SceneObject cityTwo = h.LevelPOS.size() > 1 ? h.LevelPOS[1] : h.ImpossiblePOS;
+  fs::SceneObject driverSpot = h.CutscenePosV.empty() ? h.ImpossiblePOS : h.CutscenePosV.front();
+  std::vector<fs::MeshRenderer*> copyBodies;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const int n = int(i) + 1;
+    fs::MeshRenderer* body = nullptr;
+    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), specs[i], cityTwo, &body));
+    copyBodies.push_back(body);
+    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), specs[i], h.ImpossiblePOS, nullptr));
+    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), specs[i], driverSpot, nullptr));
+  }
+
+  // Every bus is made before any Player_VX is filled in, since each one
+  // holds the list of all of them.
+  std::vector<fs::MeshRenderer*> bodies;
+  for (const BusSpec& spec : specs) {
+    fs::SceneObject bus = e.CreateObject(spec.name, b.world);
+    bus.SetTag("Player");
+    const fs::VehicleTuning tuning = spec.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus();
+    auto* physics = bus.AddComponent<fs::PhysicsBody>();
+    physics->mass = tuning.massKg;
+    physics->SetKinematic(true);  // the countdown hands it to the simulation
+    auto* collider = bus.AddComponent<fs::Collider>();
+    collider->size = tuning.bodyHalfExtents * 2.0f;
+    collider->center = tuning.bodyCenter;
+    bodies.push_back(MakeBody(e, bus, spec));
+    MakeWheels(e, bus, tuning);
+    bus.AddComponent<fs::VehicleDrive>()->tuning = tuning;
+    bus.AddComponent<VehicleLink>();
+    bus.AddComponent<BusVehicleBinder>();
+    bus.SetActive(false);  // the countdown shows the chosen one
+    h.AllVehicle_VX.push_back(bus);
+  }
+
+  const fs::Color sky = b.data.settings.endSkyColour;
+  for (size_t i = 0; i < h.AllVehicle_VX.size(); ++i) {
+    fs::SceneObject bus = h.AllVehicle_VX[i];
+    auto* p = bus.AddComponent<Player_VX>();
+    p->MaterialNew = std::make_shared<fs::Material>(fs::Material{"MaterialNew", Darker(specs[i].color, 0.8f), false});
+    p->MaterialCUTSCENE =
+        std::make_shared<fs::Material>(fs::Material{"MaterialCUTSCENE", {0.95f, 0.85f, 0.3f, 1}, false});
+    p->Zoo = b.zoo;
+    p->BusCam = h.BUSCam;
+    p->Timer = b.timer;
+    p->LI = Effect(e, bus, "LI", {-1.1f, 1.0f, 5.5f}, kLamp);
+    p->RI = Effect(e, bus, "RI", {1.1f, 1.0f, 5.5f}, kLamp);
+    p->LI.SetLocalScale({0.35f, 0.35f, 0.35f});
+    p->RI.SetLocalScale({0.35f, 0.35f, 0.35f});
+    p->endParticle = Effect(e, bus, "endParticle", {0, 4.5f, 0}, {1, 0.9f, 0.2f, 0.8f});
+    p->CHKParticle = Effect(e, bus, "CHKParticle", {0, 4.5f, 0}, {0.2f, 0.8f, 1, 0.8f});
+    p->Cntrolbtn = b.controls;
+    p->skycolr = sky;
+    p->Directionlight = b.sun;
+    p->All_Vehicle = h.AllVehicle_VX;
+    p->SCENEV = h.SCENEV;
+    p->AftrArrows = b.afterArrows;
+    p->ENDP = b.endMarkers;
+    p->End_CutScene = b.endCutscenes;
+    p->endP = b.endObjects;
+    p->BUSES = bodies[i];
+    p->NewBUS = copyBodies[i];
+    p->CutSceneC = b.endCutsceneSeconds;
+    p->MovingSpeed = b.data.settings.movingSpeed;
+    p->PassngerWalk_T = b.walkSeconds;
+    p->CollectCoins = b.level ? b.level->collectCoins : 0;
+    p->VX_cards = b.cards;
+    p->LevelPsngr = h.LevelThings;
+    p->LevelPark = h.ParkingThings;
+    p->LevelDeath = h.ImpossibleThings;
+    p->PassngrsStudent = b.passengerGroups;
+  }
+}
+
+}  // namespace scenes::play

@@ -1,0 +1,438 @@
+// Pause, result panels, reward offers, pop-ups, navigation and the horn of
+// the level controller.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "level/level_bus.h"
+#include "level/level_scene.h"
+#include "level/player_handler_vx.h"
+#include "menus/main_script_vxus.h"
+
+namespace {
+
+using level_test::LevelScene;
+using Result = PlayerHandler_VX::LevelResult;
+
+// One frame and a little: the tolerance for "this step ran at that moment".
+constexpr double kFrameSlack = 2.5 / 60.0;
+
+int CountOf(const std::vector<std::string>& lines, const std::string& line) {
+  return int(std::count(lines.begin(), lines.end(), line));
+}
+
+// Stands in for the bus behaviour: counts the saves the controller asks for.
+struct RecordingBus : fs::Behaviour, LevelBus {
+  std::string_view TypeName() const override { return "RecordingBus"; }
+  fs::SceneObject CheckpointEffect() const override { return {}; }
+  void SaveGameStatus() override { ++saves; }
+  int saves = 0;
+};
+
+RecordingBus* AddRecordingBus(LevelScene& s) {
+  RecordingBus* bus = nullptr;
+  s.extra = [&bus](fs::Engine&, LevelScene& scene) { bus = scene.buses[0].AddComponent<RecordingBus>(); };
+  s.Load();
+  // Only this load: a later one (the next level) must not write to `bus`.
+  s.extra = nullptr;
+  return bus;
+}
+
+// ---- pause
+
+TEST(Pause, FreezesTheClockAndTheCountdownWhileTheInstructionRevealGoesOn) {
+  // A parking level: after its intro cutscene the clock already runs during
+  // the countdown, so both are running when the pause comes.
+  LevelScene s(2, 3);
+  s.extra = [](fs::Engine&, LevelScene& scene) { scene.handler->DescriptionParking[2] = std::string(300, 'x'); };
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  h.OnclickStoryLine();
+  s.f.Simulate(6.0 + 1.0);  // cutscene, then 1 s into the countdown
+  ASSERT_TRUE(h.StartT[2].ActiveSelf());
+  ASSERT_LT(h.VX_time, 203.0f);
+
+  h.OnClickPause_VX();
+  EXPECT_FALSE(h.CanvasCBTn.ActiveSelf());
+  EXPECT_EQ(s.engine().Audio().ListenerVolume(), 0.0f);
+  s.f.Step(1);  // ads removed: the move-on signal is already given
+  EXPECT_TRUE(h.PausePanel_VX.ActiveSelf());
+  EXPECT_TRUE(h.PauseAd);
+  EXPECT_EQ(s.engine().TimeScale(), 0.0);
+
+  const float clockAtPause = h.VX_time;
+  const size_t revealedAtPause = h.VXLevelInstruction->text.size();
+  s.f.Simulate(3.0);
+  EXPECT_EQ(h.VX_time, clockAtPause);
+  EXPECT_TRUE(h.StartT[2].ActiveSelf());
+  EXPECT_FALSE(h.StartT[1].ActiveSelf());
+  EXPECT_GE(h.VXLevelInstruction->text.size(), revealedAtPause + 25);
+
+  h.OnClickResume_VX();
+  EXPECT_EQ(s.engine().TimeScale(), 1.0);
+  EXPECT_TRUE(h.CanvasCBTn.ActiveSelf());
+  EXPECT_FALSE(h.PausePanel_VX.ActiveSelf());
+  EXPECT_EQ(s.engine().Audio().ListenerVolume(), 1.0f);
+  s.f.Simulate(0.5);
+  EXPECT_TRUE(h.StartT[1].ActiveSelf());
+  EXPECT_LT(h.VX_time, clockAtPause);
+}
+
+TEST(Pause, WaitsForTheInterstitialAndEveryPauseAsksForAnother) {
+  LevelScene s(1, 3);
+  s.EnableAds();
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  for (int pause = 0; pause < 2; ++pause) {
+    h.OnClickPause_VX();
+    s.f.Simulate(1.1);  // the one-second notice, then the advertisement
+    ASSERT_TRUE(s.AdOnScreen()) << "pause " << pause;
+    EXPECT_FALSE(h.PausePanel_VX.ActiveSelf());
+    EXPECT_EQ(s.engine().TimeScale(), 1.0);
+    ASSERT_TRUE(s.CloseAd());
+    s.f.Step(2);
+    EXPECT_TRUE(h.PausePanel_VX.ActiveSelf());
+    EXPECT_EQ(s.engine().TimeScale(), 0.0);
+    EXPECT_TRUE(h.PauseAd);
+    h.OnClickResume_VX();
+    s.f.Simulate(0.5);  // the next interstitial loads
+  }
+}
+
+TEST(Horn, FollowsTheMenuSoundSettingAndPlaysAfterTheClick) {
+  struct Case {
+    int soundSetting;
+    bool shown;
+  };
+  for (Case c : {Case{prefs::kSoundOn, true}, Case{prefs::kSoundOff, false}}) {
+    LevelScene s(1, 3);
+    s.prefs.SetInt(prefs::kSoundOnOrOff, c.soundSetting);
+    s.engine().RegisterScene(1, "MainScene", [](fs::Engine& e) {
+      e.CreateObject("MainScript_VXus").AddComponent<MainScript_VXus>();
+    });
+    s.engine().LoadSceneNow(1);
+    s.f.Step(1);
+    ASSERT_NE(MainScript_VXus::Instance(), nullptr);
+    s.Load();
+    EXPECT_EQ(s.handler->HornBtn.ActiveSelf(), c.shown) << c.soundSetting;
+    s.handler->OnHorn();
+    ASSERT_GE(s.Sounds().size(), 2u);
+    EXPECT_EQ(s.Sounds()[s.Sounds().size() - 2], "VX_buttonClick");
+    EXPECT_EQ(s.Sounds().back(), "VX_Horn");
+  }
+}
+
+// ---- result sequences
+
+using SequenceOf = fs::Sequence (PlayerHandler_VX::*)();
+
+struct ResultCase {
+  const char* name;
+  SequenceOf sequence;
+  const char* panel;
+  const char* event;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
+class ResultPanel : public ::testing::TestWithParam<ResultCase> {};
+
+TEST_P(ResultPanel, ShowsFiveAndAHalfRealSecondsAfterTheInterstitialCloses) {
+  const ResultCase c = GetParam();
+  LevelScene s(1, 3);
+  s.EnableAds();
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  s.engine().SetTimeScale(0);  // as the callers leave it
+  h.StartSequence((h.*c.sequence)());
+  s.f.Simulate(3.0);  // the advertisement stays up as long as the viewer likes
+  ASSERT_TRUE(s.AdOnScreen());
+  EXPECT_FALSE(h.LoadingPannel.ActiveSelf());
+  const double closedAt = s.engine().GetTime().RealTime();
+  ASSERT_TRUE(s.CloseAd());
+  s.f.Simulate(7.0);
+
+  const double loadingAt = s.timeline.RealTimeOf("LoadingPannel", true);
+  const double panelAt = s.timeline.RealTimeOf(c.panel, true);
+  EXPECT_NEAR(loadingAt - closedAt, 0.0, kFrameSlack);
+  EXPECT_NEAR(panelAt - closedAt, 5.5, kFrameSlack);
+  EXPECT_NEAR(s.timeline.RealTimeOf("LoadingPannel", false, closedAt), panelAt, 1e-9);
+  EXPECT_EQ(CountOf(s.log.lines, c.event), 1);
+  EXPECT_EQ(s.engine().TimeScale(), 0.0);  // neither sequence touches it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ResultPanel,
+    ::testing::Values(ResultCase{"Loading", &PlayerHandler_VX::Loading, "failedP", "failmode01level03"},
+                      ResultCase{"LoadingC", &PlayerHandler_VX::LoadingC, "CompleteP", "completemode01level03"}));
+
+TEST(ResultPanel, ALevelShowsOneResultHoweverManyTimesOneIsAskedFor) {
+  struct Case {
+    SequenceOf first, second;
+    const char *shown, *notShown, *event, *noEvent;
+  };
+  const Case cases[] = {
+      // Two fail zones entered in one frame.
+      {&PlayerHandler_VX::Loading, &PlayerHandler_VX::Loading, "failedP", "CompleteP", "failmode01level03",
+       "completemode01level03"},
+      // The win's sequence started twice (a parking end with a cutscene).
+      {&PlayerHandler_VX::LoadingC, &PlayerHandler_VX::LoadingC, "CompleteP", "failedP", "completemode01level03",
+       "failmode01level03"},
+      // A failure after the win, and a win after the failure.
+      {&PlayerHandler_VX::LoadingC, &PlayerHandler_VX::Loading, "CompleteP", "failedP", "completemode01level03",
+       "failmode01level03"},
+      {&PlayerHandler_VX::Loading, &PlayerHandler_VX::LoadingC, "failedP", "CompleteP", "failmode01level03",
+       "completemode01level03"},
+  };
+  for (const Case& c : cases) {
+    LevelScene s(1, 3);
+    s.Load();
+    PlayerHandler_VX& h = *s.handler;
+    h.StartSequence((h.*c.first)());
+    h.StartSequence((h.*c.second)());
+    s.f.Simulate(3.0);
+    h.StartSequence((h.*c.second)());  // and once more, later
+    s.f.Simulate(7.0);
+    EXPECT_EQ(s.timeline.Count(c.shown, true), 1) << c.shown;
+    EXPECT_EQ(s.timeline.Count(c.notShown, true), 0) << c.shown;
+    EXPECT_EQ(s.timeline.Count("LoadingPannel", true), 1) << c.shown;
+    EXPECT_EQ(CountOf(s.log.lines, c.event), 1) << c.shown;
+    EXPECT_EQ(CountOf(s.log.lines, c.noEvent), 0) << c.shown;
+  }
+}
+
+// ---- reward offers
+
+TEST(RewardOffers, EachOfferNamesItsRewardBeforeAskingAndDismissingShowsThePanelBody) {
+  struct Case {
+    void (PlayerHandler_VX::*offer)();
+    const char* kind;
+    int clicksBeforeTheRequest;
+  };
+  for (Case c : {Case{&PlayerHandler_VX::ShowRewardedAdForCash, "CoinsDouble", 0},
+                 Case{&PlayerHandler_VX::ShowRewardedAdForLevelS, "SkipLevel", 1},
+                 Case{&PlayerHandler_VX::AdCutscene, "CutsceneCut", 0}}) {
+    LevelScene s(1, 3);
+    s.Load();
+    std::vector<std::pair<std::string, bool>> outcomes;
+    int clicksAtOutcome = -1;
+    AdsManager::Instance()->rewardResultHook = [&](bool result) {
+      outcomes.emplace_back(AdsManager::Instance()->RewardedAdFor, result);
+      clicksAtOutcome = CountOf(s.Sounds(), "VX_buttonClick");
+    };
+    (s.handler->*c.offer)();
+    // Nothing is loaded, so the request fails at once, inside the call.
+    ASSERT_EQ(outcomes.size(), 1u) << c.kind;
+    EXPECT_EQ(outcomes[0], (std::pair<std::string, bool>{c.kind, false}));
+    EXPECT_EQ(clicksAtOutcome, c.clicksBeforeTheRequest) << c.kind;
+    EXPECT_EQ(CountOf(s.Sounds(), "VX_buttonClick"), 1) << c.kind;
+  }
+
+  LevelScene s(1, 3);
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  h.OnskipRewardVideo();
+  EXPECT_FALSE(h.Rewardbtn.ActiveSelf());
+  EXPECT_TRUE(h.CompleteBg.ActiveSelf());
+  h.OnskipLevelRewardVideo();
+  EXPECT_FALSE(h.SkipLevelbtn.ActiveSelf());
+  EXPECT_TRUE(h.FailedBg.ActiveSelf());
+  EXPECT_EQ(CountOf(s.Sounds(), "VX_buttonClick"), 2);
+}
+
+TEST(RewardOffers, DoubleCoinsAddsFiveHundredShowsTheTotalAndLeavesThePlayerOnThePanel) {
+  LevelScene s(1, 3);
+  s.prefs.SetInt(prefs::kCoins, 1200);
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  s.engine().SetTimeScale(0);
+  h.CoinsDouble();
+  EXPECT_EQ(s.prefs.GetInt(prefs::kCoins), 1700);
+  EXPECT_EQ(h.Coins->text, "1700");
+  EXPECT_FALSE(h.Rewardbtn.ActiveSelf());
+  EXPECT_TRUE(h.CompleteBg.ActiveSelf());
+  EXPECT_TRUE(h.CongratsPopUp.ActiveSelf());
+  s.f.Simulate(2.9);
+  EXPECT_TRUE(h.CongratsPopUp.ActiveSelf());
+  EXPECT_EQ(s.engine().TimeScale(), 0.0);
+  s.f.Simulate(0.2);
+  EXPECT_FALSE(h.CongratsPopUp.ActiveSelf());
+  EXPECT_EQ(s.engine().TimeScale(), 1.0);
+  s.f.Simulate(3.0);
+  EXPECT_EQ(s.timeline.sceneLoads.size(), 1u);  // only the level's own load
+}
+
+struct SkipCase {
+  int mode, level;
+  int storedAfter;
+  int sceneAfter;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << "mode " << c.mode << " level " << c.level; }
+
+class SkipLevelReward : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(SkipLevelReward, RecordsTheLevelAndLoadsTheNextOneTwoRealSecondsLater) {
+  const SkipCase c = GetParam();
+  LevelScene s(c.mode, c.level);
+  RecordingBus* bus = AddRecordingBus(s);
+  PlayerHandler_VX& h = *s.handler;
+  ASSERT_TRUE(h.TryEndLevel(Result::Failed));
+  s.engine().SetTimeScale(0);
+
+  h.SkiplevelAd();
+  h.SkiplevelAd();  // a second reward skips nothing more
+  EXPECT_EQ(bus->saves, 1);
+  EXPECT_EQ(s.prefs.GetInt(prefs::kSelectedLevel), c.storedAfter);
+  EXPECT_FALSE(PlayerHandler_VX::VX_Timer);
+  EXPECT_TRUE(h.SkipLevel);
+  EXPECT_EQ(h.Result(), Result::Won);
+  EXPECT_TRUE(h.CongratsPopUp.ActiveSelf());
+  const double grantedAt = s.engine().GetTime().RealTime();
+  s.f.Simulate(3.0);
+  ASSERT_EQ(s.timeline.sceneLoads.size(), 2u);
+  EXPECT_EQ(s.timeline.sceneLoads.back().first, c.sceneAfter);
+  EXPECT_NEAR(s.timeline.sceneLoads.back().second - grantedAt, 2.0, kFrameSlack);
+  EXPECT_EQ(s.engine().TimeScale(), 1.0);
+  // No interstitial and no loading panel come before the load.
+  EXPECT_EQ(s.timeline.Count("LoadingPannel", true), 0);
+  if (c.sceneAfter == 2) {
+    EXPECT_EQ(PlayerHandler_VX::Instance()->SelectedLevel, c.storedAfter);
+    EXPECT_TRUE(PlayerHandler_VX::Instance()->LevelUsable());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SkipLevelReward,
+                         ::testing::Values(SkipCase{1, 3, 4, 2}, SkipCase{2, 25, 26, 2}, SkipCase{3, 9, 10, 2},
+                                           // The last level of a mode has no next level: back to the menu.
+                                           SkipCase{1, 15, 15, 1}, SkipCase{2, 26, 26, 1},
+                                           SkipCase{3, 10, 10, 1}));
+
+TEST(RewardOffers, RewardsForALevelSceneThatHasGoneGrantNothing) {
+  LevelScene s(1, 3);
+  s.prefs.SetInt(prefs::kCoins, 10);
+  s.Load();
+  s.engine().LoadSceneNow(1);
+  s.f.Step(1);
+  PlayerHandler_VX* stale = PlayerHandler_VX::Instance();
+  ASSERT_EQ(stale, s.handler);
+  stale->CoinsDouble();
+  stale->SkiplevelAd();
+  stale->OnCutSceneClick();
+  s.f.Simulate(3.0);
+  EXPECT_EQ(s.prefs.GetInt(prefs::kCoins), 10);
+  EXPECT_EQ(s.prefs.GetInt(prefs::kSelectedLevel), 3);
+  EXPECT_EQ(s.engine().ActiveSceneIndex(), 1);
+}
+
+TEST(NoAdPopUp, ShowsForThreeRealSecondsThenRestoresTheTimeScale) {
+  LevelScene s(1, 3);
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  s.engine().SetTimeScale(0);
+  h.OnVX_NoAdPopUp();
+  EXPECT_TRUE(h.NoAdPopUp.ActiveSelf());
+  s.f.Simulate(2.9);
+  EXPECT_TRUE(h.NoAdPopUp.ActiveSelf());
+  s.f.Simulate(0.2);
+  EXPECT_FALSE(h.NoAdPopUp.ActiveSelf());
+  EXPECT_EQ(s.engine().TimeScale(), 1.0);
+}
+
+// ---- navigation
+
+TEST(Navigation, NextWithoutAPauseShowsTheInterstitialThenTheLoadingScreen) {
+  LevelScene s(1, 3);
+  s.EnableAds();
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  s.engine().SetTimeScale(0);  // on the complete panel
+  h.OnclickVX_Next();
+  h.OnclickVX_Next();  // pressed again behind the advertisement
+  EXPECT_EQ(s.prefs.GetInt(prefs::kSelectedLevel), 4);
+  s.f.Simulate(1.1);
+  ASSERT_TRUE(s.AdOnScreen());
+  EXPECT_FALSE(h.LoadingPannel.ActiveSelf());
+  const double closedAt = s.engine().GetTime().RealTime();
+  ASSERT_TRUE(s.CloseAd());
+  s.f.Simulate(6.0);
+  EXPECT_NEAR(s.timeline.RealTimeOf("LoadingPannel", true) - closedAt, 0.0, kFrameSlack);
+  ASSERT_EQ(s.timeline.sceneLoads.size(), 2u);
+  EXPECT_EQ(s.timeline.sceneLoads.back().first, 2);
+  EXPECT_NEAR(s.timeline.sceneLoads.back().second - closedAt, 5.5, kFrameSlack);
+  EXPECT_EQ(PlayerHandler_VX::Instance()->SelectedLevel, 4);
+  EXPECT_EQ(s.engine().TimeScale(), 1.0);  // the new controller's
+}
+
+TEST(Navigation, RestartAfterAPauseInTheSameLevelSkipsTheInterstitial) {
+  LevelScene s(1, 3);
+  s.EnableAds();
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  h.OnClickPause_VX();
+  s.f.Simulate(1.1);
+  ASSERT_TRUE(s.CloseAd());
+  s.f.Step(2);
+  ASSERT_TRUE(h.PausePanel_VX.ActiveSelf());
+  h.isSkipPress = true;
+
+  h.OnclickVX_Restart();
+  const double pressedAt = s.engine().GetTime().RealTime();
+  EXPECT_FALSE(h.isSkipPress);
+  EXPECT_TRUE(h.LoadingPannel.ActiveSelf());
+  s.f.Simulate(6.0);
+  EXPECT_FALSE(s.AdOnScreen());
+  EXPECT_EQ(s.timeline.Count("AdMayAppearPanel", true), 1);  // the pause's only
+  ASSERT_EQ(s.timeline.sceneLoads.size(), 2u);
+  EXPECT_NEAR(s.timeline.sceneLoads.back().second - pressedAt, 5.5, kFrameSlack);
+  EXPECT_EQ(s.prefs.GetInt(prefs::kSelectedLevel), 3);
+  EXPECT_EQ(PlayerHandler_VX::Instance()->SelectedLevel, 3);
+}
+
+TEST(Navigation, HomeLoadsTheMenuAtOnceFromAnyState) {
+  struct Case {
+    const char* state;
+    std::function<void(LevelScene&)> reach;
+  };
+  const Case cases[] = {
+      {"instruction panel", [](LevelScene&) {}},
+      {"countdown", [](LevelScene& s) {
+         s.handler->OnclickStoryLine();
+         s.f.Simulate(9.0);
+       }},
+      {"intro cutscene", [](LevelScene& s) {
+         s.handler->OnclickStoryLine();
+         s.f.Simulate(2.0);
+       }},
+      {"paused", [](LevelScene& s) {
+         s.handler->OnClickPause_VX();
+         s.f.Simulate(1.0);
+       }},
+      {"failing", [](LevelScene& s) {
+         s.handler->StartSequence(s.handler->Loading());
+         s.f.Simulate(2.0);
+       }},
+      {"loading screen", [](LevelScene& s) {
+         s.handler->OnclickVX_Next();
+         s.f.Simulate(2.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    LevelScene s(1, 3);
+    s.Load();
+    c.reach(s);
+    ASSERT_EQ(s.engine().ActiveSceneIndex(), 2) << c.state;
+    s.handler->OnclickVX_Home();
+    s.f.Step(1);
+    EXPECT_EQ(s.engine().ActiveSceneIndex(), 1) << c.state;
+    EXPECT_EQ(s.timeline.sceneLoads.size(), 2u) << c.state;
+    s.f.Simulate(7.0);  // nothing left over loads another scene
+    EXPECT_EQ(s.timeline.sceneLoads.size(), 2u) << c.state;
+  }
+}
+
+}  // namespace

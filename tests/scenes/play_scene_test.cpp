@@ -1,0 +1,304 @@
+// The level scene as the game builds it from the shipped data: every level of
+// every mode builds with its controller and buses wired, runs headless with
+// Bullet and the vehicle package, and starts its countdown; stored choices
+// that name no level build no level content; the buttons reach their handlers.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "level/check_point_handling.h"
+#include "platform/engine/animator.h"
+#include "level/player_handler_vx.h"
+#include "platform/physics/physics_system.h"
+#include "platform/prefs/memory_prefs_store.h"
+#include "platform/vehicle/vehicle_registry.h"
+#include "scenes/data_loader.h"
+#include "scenes/play_scene.h"
+#include "state/prefs_keys.h"
+#include "support/engine_fixture.h"
+#include "world/player_vx.h"
+
+namespace {
+
+const scenes::GameData& Data() {
+  static const scenes::DataResult result = scenes::LoadGameData(std::filesystem::path(FS_SOURCE_DIR) / "assets");
+  if (!result.Ok()) ADD_FAILURE() << result.error;
+  static const scenes::GameData empty;
+  return result.Ok() ? *result.data : empty;
+}
+
+struct LogRecorder : fs::EngineObserver {
+  std::vector<std::string> lines;
+  void OnLog(std::string_view message) override { lines.emplace_back(message); }
+};
+
+// The level scene on a headless engine with physics and vehicles; ads are
+// removed and the internet reachable, so no advertisement holds a sequence.
+struct PlayWorld {
+  fs::PhysicsSystem physics;
+  fs::VehicleRegistry registry;
+  fs::MemoryPrefsStore prefs;
+  LogRecorder log;
+  fs::testing::EngineFixture f;
+
+  // `frames`: frames run after the load (the first runs Start).
+  PlayWorld(int mode, int level, int bus = 0, int frames = 1) {
+    prefs.SetInt(prefs::kCurrentModeQZ, mode);
+    prefs.SetInt(prefs::kSelectedLevel, level);
+    prefs.SetInt(prefs::kSelectedVehicle, bus);
+    prefs.SetString(prefs::kIsAdRemoved, prefs::kYes);
+    fs::Engine& e = f.engine();
+    e.SetPrefs(&prefs);
+    e.AddObserver(&log);
+    e.GetApplication().forcedReachability = 1;
+    physics.Install(e);
+    e.SetService(&registry);
+    e.RegisterScene(1, "MainScene", [](fs::Engine&) {});
+    e.RegisterScene(scenes::kPlaySceneIndex, scenes::kPlaySceneName,
+                    [](fs::Engine& engine) { scenes::BuildPlayScene(engine, Data()); });
+    PlayerHandler_VX::VX_Timer = false;
+    e.LoadSceneNow(scenes::kPlaySceneIndex);
+    f.Step(frames);
+  }
+  ~PlayWorld() { f.engine().RemoveObserver(&log); }
+
+  PlayerHandler_VX* Handler() { return f.engine().FindObjectOfType<PlayerHandler_VX>(true); }
+  fs::SceneObject Find(std::string_view name) { return f.engine().FindIncludingHidden(name); }
+  bool Click(std::string_view name) {
+    auto* button = Find(name).GetComponent<fs::Button>();
+    return button && button->Click();
+  }
+};
+
+// Every object the controller holds is alive and named after its field.
+void ExpectNamed(fs::SceneObject object, const std::string& field) {
+  EXPECT_TRUE(object.IsAlive()) << field;
+  EXPECT_EQ(object.Name(), field);
+}
+
+void ExpectArray(const std::vector<fs::SceneObject>& objects, const std::string& field, size_t count) {
+  ASSERT_EQ(objects.size(), count) << field;
+  for (size_t i = 0; i < objects.size(); ++i) ExpectNamed(objects[i], field + std::to_string(i + 1));
+}
+
+void ExpectControllerWired(PlayerHandler_VX& h) {
+  const std::pair<fs::SceneObject, const char*> single[] = {
+      {h.driverbtn, "driverbtn"}, {h.Nextbtn, "Nextbtn"}, {h.Cutscenebtn, "Cutscenebtn"},
+      {h.WarnAlarmShip, "WarnAlarmShip"}, {h.failedP, "failedP"}, {h.BUSCam, "BUSCam"},
+      {h.HealthBar, "HealthBar"}, {h.NoAdPopUp, "NoAdPopUp"}, {h.CongratsPopUp, "CongratsPopUp"},
+      {h.VXInstructionPanel, "VXInstructionPanel"}, {h.CanvasCBTn, "CanvasCBTn"}, {h.CanvasCBTn1, "CanvasCBTn1"},
+      {h.CUTSCENECAMImpossible, "CUTSCENECAMImpossible"}, {h.IMPENV, "IMPENV"}, {h.ENV, "ENV"},
+      {h.StartP, "StartP"}, {h.GoS, "GoS"}, {h.HornBtn, "HornBtn"}, {h.PausePanel_VX, "PausePanel_VX"},
+      {h.CompleteP, "CompleteP"}, {h.DIALOUGEBOX, "DIALOUGEBOX"}, {h.Rewardbtn, "Rewardbtn"},
+      {h.SkipLevelbtn, "SkipLevelbtn"}, {h.CompleteBg, "CompleteBg"}, {h.FailedBg, "FailedBg"},
+      {h.ImpossiblePOS, "ImpossiblePOS"}, {h.LoadingPannel, "LoadingPannel"}};
+  for (const auto& [object, field] : single) ExpectNamed(object, field);
+  ExpectNamed(h.VXLevelInstruction->Object(), "VXLevelInstruction");
+  ExpectNamed(h.VX_Timetext->Object(), "VX_Timetext");
+  ExpectNamed(h.Coins->Object(), "Coins");
+  EXPECT_NE(h.BUSCam.GetComponentInChildren<fs::Camera>(true), nullptr);
+
+  const size_t city = scenes::kCityLevels, parking = scenes::kParkingLevels;
+  for (const auto* roots : {&h.LevelThings, &h.ParkingThings, &h.ImpossibleThings})
+    for (size_t i = 0; i < roots->size(); ++i) ExpectNamed((*roots)[i], "L" + std::to_string(i + 1));
+  EXPECT_EQ(h.LevelThings.size(), city);
+  EXPECT_EQ(h.ParkingThings.size(), parking);
+  EXPECT_EQ(h.ImpossibleThings.size(), size_t(scenes::kImpossibleLevels));
+  ExpectArray(h.LevelPOS, "LevelPOS", city);
+  ExpectArray(h.ParkingPOS, "ParkingPOS", parking);
+  ExpectArray(h.CUTSCENECAMLevels, "CUTSCENECAMLevels", city);
+  ExpectArray(h.CUTSCENECAMParking, "CUTSCENECAMParking", parking);
+  ExpectArray(h.StartT, "StartT", 3);
+  ExpectArray(h.Drivers, "Drivers", 3);
+  ExpectArray(h.CutsceneLvl1, "CutsceneLvl1", 3);
+  ExpectArray(h.CutscenePosV, "CutscenePosV", 1);
+  ExpectArray(h.SCENEV, "SCENEV", scenes::kBusCount);
+  ExpectArray(h.SCENEVIMP, "SCENEVIMP", scenes::kBusCount);
+  ExpectArray(h.CSCENEV, "CSCENEV", scenes::kBusCount);
+  ASSERT_EQ(h.AllVehicle_VX.size(), size_t(scenes::kBusCount));
+  for (size_t i = 0; i < h.AllVehicle_VX.size(); ++i)
+    ExpectNamed(h.AllVehicle_VX[i], Data().settings.buses[i].name);
+  EXPECT_EQ(h.DescriptionLevels.size(), city);
+  EXPECT_EQ(h.DescriptionParking.size(), parking);
+  EXPECT_EQ(h.ImPDescriptionLevels.size(), size_t(scenes::kImpossibleLevels));
+  EXPECT_EQ(h.timeLevels.size(), city);
+  EXPECT_EQ(h.timeLevelsP.size(), parking);
+  EXPECT_EQ(h.CutSceneVX_T.size(), city);
+  EXPECT_EQ(h.CutSceneVX_TP.size(), parking);
+}
+
+void ExpectBusWired(const Player_VX& p, const PlayerHandler_VX& h, size_t modeLevels) {
+  for (const auto& [object, field] : std::initializer_list<std::pair<fs::SceneObject, const char*>>{
+           {p.Zoo, "Zoo"}, {p.BusCam, "BUSCam"}, {p.Timer, "Timer"}, {p.LI, "LI"}, {p.RI, "RI"},
+           {p.endParticle, "endParticle"}, {p.CHKParticle, "CHKParticle"}, {p.Cntrolbtn, "Cntrolbtn"}})
+    ExpectNamed(object, field);
+  EXPECT_NE(p.Zoo.Child(0).GetComponent<fs::Animator>(), nullptr);
+  EXPECT_NE(p.Directionlight.Get(), nullptr);
+  EXPECT_NE(p.BUSES.Get(), nullptr);
+  EXPECT_NE(p.NewBUS.Get(), nullptr);
+  EXPECT_EQ(p.All_Vehicle, h.AllVehicle_VX);
+  EXPECT_EQ(p.SCENEV, h.SCENEV);
+  EXPECT_EQ(p.LevelPsngr, h.LevelThings);
+  EXPECT_EQ(p.LevelPark, h.ParkingThings);
+  EXPECT_EQ(p.LevelDeath, h.ImpossibleThings);
+  ExpectArray(p.VX_cards, "VX_cards", 5);
+  ExpectArray(p.ENDP, "ENDP", modeLevels);
+  ExpectArray(p.End_CutScene, "End_CutScene", modeLevels);
+  ExpectArray(p.PassngrsStudent, "PassngrsStudent", modeLevels);
+  EXPECT_EQ(p.CutSceneC.size(), modeLevels);
+  EXPECT_EQ(p.PassngerWalk_T.size(), modeLevels);
+  for (fs::SceneObject group : p.PassngrsStudent) {
+    EXPECT_NE(group.GetComponent<fs::Animator>(), nullptr);
+    for (size_t c = 0; c < group.ChildCount(); ++c) EXPECT_NE(group.Child(c).GetComponent<fs::Animator>(), nullptr);
+  }
+}
+
+const scenes::LevelSet& SetOf(int mode) { return *Data().ForMode(mode); }
+
+// Only the selected level's root holds content: its checkpoints and zones,
+// with the tags the bus's rules read.
+void ExpectOnlySelectedBuilt(PlayerHandler_VX& h, int mode, int level) {
+  const std::vector<fs::SceneObject>& roots =
+      mode == 1 ? h.LevelThings : mode == 2 ? h.ParkingThings : h.ImpossibleThings;
+  const scenes::Level& data = *SetOf(mode).Find(level);
+  for (int n = 1; n <= int(roots.size()); ++n) {
+    const auto* handling = roots[size_t(n - 1)].GetComponent<CheckPointHandling>();
+    ASSERT_NE(handling, nullptr);
+    EXPECT_EQ(handling->CheckPoints.size(), n == level ? data.checkpoints.size() : 0u) << "L" << n;
+    for (fs::SceneObject cp : handling->CheckPoints) EXPECT_TRUE(cp.CompareTag("CP"));
+  }
+  fs::SceneObject root = roots[size_t(level - 1)];
+  if (data.goal) {
+    EXPECT_TRUE(root.Find(data.goal->tag).CompareTag(data.goal->tag));
+  }
+  if (data.stop) {
+    fs::SceneObject stop = root.Find("PickupPoint");
+    EXPECT_TRUE(stop.CompareTag("PickupPoint"));
+    // Boarding hides the stop's first child: the waiting passengers.
+    EXPECT_EQ(stop.Child(0).Name(), "PassngrsStudent" + std::to_string(level));
+    EXPECT_EQ(stop.Child(0).ChildCount(), data.stop->passengers.size());
+  }
+  for (size_t i = 1; i <= data.cones.size(); ++i) {
+    fs::SceneObject cone = root.Find("Cone" + std::to_string(i));
+    EXPECT_TRUE(cone.CompareTag("cones"));
+    EXPECT_NE(cone.GetComponent<fs::PhysicsBody>(), nullptr);
+  }
+}
+
+// Every button in the scene, shown or not, has a listener.
+void ExpectEveryButtonBound(fs::Engine& e) {
+  std::vector<fs::SceneObject> stack = e.Roots();
+  int buttons = 0;
+  while (!stack.empty()) {
+    fs::SceneObject o = stack.back();
+    stack.pop_back();
+    for (size_t c = 0; c < o.ChildCount(); ++c) stack.push_back(o.Child(c));
+    if (auto* button = o.GetComponent<fs::Button>()) {
+      ++buttons;
+      EXPECT_GT(button->ListenerCount(), 0u) << o.Name();
+    }
+  }
+  EXPECT_GT(buttons, 20);
+}
+
+}  // namespace
+
+TEST(PlayScene, EveryLevelBuildsWiredAndStartsItsCountdown) {
+  for (int mode = 1; mode <= 3; ++mode) {
+    const int count = int(SetOf(mode).levels.size());
+    for (int level = 1; level <= count; ++level) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(level));
+      const int bus = level % scenes::kBusCount;
+      PlayWorld w(mode, level, bus);
+      PlayerHandler_VX* h = w.Handler();
+      ASSERT_NE(h, nullptr);
+      ASSERT_TRUE(h->LevelUsable());
+      ExpectControllerWired(*h);
+      const auto* p = h->AllVehicle_VX[size_t(bus)].GetComponent<Player_VX>();
+      ASSERT_NE(p, nullptr);
+      ExpectBusWired(*p, *h, size_t(count));
+      ExpectOnlySelectedBuilt(*h, mode, level);
+      if (mode == 1 && level == 1) ExpectEveryButtonBound(w.f.engine());
+
+      // The story-line button takes the checkpoints and starts the level.
+      ASSERT_TRUE(w.Click("StoryLineBtn"));
+      EXPECT_EQ(h->TotalCheckPoints, int(SetOf(mode).Find(level)->checkpoints.size()));
+      w.f.Step(120);
+      h->StartSequence(h->StartPanel());
+      w.f.Simulate(2.6);
+      fs::SceneObject busObject = h->Bus();
+      EXPECT_TRUE(busObject.ActiveInHierarchy());
+      EXPECT_FALSE(busObject.GetComponent<fs::PhysicsBody>()->IsKinematic());
+      EXPECT_EQ(h->VX_EngineStart, mode != 3);
+      EXPECT_EQ(w.f.engine().ActiveSceneIndex(), scenes::kPlaySceneIndex);
+      EXPECT_FALSE(w.f.engine().IsSceneLoadPending());
+      // The bus stands on its start pose (it may have settled a little).
+      const scenes::Level& data = *SetOf(mode).Find(level);
+      const fs::Vec3 start = mode == 3 ? SetOf(3).sharedStart->position : data.start.position;
+      EXPECT_LT(fs::Distance(busObject.Position(), start), 1.5f);
+      for (const std::string& line : w.log.lines) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(PlayScene, StoredChoiceNamingNoLevelBuildsNoLevelContent) {
+  const std::pair<int, int> cases[] = {{0, 1}, {4, 1}, {1, 0}, {1, 16}, {2, 27}, {3, 11}, {-1, -1}};
+  for (const auto& [mode, level] : cases) {
+    SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(level));
+    PlayWorld w(mode, level, 0, /*frames=*/0);  // look before the controller's Start
+    PlayerHandler_VX* h = w.Handler();
+    ASSERT_NE(h, nullptr);
+    for (const auto* roots : {&h->LevelThings, &h->ParkingThings, &h->ImpossibleThings})
+      for (fs::SceneObject root : *roots) EXPECT_EQ(root.ChildCount(), 0u) << root.Name();
+    EXPECT_EQ(h->LevelThings.size(), size_t(scenes::kCityLevels));
+    w.f.Step(2);
+    EXPECT_EQ(w.f.engine().ActiveSceneIndex(), 1);  // back to the menu
+  }
+}
+
+TEST(PlayScene, ButtonsReachTheirHandlers) {
+  PlayWorld w(1, 1);
+  PlayerHandler_VX* h = w.Handler();
+  ASSERT_NE(h, nullptr);
+  fs::SceneObject bus = h->Bus();
+
+  // Pause and resume: with ads removed the pause panel follows at once.
+  h->CanvasCBTn.SetActive(true);
+  ASSERT_TRUE(w.Click("PauseBtn"));
+  w.f.Step(2);
+  EXPECT_TRUE(h->PausePanel_VX.ActiveSelf());
+  EXPECT_EQ(w.f.engine().TimeScale(), 0.0);
+  ASSERT_TRUE(w.Click("ResumeBtn"));
+  EXPECT_FALSE(h->PausePanel_VX.ActiveSelf());
+  EXPECT_EQ(w.f.engine().TimeScale(), 1.0);
+
+  // The indicator buttons light the bus in play.
+  bus.SetActive(true);
+  w.f.Step(1);
+  auto* p = bus.GetComponent<Player_VX>();
+  ASSERT_TRUE(w.Click("LIndicator"));
+  EXPECT_TRUE(p->LI.ActiveSelf());
+
+  // A driver button plays that driver's scene.
+  h->driverbtn.SetActive(true);
+  ASSERT_TRUE(w.Click("Driver2"));
+  EXPECT_TRUE(h->CutsceneLvl1[1].ActiveSelf());
+  EXPECT_TRUE(h->Drivers[1].GetComponent<fs::Animator>()->Enabled());
+
+  // Dismissing the double-coins offer shows the panel's body; next moves on.
+  h->CompleteP.SetActive(true);
+  h->Rewardbtn.SetActive(true);
+  ASSERT_TRUE(h->Rewardbtn.Find("NoThanksBtn").GetComponent<fs::Button>()->Click());
+  EXPECT_FALSE(h->Rewardbtn.ActiveSelf());
+  EXPECT_TRUE(h->CompleteBg.ActiveSelf());
+  ASSERT_TRUE(w.Click("Nextbtn"));
+  EXPECT_EQ(w.prefs.GetInt(prefs::kSelectedLevel, 0), 2);
+
+  // Home leaves for the menu.
+  ASSERT_TRUE(h->CompleteBg.Find("HomeBtn").GetComponent<fs::Button>()->Click());
+  w.f.Step(1);
+  EXPECT_EQ(w.f.engine().ActiveSceneIndex(), 1);
+}
