@@ -8,10 +8,14 @@ namespace fs {
 AutopilotRouteSource LevelRouteFromPrefs(const scenes::GameData& data) {
   return [&data](Engine& engine) -> std::optional<AutopilotRouteSpec> {
     const int mode = engine.Prefs().GetInt(prefs::kCurrentModeQZ);
-    const scenes::LevelSet* set = data.ForMode(mode);
-    // Out-of-range numbers find no level (Find never reads past the list).
-    const scenes::Level* level = set ? set->Find(engine.Prefs().GetInt(prefs::kSelectedLevel)) : nullptr;
-    if (!level) return std::nullopt;
+    const scenes::LevelSet* set = mode == prefs::kModeCity       ? &data.city
+                                  : mode == prefs::kModeParking  ? &data.parking
+                                  : mode == prefs::kModeImpossible ? &data.impossible
+                                                                   : nullptr;
+    const int number = engine.Prefs().GetInt(prefs::kSelectedLevel);
+    // Out-of-range stored numbers find no level rather than read past the list.
+    if (!set || number < 1 || number > static_cast<int>(set->levels.size())) return std::nullopt;
+    const scenes::Level* level = &set->levels[static_cast<size_t>(number - 1)];
     return AutopilotRouteSpec{level->route, Mat4::Identity(),
                               mode == prefs::kModeParking ? kParkingBusScale : 1.0f};
   };

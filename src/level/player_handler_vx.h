@@ -10,6 +10,10 @@
 // on Update counts the level's clock down and fails the level at time-up.
 // The bus (Player_VX) ends the level otherwise, through the public flags and
 // the result sequences Loading and LoadingC, which it starts on itself.
+// Around play it handles the story-line button and intro cutscenes, the
+// driver choice of city level 1, pause, the reward offers of the result
+// panels (their callbacks are called by the reward dispatch on Instance) and
+// the buttons that leave the level.
 //
 // Stored level and bus numbers are untrusted: a number that names no level of
 // its mode, a mode that is none of the three, or a bus index outside

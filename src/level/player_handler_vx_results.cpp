@@ -19,7 +19,7 @@ bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
 }  // namespace
 
 bool PlayerHandler_VX::ClaimResultSequence(LevelResult result) {
-  if (false) return false;
+  if (m_resultSequenceStarted) return false;
   // Started directly (a script, a rule that skipped TryEndLevel): the level
   // ends here.
   if (m_result == LevelResult::Playing) m_result = result;

@@ -13,6 +13,7 @@
 #include "platform/engine/ui_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/vehicle.h"
+#include "state/handler_registry.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -313,3 +314,13 @@ void Player_VX::SaveGameStatus() {
   store.Save();
   Levelcomplete = false;
 }
+
+namespace world {
+
+void RegisterBusHandlers() {
+  shared::Handlers<Player_VX>("Player_VX")
+      .Add("OnLIndicator", &Player_VX::OnLIndicator)
+      .Add("OnRIndicator", &Player_VX::OnRIndicator);
+}
+
+}  // namespace world

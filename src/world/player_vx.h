@@ -124,3 +124,12 @@ class Player_VX : public fs::Behaviour, public LevelBus {
   int32_t SelectedVehicle = 0;
   int32_t SelectedLevel = 0;
 };
+
+namespace world {
+
+// Makes the bus's button handlers (the two indicators) callable by name from
+// scenario scripts ("call Player_VX.OnLIndicator"). Call once before running
+// a script; calling again replaces the same entries.
+void RegisterBusHandlers();
+
+}  // namespace world

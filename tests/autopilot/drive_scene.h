@@ -60,15 +60,18 @@ struct DriveScene {
     return g;
   }
 
-  // A slab of road from `from` to `to` (tops at their heights), `width` wide and
-  // running on half its width past both ends, tilted along its slope.
-  SceneObject Road(Vec3 from, Vec3 to, float width, float thickness = 0.5f) {
+  // A slab of road from `from` to `to` (tops at their heights), `width` wide,
+  // running on past its ends by the given lengths, tilted along its slope.
+  SceneObject Road(Vec3 from, Vec3 to, float width, float runOnStartM, float runOnEndM, float thickness = 0.5f) {
     const Vec3 d = to - from;
     const float flat = std::hypot(d.x, d.z);
-    const float length = std::sqrt(flat * flat + d.y * d.y) + width;
+    const float slopeLength = std::sqrt(flat * flat + d.y * d.y);
+    const float length = slopeLength + runOnStartM + runOnEndM;
     const Quat turn = Quat::Euler({std::atan2(-d.y, flat) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg, 0});
+    const Vec3 along = slopeLength > 1e-4f ? d / slopeLength : Vec3::Forward();
+    const Vec3 mid = (from + to) * 0.5f + along * ((runOnEndM - runOnStartM) * 0.5f);
     SceneObject road = e().CreateObject("Road");
-    road.SetPosition((from + to) * 0.5f - turn.Rotate({0, thickness / 2, 0}));
+    road.SetPosition(mid - turn.Rotate({0, thickness / 2, 0}));
     road.SetRotation(turn);
     Box(road, {width, thickness, length});
     return road;

@@ -35,6 +35,24 @@ float OffRoadBy(const scenes::Level& level, SceneObject bus) {
   return worst;
 }
 
+// How far a slab runs on past one end: half its width, to close a corner, but
+// only a little where the next slab carries straight on, since a slab running
+// on over a ramp's neighbour would stand up from it as a ledge.
+float RunOn(const scenes::Level& level, const scenes::RoadSegment& r, Vec3 end) {
+  const Vec3 dir = Normalize(Vec3{r.to.x - r.from.x, 0, r.to.z - r.from.z});
+  for (const scenes::RoadSegment& o : level.road) {
+    if (&o == &r) continue;
+    const bool joins = Distance(o.from, end) < 0.05f || Distance(o.to, end) < 0.05f;
+    const Vec3 od = Normalize(Vec3{o.to.x - o.from.x, 0, o.to.z - o.from.z});
+    if (joins && std::fabs(Dot(dir, od)) > std::cos(20.0f * kDegToRad)) return 0.3f;
+  }
+  return r.widthM / 2;
+}
+
+void BuildRoad(DriveScene& s, const scenes::Level& level) {
+  for (const scenes::RoadSegment& r : level.road) s.Road(r.from, r.to, r.widthM, RunOn(level, r, r.from), RunOn(level, r, r.to));
+}
+
 struct LevelCase {
   int mode;
   int number;
@@ -56,7 +74,7 @@ TEST_P(LevelDriveTest, DrivesTheRouteToTheGoalOnTheRoadInTime) {
   const float limit = level->timeLimitSeconds ? *level->timeLimitSeconds : level->RouteSeconds() * 1.5f;
 
   DriveScene s;
-  for (const scenes::RoadSegment& r : level->road) s.Road(r.from, r.to, r.widthM);
+  BuildRoad(s, *level);
   const float scale = c.mode == 2 ? 0.76f : 1.0f;
   const scenes::Pose start = set->sharedStart ? *set->sharedStart : level->start;
   SceneObject bus = s.MakeBus(start.position, start.yawDegrees, scale);
@@ -78,7 +96,7 @@ TEST_P(LevelDriveTest, DrivesTheRouteToTheGoalOnTheRoadInTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, LevelDriveTest,
-                         ::testing::Values(LevelCase{1, 3}, LevelCase{2, 1}, LevelCase{3, 1}),
+                         ::testing::Values(LevelCase{1, 1},LevelCase{1, 2},LevelCase{1, 3},LevelCase{1, 4},LevelCase{1, 5},LevelCase{1, 6},LevelCase{1, 7},LevelCase{1, 8},LevelCase{1, 9},LevelCase{1, 10},LevelCase{1, 11},LevelCase{1, 12},LevelCase{1, 13},LevelCase{1, 14},LevelCase{1, 15},LevelCase{2, 1},LevelCase{2, 2},LevelCase{2, 3},LevelCase{2, 4},LevelCase{2, 5},LevelCase{2, 6},LevelCase{2, 7},LevelCase{2, 8},LevelCase{2, 9},LevelCase{2, 10},LevelCase{2, 11},LevelCase{2, 12},LevelCase{2, 13},LevelCase{2, 14},LevelCase{2, 15},LevelCase{2, 16},LevelCase{2, 17},LevelCase{2, 18},LevelCase{2, 19},LevelCase{2, 20},LevelCase{2, 21},LevelCase{2, 22},LevelCase{2, 23},LevelCase{2, 24},LevelCase{2, 25},LevelCase{2, 26},LevelCase{3, 1},LevelCase{3, 2},LevelCase{3, 3},LevelCase{3, 4},LevelCase{3, 5},LevelCase{3, 6},LevelCase{3, 7},LevelCase{3, 8},LevelCase{3, 9},LevelCase{3, 10}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                            return std::string(info.param.mode == 1 ? "City" : info.param.mode == 2 ? "Parking" : "Impossible") +
                                   std::to_string(info.param.number);

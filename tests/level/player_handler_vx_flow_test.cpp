@@ -9,9 +9,11 @@
 #include <string>
 
 #include "level/level_bus.h"
+#include "level/level_handlers.h"
 #include "level/level_scene.h"
 #include "level/player_handler_vx.h"
 #include "menus/main_script_vxus.h"
+#include "state/handler_registry.h"
 
 namespace {
 
@@ -433,6 +435,25 @@ TEST(Navigation, HomeLoadsTheMenuAtOnceFromAnyState) {
     s.f.Simulate(7.0);  // nothing left over loads another scene
     EXPECT_EQ(s.timeline.sceneLoads.size(), 2u) << c.state;
   }
+}
+
+// ---- scenario scripts
+
+TEST(LevelHandlers, ScriptsReachTheButtonHandlersByName) {
+  level::RegisterLevelHandlers();
+  LevelScene s(1, 3);
+  s.Load();
+  const shared::HandlerEntry* pause = shared::FindHandler("PlayerHandler_VX", "OnClickPause_VX");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_FALSE(pause->takesInt);
+  // A component of another class is refused rather than miscast.
+  EXPECT_FALSE(pause->invoke(*SOUND_VX::Instance(), std::nullopt));
+  ASSERT_TRUE(pause->invoke(*s.handler, std::nullopt));
+  s.f.Step(1);
+  EXPECT_TRUE(s.handler->PausePanel_VX.ActiveSelf());
+  for (const char* name : {"OnclickStoryLine", "AdCutscene", "OnCutSceneClick", "ClickDriver3", "OnClickResume_VX",
+                           "OnclickVX_Next", "OnclickVX_Restart", "OnclickVX_Home", "OnHorn"})
+    EXPECT_NE(shared::FindHandler("PlayerHandler_VX", name), nullptr) << name;
 }
 
 }  // namespace
