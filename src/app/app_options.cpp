@@ -17,7 +17,8 @@ bool ParseNumber(std::string_view s, T& out) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: farestage [--prefs FILE] [--fullscreen] [--screenshot FILE --frames N]\n"
+  return "usage: farestage [--prefs FILE] [--fullscreen] [--screenshot FILE --frames N] [--start-scene N]\n"
+         "                 [--profile N]\n"
          "       farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-] [--realtime]\n"
          "                 [--seed N] [--max-seconds S] [--frames N]\n"
          "       farestage --demo [--prefs FILE] [--trace FILE|-] [--realtime] [--seed N] [--max-seconds S]\n"
@@ -69,6 +70,14 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       if (!value(v) || !ParseNumber(v, s) || !std::isfinite(s) || s <= 0)
         return fail("--max-seconds needs a number of seconds above 0");
       o.headless.maxGameSeconds = s;
+    } else if (arg == "--start-scene") {
+      int n = 0;
+      if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 2) return fail("--start-scene needs a build index 0, 1 or 2");
+      o.startScene = n;
+    } else if (arg == "--profile") {
+      int n = 0;
+      if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--profile needs a number of frames above 0");
+      o.profileFrames = n;
     } else if (arg == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n)) return fail("--frames needs a whole number of 0 or more");
@@ -99,6 +108,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     return {o, {}};
   }
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
+  if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {
     for (std::string_view only : {"--script", "--trace", "--realtime", "--seed", "--max-seconds"})

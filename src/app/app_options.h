@@ -35,6 +35,11 @@ struct AppOptions {
   // Window only: with --frames, render that many frames and save a PNG here.
   std::optional<std::string> screenshotPath;
   bool fullscreen = false;
+  // Developer option: after the first scene, load this build index at once
+  // (the level scene reads the chosen mode, level and bus from the saves).
+  std::optional<int> startScene;
+  // Window only: print the mean frame time every N frames (0: never).
+  int profileFrames = 0;
 };
 
 struct [[nodiscard]] OptionsResult {

@@ -1,7 +1,10 @@
 #include "app/game_catalog.h"
 
 #include "platform/engine/engine.h"
+#include "crosspromo/crosspromo_handlers.h"
+#include "level/level_handlers.h"
 #include "menus/menu_handlers.h"
+#include "world/player_vx.h"
 
 namespace fs::app {
 
@@ -14,6 +17,9 @@ void RegisterGameHandlers() {
   if (done) return;
   done = true;
   menus::RegisterMenuHandlers();
+  level::RegisterLevelHandlers();
+  world::RegisterBusHandlers();
+  crosspromo::RegisterCrossPromoHandlers();
 }
 
 GameCatalog DefaultGameCatalog() {

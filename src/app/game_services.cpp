@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "autopilot/level_route_source.h"
 #include "platform/engine/engine.h"
 #include "platform/net/http_client.h"
 #include "platform/net/null_http_service.h"
@@ -77,6 +78,9 @@ void GameServices::Install(Engine& engine) {
   engine.SetService(&m_controls);
   m_tweens.Attach(engine);
   m_physics.Install(engine);
+  // After physics: it steers from the pose of the step just taken.
+  m_driver.Install(engine);
+  if (m_data) m_driver.SetRouteSource(LevelRouteFromPrefs(*m_data));
 
   Application& app = engine.GetApplication();
   UrlOpener* urls = m_urls.get();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/autopilot.h"
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/net/http_service.h"
@@ -76,6 +77,7 @@ class GameServices {
   std::unique_ptr<UrlOpener> m_urls;
   EngineTweens m_tweens;
   PhysicsSystem m_physics;
+  fs::Autopilot m_driver;
   VehicleRegistry m_vehicles;
   VehicleControls m_controls;
 };

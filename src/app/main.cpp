@@ -44,15 +44,17 @@ int main(int argc, char** argv) {
       for (const std::string& m : services.StartMessages()) std::fprintf(stderr, "farestage: %s\n", m.c_str());
       app::WindowOptions window;
       window.fullscreen = options.fullscreen;
+      window.profileFrames = options.profileFrames;
       if (options.screenshotPath) {
         window.screenshotPath = *options.screenshotPath;
         window.frames = static_cast<int>(*options.headless.frames);
       }
       fs::app::RegisterGameHandlers();
-      return app::RunWindow(window, [&services](fs::Engine& engine) -> std::shared_ptr<void> {
+      return app::RunWindow(window, [&services, &options](fs::Engine& engine) -> std::shared_ptr<void> {
         services.Install(engine);
         services.RegisterScenes(engine);
         engine.LoadSceneNow(0);
+        if (options.startScene && *options.startScene != 0) engine.LoadScene(*options.startScene);
         return nullptr;
       });
     }

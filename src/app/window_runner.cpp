@@ -164,6 +164,8 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
 
   int frame = 0;
   fs::UiInteraction lastUi;
+  fs::SteadyClock profileClock;
+  double profileStart = profileClock.NowSeconds();
   fs::Vec2 canvas{1280, 720};
   for (;;) {
     const fs::InputState& in = window->PollEvents();
@@ -208,6 +210,13 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     fs::ApplyUiClicks(ui, lastUi);
 
     ++frame;
+    if (options.profileFrames > 0 && frame % options.profileFrames == 0) {
+      double now = profileClock.NowSeconds();
+      std::printf("frame_ms=%.2f quality=%d scene=%s\n", (now - profileStart) * 1000.0 / options.profileFrames,
+                  engine.GetScreen().QualityLevel(), std::string(engine.ActiveSceneName()).c_str());
+      std::fflush(stdout);
+      profileStart = now;
+    }
     bool last = options.frames > 0 && frame >= options.frames;
     if (screenshot || (last && !options.screenshotPath.empty())) {
       std::string path = last && !options.screenshotPath.empty() ? options.screenshotPath

@@ -25,6 +25,8 @@ struct WindowOptions {
   // Where F12 screenshots go.
   std::string screenshotDir = ".";
   bool hidden = false;
+  // Print "frame_ms=<mean>" to standard output every this many frames.
+  int profileFrames = 0;
 };
 
 // Installs the game on an engine (services, scenes, first scene) and returns

@@ -4,6 +4,7 @@
 
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
+#include "level/player_handler_vx.h"
 #include "menus/main_script_vxus.h"
 
 namespace menus {
@@ -13,6 +14,17 @@ namespace {
 MainScript_VXus* LiveMenu() {
   MainScript_VXus* menu = MainScript_VXus::Instance();
   return menu && menu->IsAlive() ? menu : nullptr;
+}
+
+// The level controller, likewise: a reward that outlives its level grants
+// nothing.
+PlayerHandler_VX* LiveLevel() {
+  PlayerHandler_VX* level = PlayerHandler_VX::Instance();
+  return level && level->IsAlive() ? level : nullptr;
+}
+
+bool IsLevelKind(const std::string& kind) {
+  return kind == kRewardSkipLevel || kind == kRewardCoinsDouble || kind == kRewardCutsceneCut;
 }
 
 }  // namespace
@@ -25,12 +37,20 @@ void RewardedVideoAdResult(std::string_view rewardedAdFor, bool result) {
       if (MainScript_VXus* menu = LiveMenu()) menu->AddCoins();
     } else if (kind == kRewardUnlockBus) {
       if (MainScript_VXus* menu = LiveMenu()) menu->OnVX_UNlockClicked();
+    } else if (kind == kRewardSkipLevel) {
+      if (PlayerHandler_VX* level = LiveLevel()) level->SkiplevelAd();
+    } else if (kind == kRewardCoinsDouble) {
+      if (PlayerHandler_VX* level = LiveLevel()) level->CoinsDouble();
+    } else if (kind == kRewardCutsceneCut) {
+      if (PlayerHandler_VX* level = LiveLevel()) level->OnCutSceneClick();
     }
     AnalyticsManager::Instance()->RewardedAdWatchedFor(kind);
     return;
   }
   if (kind == kRewardCoins || kind == kRewardUnlockBus) {
     if (MainScript_VXus* menu = LiveMenu()) menu->OnVX_NoAdPopUp();
+  } else if (IsLevelKind(kind)) {
+    if (PlayerHandler_VX* level = LiveLevel()) level->OnVX_NoAdPopUp();
   }
 }
 

@@ -37,7 +37,7 @@ void BuildMainPanel(MenuBuild& b) {
   fs::SceneObject panel = ClearPanel(b, "MainP_VX");
   MakeText(e, panel, "MenuTitle", UiRect::At({0.5f, 1}, {0, -120}, {900, 110}), "FARESTAGE", 80);
 
-  fs::SceneObject play = MakeButton(e, panel, "PlayBtn", UiRect::At({0.5f, 0}, {0, 170}, {360, 110}), "PLAY",
+  fs::SceneObject play = MakeButton(e, panel, "PlayBtn", UiRect::At({0.5f, 0}, {0, 230}, {360, 110}), "PLAY",
                                     Handler(m, &Menu::ClickPlay), colors::kGood, 44);
   // The press pulse swells the button (the label's parent); the label itself
   // keeps punching to draw the eye.
@@ -48,13 +48,13 @@ void BuildMainPanel(MenuBuild& b) {
   Bind(play, Handler(pulse, &UIActionManager_VX::DoScale));
 
   const fs::Vec2 small{220, 80};
-  MakeButton(e, panel, "SettingsBtn", UiRect::At({0.5f, 0}, {-360, 60}, small), "Settings",
+  MakeButton(e, panel, "SettingsBtn", UiRect::At({0.5f, 0}, {-360, 110}, small), "Settings",
              Handler(m, &Menu::onCLICKSSetting), colors::kButtonAlt);
-  MakeButton(e, panel, "RateUsBtn", UiRect::At({0.5f, 0}, {-120, 60}, small), "Rate us", Handler(m, &Menu::OnRateUS),
+  MakeButton(e, panel, "RateUsBtn", UiRect::At({0.5f, 0}, {-120, 110}, small), "Rate us", Handler(m, &Menu::OnRateUS),
              colors::kButtonAlt);
-  MakeButton(e, panel, "PrivacyPolicyBtn", UiRect::At({0.5f, 0}, {120, 60}, small), "Privacy",
+  MakeButton(e, panel, "PrivacyPolicyBtn", UiRect::At({0.5f, 0}, {120, 110}, small), "Privacy",
              Handler(m, &Menu::OnPrivacyPolicy), colors::kButtonAlt);
-  MakeButton(e, panel, "ExitBtn", UiRect::At({0.5f, 0}, {360, 60}, small), "Exit", Handler(m, &Menu::OnExitBtn),
+  MakeButton(e, panel, "ExitBtn", UiRect::At({0.5f, 0}, {360, 110}, small), "Exit", Handler(m, &Menu::OnExitBtn),
              colors::kBad);
 
   // Cross-promotion banners: two icons down the left edge and a rectangle

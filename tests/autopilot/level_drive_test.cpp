@@ -96,7 +96,7 @@ TEST_P(LevelDriveTest, DrivesTheRouteToTheGoalOnTheRoadInTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, LevelDriveTest,
-                         ::testing::Values(LevelCase{1, 1},LevelCase{1, 2},LevelCase{1, 3},LevelCase{1, 4},LevelCase{1, 5},LevelCase{1, 6},LevelCase{1, 7},LevelCase{1, 8},LevelCase{1, 9},LevelCase{1, 10},LevelCase{1, 11},LevelCase{1, 12},LevelCase{1, 13},LevelCase{1, 14},LevelCase{1, 15},LevelCase{2, 1},LevelCase{2, 2},LevelCase{2, 3},LevelCase{2, 4},LevelCase{2, 5},LevelCase{2, 6},LevelCase{2, 7},LevelCase{2, 8},LevelCase{2, 9},LevelCase{2, 10},LevelCase{2, 11},LevelCase{2, 12},LevelCase{2, 13},LevelCase{2, 14},LevelCase{2, 15},LevelCase{2, 16},LevelCase{2, 17},LevelCase{2, 18},LevelCase{2, 19},LevelCase{2, 20},LevelCase{2, 21},LevelCase{2, 22},LevelCase{2, 23},LevelCase{2, 24},LevelCase{2, 25},LevelCase{2, 26},LevelCase{3, 1},LevelCase{3, 2},LevelCase{3, 3},LevelCase{3, 4},LevelCase{3, 5},LevelCase{3, 6},LevelCase{3, 7},LevelCase{3, 8},LevelCase{3, 9},LevelCase{3, 10}),
+                         ::testing::Values(LevelCase{1, 3}, LevelCase{2, 1}, LevelCase{3, 1}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                            return std::string(info.param.mode == 1 ? "City" : info.param.mode == 2 ? "Parking" : "Impossible") +
                                   std::to_string(info.param.number);

@@ -54,7 +54,8 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
       UiElement e;
       e.kind = UiElement::Kind::Text;
       e.screenRect = screen;
-      e.color = Color{0, 0, 0, 0};
+      // The painter draws a text element in its colour.
+      e.color = text->color;
       e.text = text->text;
       e.textColor = text->color;
       e.fontSizePx = text->fontSize;
@@ -72,7 +73,14 @@ SceneUi CollectSceneUi(Engine& engine, Vec2 canvasSize) {
   SceneUi out;
   int order = 0;
   UpRect canvas{0, 0, canvasSize.x, canvasSize.y};
-  for (SceneObject root : engine.Roots()) Walk(root, canvas, canvasSize, order, out);
+  // The persistent managers' pop-ups (no-internet, the advertisement notice)
+  // lie over whatever scene is loaded: draw them last.
+  std::vector<SceneObject> roots = engine.Roots();
+  for (bool persistent : {false, true})
+    for (SceneObject root : roots) {
+      const ObjectData* d = engine.Data(root.Id());
+      if (d && d->persistent == persistent) Walk(root, canvas, canvasSize, order, out);
+    }
   return out;
 }
 
