@@ -20,7 +20,7 @@ std::string UsageText() {
   return "usage: farestage [--prefs FILE] [--fullscreen] [--screenshot FILE --frames N] [--start-scene N]\n"
          "                 [--profile N]\n"
          "       farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-] [--realtime]\n"
-         "                 [--seed N] [--max-seconds S] [--frames N]\n"
+         "                 [--seed N] [--max-seconds S] [--frames N] [--start-scene N]\n"
          "       farestage --demo [--prefs FILE] [--trace FILE|-] [--realtime] [--seed N] [--max-seconds S]\n"
          "       farestage --version | --help\n";
 }
@@ -73,7 +73,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     } else if (arg == "--start-scene") {
       int n = 0;
       if (!value(v) || !ParseNumber(v, n) || n < 0 || n > 2) return fail("--start-scene needs a build index 0, 1 or 2");
-      o.startScene = n;
+      o.headless.startScene = n;
     } else if (arg == "--profile") {
       int n = 0;
       if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--profile needs a number of frames above 0");

@@ -27,6 +27,9 @@ struct HeadlessOptions {
   std::optional<double> maxGameSeconds;
   std::optional<uint64_t> frames;
   bool demo = false;
+  // Developer option: after the first scene, load this build index at once
+  // (the level scene reads the chosen mode, level and bus from the saves).
+  std::optional<int> startScene;
 };
 
 struct AppOptions {
@@ -35,9 +38,6 @@ struct AppOptions {
   // Window only: with --frames, render that many frames and save a PNG here.
   std::optional<std::string> screenshotPath;
   bool fullscreen = false;
-  // Developer option: after the first scene, load this build index at once
-  // (the level scene reads the chosen mode, level and bus from the saves).
-  std::optional<int> startScene;
   // Window only: print the mean frame time every N frames (0: never).
   int profileFrames = 0;
 };

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         services.Install(engine);
         services.RegisterScenes(engine);
         engine.LoadSceneNow(0);
-        if (options.startScene && *options.startScene != 0) engine.LoadScene(*options.startScene);
+        if (options.headless.startScene && *options.headless.startScene != 0)
+          engine.LoadScene(*options.headless.startScene);
         return nullptr;
       });
     }
