@@ -25,6 +25,16 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
   UpRect rect = parent;
   if (auto* rt = o.GetComponent<RectTransform>()) {
     rect = Resolve(*rt, parent);
+    // Scale pulses and shakes work on the local scale: grow or shrink the
+    // rect about its pivot (children then lay out in the scaled rect).
+    Vec3 scale = o.LocalScale();
+    if (scale.x != 1 || scale.y != 1) {
+      float px = rect.x + rect.w * rt->pivot.x, py = rect.y + rect.h * rt->pivot.y;
+      rect.w *= scale.x;
+      rect.h *= scale.y;
+      rect.x = px - rect.w * rt->pivot.x;
+      rect.y = py - rect.h * rt->pivot.y;
+    }
     Rect screen = ToScreen(rect, canvas);
     auto* button = o.GetComponent<Button>();
     auto* image = o.GetComponent<Image>();
