@@ -3,6 +3,11 @@
 add_library(fs_options INTERFACE)
 target_compile_options(fs_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# GCC 12 reports a false -Wrestrict on "literal" + std::string in optimised
+# builds (its own bug 105651); the warning finds nothing real in our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(fs_options INTERFACE -Wno-restrict)
+endif()
 target_include_directories(fs_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(fs_options INTERFACE
   FS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -758,7 +758,11 @@ def make_impossible_level(n):
             if a <= abs_v[i + 1] + 1e-6:
                 return path.on_segment(i, a - abs_v[i]), path.heading(i)
 
-    plat_start = add(path.v[-1], mul(fwd(path.heading(len(path.v) - 2)), -platform))
+    # The platform starts on the last straight at that straight's own height, so
+    # the track meets it without a step; a platform kept level at the finish
+    # height instead would leave a short steep ramp up to it.
+    last_seg = len(path.v) - 2
+    plat_start = path.on_segment(last_seg, path.seg_len(last_seg) - platform)
     track_pts = [p for p in pts if length_xz(sub(p, path.v[-1])) > platform + 0.5]
     road = route_road(track_pts + [plat_start], w, add(IMP_START, mul(fwd(0.0), -12.0)))
     road.append({"from": vec(plat_start), "to": vec(path.v[-1]), "width": 10.0})

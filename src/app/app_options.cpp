@@ -14,11 +14,23 @@ bool ParseNumber(std::string_view s, T& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
+// "WxH" with both sides in a range any GL driver can make a window of.
+bool ParseSize(std::string_view s, int& width, int& height) {
+  size_t x = s.find('x');
+  if (x == std::string_view::npos) return false;
+  int w = 0, h = 0;
+  if (!ParseNumber(s.substr(0, x), w) || !ParseNumber(s.substr(x + 1), h)) return false;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
   return "usage: farestage [--prefs FILE] [--fullscreen] [--screenshot FILE --frames N] [--start-scene N]\n"
-         "                 [--profile N]\n"
+         "                 [--profile N] [--size WxH] [--fixed-step] [--press NAME@FRAME]\n"
          "       farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-] [--realtime]\n"
          "                 [--seed N] [--max-seconds S] [--frames N] [--start-scene N]\n"
          "       farestage --demo [--prefs FILE] [--trace FILE|-] [--realtime] [--seed N] [--max-seconds S]\n"
@@ -54,6 +66,18 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       help = true;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
+    } else if (arg == "--fixed-step") {
+      o.fixedStep = true;
+    } else if (arg == "--press") {
+      size_t at = 0;
+      if (value(v)) at = v.rfind('@');
+      if (v.empty() || at == 0 || at == std::string_view::npos || !ParseNumber(v.substr(at + 1), o.pressFrame) ||
+          o.pressFrame < 1)
+        return fail("--press needs OBJECT@FRAME (FRAME 1 or more)");
+      o.pressObject = std::string(v.substr(0, at));
+    } else if (arg == "--size") {
+      if (!value(v) || !ParseSize(v, o.widthPx, o.heightPx))
+        return fail("--size needs WIDTHxHEIGHT in pixels, each 64 to 8192");
     } else if (arg == "--prefs" || arg == "--script" || arg == "--trace" || arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail(std::string(arg) + " needs a file name");
       std::string path(v);
@@ -109,6 +133,8 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   }
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
+  for (std::string_view only : {"--size", "--fixed-step", "--press"})
+    if (seen.contains(only) && (headless || h.demo || h.frames)) return fail(std::string(only) + " needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {
     for (std::string_view only : {"--script", "--trace", "--realtime", "--seed", "--max-seconds"})

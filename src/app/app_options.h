@@ -1,6 +1,8 @@
 #pragma once
 // The command line of `farestage`:
 //   farestage [--prefs FILE]                       the game in a window
+//             [--size WxH] [--fixed-step] [--screenshot PNG --frames N]
+//             [--profile N] [--start-scene N] [--press NAME@FRAME] [--fullscreen]
 //   farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-]
 //             [--realtime] [--seed N] [--max-seconds S]
 //   farestage --headless --frames N                N frames, then exit 0
@@ -40,6 +42,17 @@ struct AppOptions {
   bool fullscreen = false;
   // Window only: print the mean frame time every N frames (0: never).
   int profileFrames = 0;
+  // Window only: the window's size in pixels (--size WxH).
+  int widthPx = 1280;
+  int heightPx = 720;
+  // Window only: every frame moves the game's clock by exactly 1/60 s
+  // instead of the wall-clock time it took, so a screenshot after N frames
+  // shows the same moment however fast the machine draws.
+  bool fixedStep = false;
+  // Window only: press the button on the shown object of this name once
+  // this many frames have run (--press NAME@FRAME), as a player's click.
+  std::string pressObject;
+  int pressFrame = 0;
 };
 
 struct [[nodiscard]] OptionsResult {

@@ -11,6 +11,7 @@
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
+#include "state/prefs_keys.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
       app::WindowOptions window;
       window.fullscreen = options.fullscreen;
       window.profileFrames = options.profileFrames;
+      window.widthPx = options.widthPx;
+      window.heightPx = options.heightPx;
+      window.fixedStep = options.fixedStep;
+      window.pressObject = options.pressObject;
+      window.pressFrame = options.pressFrame;
       if (options.screenshotPath) {
         window.screenshotPath = *options.screenshotPath;
         window.frames = static_cast<int>(*options.headless.frames);
@@ -54,8 +60,12 @@ int main(int argc, char** argv) {
         services.Install(engine);
         services.RegisterScenes(engine);
         engine.LoadSceneNow(0);
-        if (options.headless.startScene && *options.headless.startScene != 0)
+        if (options.headless.startScene && *options.headless.startScene != 0) {
+          // The menu applies the stored graphics setting when it starts;
+          // starting past it must not leave the level on the default.
+          engine.GetScreen().SetQualityLevel(engine.Prefs().GetInt(prefs::kQualitySetting) + 1);
           engine.LoadScene(*options.headless.startScene);
+        }
         return nullptr;
       });
     }

@@ -19,6 +19,7 @@ namespace app {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr double kFixedStepSeconds = 1.0 / 60.0;
 
 // Ids of the runner's own UI, far above the scene's buttons.
 enum : uint64_t {
@@ -74,15 +75,27 @@ void AddAdElements(fs::ads::AdsSdk* ads, std::vector<fs::UiElement>& out, fs::Ve
 }
 
 // On-screen driving controls for the scheme in use, while a bus is in play.
-void AddDrivingControls(const fs::VehicleControls& controls, std::vector<fs::UiElement>& out, fs::Vec2 canvas) {
+// Where the level shows its own pad for a control (SteerLeft, SteerRight,
+// Brake, Accelerate), the control lies over that pad, unpainted, so the
+// player sees one set of pads and presses the one they see; a control with no
+// pad shown is painted at a default place.
+void AddDrivingControls(fs::Engine& engine, const fs::VehicleControls& controls, std::vector<fs::UiElement>& out,
+                        fs::Vec2 canvas) {
   const int order = 1 << 19;
   const fs::Color pad{0.1f, 0.1f, 0.1f, 0.45f};
-  out.push_back(Box(kIdAccelerate, {canvas.x - 170, canvas.y - 230, 140, 200}, pad, "GO", order));
-  out.push_back(Box(kIdBrake, {canvas.x - 330, canvas.y - 170, 140, 140}, pad, "BRAKE", order, 22));
+  auto control = [&](uint64_t id, const char* padName, fs::Rect fallback, const char* label, float fontSize) {
+    fs::SceneObject shown = engine.Find(padName);
+    if (shown.IsAlive())
+      out.push_back(Box(id, fs::CanvasRectOf(shown, canvas), {0, 0, 0, 0}, "", order, fontSize));
+    else
+      out.push_back(Box(id, fallback, pad, label, order, fontSize));
+  };
+  control(kIdAccelerate, "Accelerate", {canvas.x - 170, canvas.y - 230, 140, 200}, "GO", 28);
+  control(kIdBrake, "Brake", {canvas.x - 330, canvas.y - 170, 140, 140}, "BRAKE", 22);
   switch (controls.Scheme()) {
     case fs::ControlScheme::Buttons:
-      out.push_back(Box(kIdLeft, {30, canvas.y - 170, 140, 140}, pad, "<", order, 48));
-      out.push_back(Box(kIdRight, {190, canvas.y - 170, 140, 140}, pad, ">", order, 48));
+      control(kIdLeft, "SteerLeft", {30, canvas.y - 170, 140, 140}, "<", 48);
+      control(kIdRight, "SteerRight", {190, canvas.y - 170, 140, 140}, ">", 48);
       break;
     case fs::ControlScheme::SteeringWheel:
       out.push_back(Box(kIdWheel, {30, canvas.y - 290, 260, 260}, pad, "WHEEL", order, 24));
@@ -117,6 +130,13 @@ fs::PadState PadOf(const fs::InputState& in) {
   p.buttonB = g.IsDown(fs::GamepadButton::B);
   p.buttonX = g.IsDown(fs::GamepadButton::X);
   return p;
+}
+
+// The developer's --press: the same path a click on the painted button takes.
+void PressShown(fs::Engine& engine, const std::string& name) {
+  fs::SceneObject object = engine.Find(name);
+  auto* button = object.GetComponent<fs::Button>();
+  if (!button || !button->Click()) std::fprintf(stderr, "farestage: --press: no shown button %s\n", name.c_str());
 }
 
 std::string TimestampedPath(const std::string& dir) {
@@ -154,7 +174,9 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   }
   if (!warning.empty()) std::fprintf(stderr, "farestage: %s\n", warning.c_str());
 
-  fs::SteadyClock clock;
+  fs::SteadyClock wallClock;
+  fs::ManualClock stepClock;
+  fs::Clock& clock = options.fixedStep ? static_cast<fs::Clock&>(stepClock) : wallClock;
   // Made on the heap so it can end before the services the game installed.
   auto engineOwner = std::make_unique<fs::Engine>(clock);
   fs::Engine& engine = *engineOwner;
@@ -198,18 +220,20 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
       controls->Update(KeysOf(in), PadOf(in), touch, engine.GetTime().UnscaledDeltaTime());
     }
 
+    if (options.fixedStep) stepClock.Advance(kFixedStepSeconds);
     engine.Frame();
 
     renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
     renderer->Render(fs::BuildRenderFrame(engine), w, h);
     fs::SceneUi ui = fs::CollectSceneUi(engine, canvas);
     std::vector<fs::UiElement> elements = ui.elements;
-    if (driving && !(ads && ads->ShownAd())) AddDrivingControls(*controls, elements, canvas);
+    if (driving && !(ads && ads->ShownAd())) AddDrivingControls(engine, *controls, elements, canvas);
     AddAdElements(ads, elements, canvas);
     lastUi = painter->Draw(elements, in);
     fs::ApplyUiClicks(ui, lastUi);
 
     ++frame;
+    if (!options.pressObject.empty() && frame == options.pressFrame) PressShown(engine, options.pressObject);
     if (options.profileFrames > 0 && frame % options.profileFrames == 0) {
       double now = profileClock.NowSeconds();
       std::printf("frame_ms=%.2f quality=%d scene=%s\n", (now - profileStart) * 1000.0 / options.profileFrames,

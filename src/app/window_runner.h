@@ -27,6 +27,13 @@ struct WindowOptions {
   bool hidden = false;
   // Print "frame_ms=<mean>" to standard output every this many frames.
   int profileFrames = 0;
+  // Each frame moves the engine's clock by exactly 1/60 s, whatever the
+  // wall clock did: screenshots after N frames show a known moment.
+  bool fixedStep = false;
+  // Press the button on the shown object of this name after pressFrame
+  // frames, as a click would (empty: none).
+  std::string pressObject;
+  int pressFrame = 0;
 };
 
 // Installs the game on an engine (services, scenes, first scene) and returns

@@ -130,15 +130,20 @@ float Autopilot::PursuitSteer(VehicleDrive& drive, float speedMps) const {
   const float scale = m_spec ? m_spec->busScale : 1.0f;
   const float lookAhead = std::clamp(m_settings.lookAheadMinM * scale + m_settings.lookAheadSeconds * std::fabs(speedMps),
                                      m_settings.lookAheadMinM * scale, m_settings.lookAheadMaxM);
-  const Vec3 rearAxle = bus.Position() + rotation.Rotate({0, 0, m_rearAxleZ});
+  // Pursuit is steered for a point halfway between the rear axle and the
+  // centre. Held on the route by the rear axle itself, the long front overhang
+  // swings out past the lane on every bend's exit (in narrow cone lanes the
+  // nose clipped the first cones after each bend); the point ahead of the axle
+  // leads the axle a little to the inside, as a bus driver does.
+  const Vec3 reference = bus.Position() + rotation.Rotate({0, 0, m_rearAxleZ * 0.5f});
   const Vec3 target = m_route.PointAt(m_progressM + lookAhead);
-  const Vec3 local = rotation.Conjugate().Rotate(target - rearAxle);
+  const Vec3 local = rotation.Conjugate().Rotate(target - reference);
   const float distance = std::hypot(local.x, local.z);
   const float maxDegrees = std::max(1.0f, drive.Controller()->MaxSteerDegreesNow());
   if (distance < 1e-3f) return 0.0f;
-  // Behind the rear axle: turn as hard as allowed towards it.
+  // Behind the reference point: turn as hard as allowed towards it.
   if (local.z <= 0.0f) return local.x >= 0.0f ? 1.0f : -1.0f;
-  // The arc from the rear axle through the target: curvature 2 sin(alpha) / distance.
+  // The arc from the reference point through the target: curvature 2 sin(alpha) / distance.
   const float sinAlpha = local.x / distance;
   const float wheelDegrees = std::atan(2.0f * m_wheelbaseM * sinAlpha / distance) * kRadToDeg;
   return std::clamp(wheelDegrees / maxDegrees, -1.0f, 1.0f);

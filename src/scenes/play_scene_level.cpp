@@ -50,18 +50,42 @@ fs::SceneObject MarkZone(fs::Engine& e, fs::SceneObject zone, std::string name, 
   return mark;
 }
 
+// How far a slab runs on past its end `end`: half its width where it meets a
+// segment at an angle, so that the joint is closed at the outside of the
+// corner, but only a little where the next segment carries straight on. A long
+// run-on over a neighbour that climbs or falls would stand up from that
+// neighbour's surface as a ledge (a wide flat slab over a ramp, say).
+float RunOn(const Level& level, const RoadSegment& segment, fs::Vec3 end) {
+  constexpr float kStraightRunOnM = 0.3f;
+  constexpr float kStraightCos = 0.9397f;  // within 20 degrees
+  const fs::Vec3 dir = fs::Normalize(fs::Vec3{segment.to.x - segment.from.x, 0, segment.to.z - segment.from.z});
+  for (const RoadSegment& other : level.road) {
+    if (&other == &segment) continue;
+    const bool joins = fs::Distance(other.from, end) < 0.05f || fs::Distance(other.to, end) < 0.05f;
+    if (!joins) continue;
+    const fs::Vec3 otherDir = fs::Normalize(fs::Vec3{other.to.x - other.from.x, 0, other.to.z - other.from.z});
+    if (std::fabs(fs::Dot(dir, otherDir)) > kStraightCos) return kStraightRunOnM;
+  }
+  return segment.widthM / 2;
+}
+
 void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool raised) {
   int index = 0;
   for (const RoadSegment& segment : level.road) {
     ++index;
     const fs::Vec3 d = segment.to - segment.from;
     const float flat = std::sqrt(d.x * d.x + d.z * d.z);
-    const float length = std::sqrt(flat * flat + d.y * d.y) + segment.widthM;
+    const float slopeLength = std::sqrt(flat * flat + d.y * d.y);
+    const float runOnStart = RunOn(level, segment, segment.from);
+    const float runOnEnd = RunOn(level, segment, segment.to);
+    const float length = slopeLength + runOnStart + runOnEnd;
     const fs::Quat turn =
         fs::Quat::Euler({std::atan2(-d.y, flat) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg, 0});
-    const fs::Vec3 mid = (segment.from + segment.to) * 0.5f;
+    const fs::Vec3 along = slopeLength > 1e-4f ? d / slopeLength : fs::Vec3::Forward();
+    const fs::Vec3 mid = (segment.from + segment.to) * 0.5f + along * ((runOnEnd - runOnStart) * 0.5f);
     const float thickness = raised ? 1.0f : 0.3f;
-    fs::SceneObject road = MakeSolid(e, root, Numbered("Road", index), mid - fs::Vec3{0, thickness / 2, 0},
+    // The slab's top face holds the segment's line, also where it is tilted.
+    fs::SceneObject road = MakeSolid(e, root, Numbered("Road", index), mid - turn.Rotate(fs::Vec3{0, thickness / 2, 0}),
                                      {segment.widthM, thickness, length}, raised ? kTrack : kAsphalt);
     road.SetRotation(turn);
     // Kerbs: drawn only, so that they never catch the wheels.

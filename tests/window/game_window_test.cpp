@@ -1,0 +1,317 @@
+// Runs the game itself in a window on a private Xvfb server, saves
+// screenshots of the menu and of city level 3, and checks them for what a
+// player must see there. Where a UI object lies is taken from the same
+// scenes built headless in this process, stepped on the same fixed clock,
+// so the checks follow the layout rather than restate it.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/game_services.h"
+#include "platform/engine/clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/ui_components.h"
+#include "platform/ui/scene_ui.h"
+#include "scenes/ui_kit.h"
+#include "xvfb_session.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using wintest::ChildResult;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr float kScale = float(kWidth) / 1280.0f;
+
+// One run of the game: the scene to start in, an optional press of a shown
+// button after some frames, and the frame the screenshot is taken after.
+struct GameRun {
+  int startScene = 1;
+  int frames = 1;
+  std::string pressObject;
+  int pressFrame = 0;
+};
+
+// The saves every run starts from: privacy accepted, city level 3 chosen
+// with the first bus.
+void FillSaves(fs::PrefsStore& store, int qualitySetting) {
+  store.SetString("IsPrivacyAccepted", "Yes");
+  store.SetInt("CurrentModeQZ", 1);
+  store.SetInt("SelectedLevel", 3);
+  store.SetInt("SelectedVehicle", 0);
+  store.SetInt("QualitySetting", qualitySetting);
+}
+
+// The canvas rects (1280x720 units) of the named objects, shown or not, and
+// which of them are shown, after the run's frames headless.
+struct Layout {
+  std::map<std::string, fs::Rect> rects;
+  std::set<std::string> shown;
+  [[nodiscard]] fs::Rect At(const std::string& name) const {
+    auto it = rects.find(name);
+    return it == rects.end() ? fs::Rect{} : it->second;
+  }
+};
+
+Layout LayoutAfter(const GameRun& run, const std::vector<std::string>& names) {
+  fs::app::ServiceOptions options;
+  fs::app::GameServices services(options);
+  EXPECT_TRUE(services.DataError().empty()) << services.DataError();
+  fs::ManualClock clock;
+  auto engine = std::make_unique<fs::Engine>(clock);
+  services.Install(*engine);
+  EXPECT_TRUE(services.RegisterScenes(*engine));
+  FillSaves(engine->Prefs(), 0);
+  engine->LoadSceneNow(0);
+  engine->LoadScene(run.startScene);
+  // The window's frame: the clock moves one fixed step, then the frame runs;
+  // a press follows the frame it is counted after.
+  for (int frame = 1; frame <= run.frames; ++frame) {
+    clock.Advance(1.0 / 60.0);
+    engine->Frame();
+    if (frame == run.pressFrame) {
+      auto* button = engine->Find(run.pressObject).GetComponent<fs::Button>();
+      EXPECT_TRUE(button && button->Click()) << run.pressObject << " is not shown";
+    }
+  }
+  Layout layout;
+  for (const std::string& name : names) {
+    fs::SceneObject o = engine->FindIncludingHidden(name);
+    EXPECT_TRUE(o.IsAlive()) << "the scene has no " << name;
+    layout.rects[name] = fs::CanvasRectOf(o);
+    if (engine->Find(name).IsAlive()) layout.shown.insert(name);
+  }
+  engine.reset();
+  return layout;
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  [[nodiscard]] const unsigned char* At(int x, int y) const {
+    return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+  }
+  [[nodiscard]] std::size_t ColourCount() const {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+    return colours.size();
+  }
+};
+
+Image LoadPng(const stdfs::path& path) {
+  Image image;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
+  if (data) {
+    image.rgba.assign(data, data + std::size_t(image.width) * std::size_t(image.height) * 4);
+    stbi_image_free(data);
+  }
+  return image;
+}
+
+bool Near(const unsigned char* px, fs::Color c, int tolerance = 4) {
+  auto close = [&](unsigned char v, float f) { return std::abs(int(v) - int(std::lround(f * 255))) <= tolerance; };
+  return close(px[0], c.r) && close(px[1], c.g) && close(px[2], c.b);
+}
+
+std::string Describe(const unsigned char* px) {
+  return std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]);
+}
+
+// Pixels of a canvas rect, on the screenshot's scale, inset by a fraction of
+// its size on each side (labels sit in the middle, outlines at the edges).
+template <class Fn>
+void ForEachPixel(const Image& image, fs::Rect r, float inset, Fn&& fn) {
+  int x0 = int((r.x + r.width * inset) * kScale), x1 = int((r.x + r.width * (1 - inset)) * kScale);
+  int y0 = int((r.y + r.height * inset) * kScale), y1 = int((r.y + r.height * (1 - inset)) * kScale);
+  for (int y = std::max(0, y0); y < std::min(image.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) fn(image.At(x, y));
+}
+
+// The corners of a button (inside, away from the label) are its colour.
+void ExpectButtonCorners(const Image& image, const std::string& name, fs::Rect r, fs::Color colour) {
+  for (auto [fx, fy] : {std::pair{0.06f, 0.12f}, {0.94f, 0.12f}, {0.06f, 0.88f}, {0.94f, 0.88f}}) {
+    int x = int((r.x + r.width * fx) * kScale), y = int((r.y + r.height * fy) * kScale);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < image.width && y < image.height) << name << " lies off screen";
+    EXPECT_TRUE(Near(image.At(x, y), colour)) << name << " at (" << x << "," << y << ") is " << Describe(image.At(x, y));
+  }
+}
+
+// How many pixels in the rect's middle differ from the colour: a label.
+int LabelPixels(const Image& image, fs::Rect r, fs::Color background) {
+  int n = 0;
+  ForEachPixel(image, r, 0.25f, [&](const unsigned char* px) { n += !Near(px, background, 24); });
+  return n;
+}
+
+class GameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string xvfb = wintest::FindOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    ASSERT_TRUE(m_server.Start(xvfb)) << "no Xvfb display could be started";
+    m_dir = stdfs::temp_directory_path() / ("game_window_test_" + std::to_string(getpid()));
+    stdfs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    m_server.Stop();
+    std::error_code ec;
+    stdfs::remove_all(m_dir, ec);
+  }
+
+  // Writes the saves through the game's own headless front end.
+  stdfs::path MakeSaves(int qualitySetting) {
+    stdfs::path saves = m_dir / ("saves" + std::to_string(qualitySetting) + ".sqlite");
+    stdfs::path script = m_dir / "setup.scn";
+    std::ofstream(script) << "prefs text IsPrivacyAccepted Yes\n"
+                             "prefs int CurrentModeQZ 1\n"
+                             "prefs int SelectedLevel 3\n"
+                             "prefs int SelectedVehicle 0\n"
+                             "prefs int QualitySetting "
+                          << qualitySetting << "\nquit\n";
+    ChildResult setup = m_server.Run({FARESTAGE_PATH, "--headless", "--prefs", saves, "--script", script});
+    EXPECT_EQ(setup.exitCode, 0) << setup.out;
+    return saves;
+  }
+
+  ChildResult RunWindow(const GameRun& run, const stdfs::path& saves, const stdfs::path& shot,
+                        std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {FARESTAGE_PATH, "--prefs", saves, "--start-scene", std::to_string(run.startScene),
+                                     "--fixed-step", "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                     "--screenshot", shot, "--frames", std::to_string(run.frames)};
+    if (!run.pressObject.empty()) {
+      args.push_back("--press");
+      args.push_back(run.pressObject + "@" + std::to_string(run.pressFrame));
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    return m_server.Run(args);
+  }
+
+  Image Screenshot(const GameRun& run) {
+    stdfs::path shot = m_dir / "shot.png";
+    ChildResult result = RunWindow(run, MakeSaves(0), shot);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    Image image = LoadPng(shot);
+    EXPECT_EQ(image.width, kWidth);
+    EXPECT_EQ(image.height, kHeight);
+    return image;
+  }
+
+  wintest::XvfbSession m_server;
+  stdfs::path m_dir;
+};
+
+TEST_F(GameWindowTest, MenuShowsTitleAndButtonsAfterItsOpeningScreen) {
+  // The opening screen lasts 4 s; 5.5 s in, the main panel is up.
+  const GameRun run{1, 330};
+  Layout layout = LayoutAfter(run, {"PlayBtn", "SettingsBtn", "ExitBtn", "MenuTitle", "LoadingPanel"});
+  ASSERT_TRUE(layout.shown.contains("PlayBtn"));
+  ASSERT_FALSE(layout.shown.contains("LoadingPanel"));
+  Image image = Screenshot(run);
+  ASSERT_FALSE(image.rgba.empty());
+  EXPECT_GT(image.ColourCount(), 200u) << "the menu looks blank or flat";
+
+  ExpectButtonCorners(image, "PlayBtn", layout.At("PlayBtn"), scenes::colors::kGood);
+  ExpectButtonCorners(image, "SettingsBtn", layout.At("SettingsBtn"), scenes::colors::kButtonAlt);
+  ExpectButtonCorners(image, "ExitBtn", layout.At("ExitBtn"), scenes::colors::kBad);
+  EXPECT_GT(LabelPixels(image, layout.At("PlayBtn"), scenes::colors::kGood), 20) << "the Play button has no label";
+  // The white title is drawn over the 3D stage.
+  int white = 0;
+  ForEachPixel(image, layout.At("MenuTitle"), 0.1f, [&](const unsigned char* px) { white += Near(px, {1, 1, 1}, 8); });
+  EXPECT_GT(white, 100) << "no title text";
+}
+
+TEST_F(GameWindowTest, LevelWaitsOnItsInstructionPanel) {
+  const GameRun run{2, 180};
+  Layout layout = LayoutAfter(run, {"VXInstructionPanel", "VXLevelInstruction", "StoryLineBtn"});
+  ASSERT_TRUE(layout.shown.contains("StoryLineBtn"));
+  Image image = Screenshot(run);
+  ASSERT_FALSE(image.rgba.empty());
+  ExpectButtonCorners(image, "StoryLineBtn", layout.At("StoryLineBtn"), scenes::colors::kButton);
+  EXPECT_GT(LabelPixels(image, layout.At("StoryLineBtn"), scenes::colors::kButton), 20);
+
+  // The panel is dark and holds the instruction being typed out (light
+  // text on its upper left).
+  int dark = 0, total = 0, light = 0;
+  fs::Rect panel = layout.At("VXInstructionPanel");
+  ForEachPixel(image, panel, 0.02f, [&](const unsigned char* px) {
+    ++total;
+    dark += px[0] < 70 && px[1] < 70 && px[2] < 90;
+  });
+  EXPECT_GT(dark, total / 2) << "no instruction panel";
+  ForEachPixel(image, layout.At("VXLevelInstruction"), 0,
+               [&](const unsigned char* px) { light += px[0] > 180 && px[1] > 180 && px[2] > 180; });
+  EXPECT_GT(light, 30) << "no instruction text";
+}
+
+TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
+  // The instruction is dismissed at 1 s; the intro cutscene and the
+  // countdown are over by 11.7 s and the bus stands on the road.
+  const GameRun run{2, 700, "StoryLineBtn", 60};
+  Layout layout = LayoutAfter(run, {"Accelerate", "Brake", "SteerLeft", "PauseBtn", "CanvasCBTn"});
+  ASSERT_TRUE(layout.shown.contains("Accelerate")) << "the level is not in play after these frames";
+  Image image = Screenshot(run);
+  ASSERT_FALSE(image.rgba.empty());
+  EXPECT_GT(image.ColourCount(), 500u) << "the 3D view looks flat";
+
+  // One set of pads, in the level's own colours: nothing painted over them.
+  ExpectButtonCorners(image, "Accelerate", layout.At("Accelerate"), scenes::colors::kGood);
+  ExpectButtonCorners(image, "Brake", layout.At("Brake"), scenes::colors::kBad);
+  ExpectButtonCorners(image, "SteerLeft", layout.At("SteerLeft"), scenes::colors::kButtonAlt);
+  ExpectButtonCorners(image, "PauseBtn", layout.At("PauseBtn"), scenes::colors::kButton);
+
+  // Sky along the top, road and grass below the horizon, no sky at the
+  // bottom: the camera is behind the bus above the ground.
+  auto countRow = [&](int y, auto&& pred) {
+    int n = 0;
+    for (int x = 0; x < image.width; ++x) n += pred(image.At(x, y));
+    return n;
+  };
+  auto sky = [](const unsigned char* px) { return px[2] > 200 && px[2] > px[0] + 40 && px[1] > 150; };
+  auto road = [](const unsigned char* px) {
+    return std::abs(px[0] - px[1]) < 14 && std::abs(px[1] - px[2]) < 14 && px[0] > 25 && px[0] < 110;
+  };
+  auto grass = [](const unsigned char* px) { return px[1] > px[0] + 25 && px[1] > px[2] + 25; };
+  EXPECT_GT(countRow(int(image.height * 0.15), sky), 0) << "no sky above the horizon";
+  EXPECT_EQ(countRow(image.height - 3, sky), 0) << "sky at the bottom edge";
+  int roadPixels = 0, grassPixels = 0;
+  for (int y = image.height / 2; y < image.height; y += 4) {
+    roadPixels += countRow(y, road);
+    grassPixels += countRow(y, grass);
+  }
+  EXPECT_GT(roadPixels, 500) << "no road below the horizon";
+  EXPECT_GT(grassPixels, 200) << "no grass below the horizon";
+}
+
+// Starting past the menu keeps the stored graphics setting: the window
+// reports the quality level it draws with.
+TEST_F(GameWindowTest, StartingInTheLevelHonoursTheStoredQuality) {
+  const struct {
+    int stored;
+    int level;
+  } cases[] = {{0, 1}, {2, 3}};
+  for (const auto& c : cases) {
+    ChildResult result =
+        RunWindow(GameRun{2, 20}, MakeSaves(c.stored), m_dir / "q.png", {"--profile", "10"});
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    int quality = 0;
+    std::size_t at = result.out.find("quality=");
+    ASSERT_NE(at, std::string::npos) << result.out;
+    ASSERT_EQ(std::sscanf(result.out.c_str() + at, "quality=%d scene=PlayScene", &quality), 1);
+    EXPECT_EQ(quality, c.level) << "stored setting " << c.stored;
+  }
+}
+
+}  // namespace
