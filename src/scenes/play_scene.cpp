@@ -208,6 +208,15 @@ void BuildPlayScene(fs::Engine& engine, const GameData& data) {
   h.BUSCam.SetActive(false);
   h.BUSCam.AddComponent<BusCameraRig>()->handler = build.handler;
   engine.CreateObject("Camera", h.BUSCam).AddComponent<fs::Camera>();
+  // Until a bus is in play the rig stands where it will first look from:
+  // behind the start pose of the chosen level.
+  if (build.level) {
+    const Pose& start = build.level->start;
+    const fs::Vec3 target = start.position + fs::Vec3{0, 1.5f, 0};
+    const fs::Vec3 eye = start.position + start.Rotation().Rotate(kCameraOffset);
+    h.BUSCam.SetPosition(eye);
+    h.BUSCam.SetRotation(LookFrom(eye, target));
+  }
 
   BuildEnvironments(build);
   BuildIntroCameras(build);

@@ -259,10 +259,15 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   const bool raised = b.mode == prefs::kModeImpossible;
   // The tracks hang over a valley: its floor lies under the fail zones.
   const float groundTop = raised ? level.area.position.y + 1.0f : 0.0f;
-  MakeSolid(e, root, "Ground", {level.area.position.x, groundTop - 0.5f, level.area.position.z},
+  // Ground, roads and houses belong to the mode's environment, which is
+  // shown from the level's start (its intro cutscene included); the level
+  // root, shown at the countdown, keeps the zones, cones and props.
+  fs::SceneObject env = raised ? b.handler->IMPENV : b.handler->ENV;
+  fs::SceneObject scenery = env.IsAlive() ? e.CreateObject("LevelScenery", env) : root;
+  MakeSolid(e, scenery, "Ground", {level.area.position.x, groundTop - 0.5f, level.area.position.z},
             {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
             level.area.yawDegrees);
-  BuildRoad(e, root, level, raised);
+  BuildRoad(e, scenery, level, raised);
 
   auto* handling = root.GetComponent<CheckPointHandling>();
   int index = 0;
@@ -305,7 +310,7 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   index = 0;
   for (const Zone& zone : level.zones) MakeZone(e, root, Numbered(zone.tag, ++index), zone.tag, zone.box);
   BuildCones(e, root, level);
-  BuildScenery(e, root, level);
+  BuildScenery(e, scenery, level);
   BuildArrows(b, root, level);
   BuildAnimals(e, root, level);
   BuildCarWashes(e, root, level);

@@ -90,7 +90,8 @@ void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
   H& h = *b.handler;
   h.CanvasCBTn1 = MakeCanvas(e, "CanvasCBTn1");
   h.CanvasCBTn1.SetParent(canvas, false);
-  b.timer = MakePanel(e, h.CanvasCBTn1, "Timer", UiRect::At({0.5f, 1}, {0, -50}, {220, 70}), colors::kPanel, false);
+  // Below the top banner slot, which a level start shows.
+  b.timer = MakePanel(e, h.CanvasCBTn1, "Timer", UiRect::At({0.5f, 1}, {0, -100}, {220, 70}), colors::kPanel, false);
   h.VX_Timetext = TextOf(MakeText(e, b.timer, "VX_Timetext", UiRect::Full(), "00:00", 40));
   h.WarnAlarmShip = Hidden(MakeText(e, h.CanvasCBTn1, "WarnAlarmShip", UiRect::At({0.5f, 1}, {0, -120}, {400, 60}),
                                     "Hurry up!", 34, colors::kBad));

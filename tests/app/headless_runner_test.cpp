@@ -73,10 +73,10 @@ std::string ReadAll(std::FILE* f) {
   return text;
 }
 
-Outcome RunHeadless(fs::app::HeadlessOptions options) {
+Outcome RunHeadless(fs::app::HeadlessOptions options, fs::app::GameCatalog catalog = TestCatalog()) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  fs::app::HeadlessRunner runner(std::move(options), TestCatalog(), out, err);
+  fs::app::HeadlessRunner runner(std::move(options), std::move(catalog), out, err);
   Outcome o;
   o.code = runner.Run();
   o.out = ReadAll(out);
@@ -222,7 +222,8 @@ TEST(HeadlessRunner, TheDemoTellsItsRunInWordsNotJson) {
   fs::app::HeadlessOptions o;
   o.demo = true;
   o.maxGameSeconds = 600;
-  Outcome r = RunHeadless(o);
+  // The demo scenario plays the real game, so it runs on the game's scenes.
+  Outcome r = RunHeadless(o, fs::app::DefaultGameCatalog());
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("] scene FirstScene loaded\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("] result: "), std::string::npos) << r.out;

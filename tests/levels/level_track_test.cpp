@@ -88,6 +88,8 @@ TEST_P(LevelSurface, RoadTopFollowsTheRouteHeight) {
     fs::SceneObject root = built.f.engine().FindIncludingHidden(things).Find(level.name);
     ASSERT_TRUE(root.IsAlive()) << things << "/" << level.name;
     root.SetActive(true);
+    // Ground and road belong to the mode's environment, shown at level start.
+    built.f.engine().FindIncludingHidden(mode == 3 ? "IMPENV" : "ENV").SetActive(true);
     built.f.Step(2);
     // The wheels pass through trigger zones; so do the probes.
     for (fs::Collider* c : built.f.engine().FindObjectsOfType<fs::Collider>())
