@@ -24,12 +24,12 @@
 #include "platform/engine/ui_components.h"
 #include "platform/ui/scene_ui.h"
 #include "scenes/ui_kit.h"
-#include "xvfb_session.h"
+#include "support/xvfb_session.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
-using wintest::ChildResult;
+using fs::testing::ChildResult;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
@@ -159,7 +159,7 @@ int LabelPixels(const Image& image, fs::Rect r, fs::Color background) {
 class GameWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string xvfb = wintest::FindOnPath("Xvfb");
+    std::string xvfb = fs::testing::FindOnPath("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     ASSERT_TRUE(m_server.Start(xvfb)) << "no Xvfb display could be started";
     m_dir = stdfs::temp_directory_path() / ("game_window_test_" + std::to_string(getpid()));
@@ -209,7 +209,7 @@ class GameWindowTest : public ::testing::Test {
     return image;
   }
 
-  wintest::XvfbSession m_server;
+  fs::testing::XvfbSession m_server;
   stdfs::path m_dir;
 };
 

@@ -21,26 +21,13 @@
 #include <vector>
 
 #include "demo_scene.h"
+#include "support/xvfb_session.h"
 #include "platform/render/quality_settings.h"
 
 namespace fs {
 namespace {
 
 namespace stdfs = std::filesystem;
-
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    stdfs::path candidate = stdfs::path(dirs.substr(start, end - start)) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return {};
-}
 
 // Built with format rather than operator+: GCC 12 reports a false
 // overlap (-Wrestrict) for "literal" + std::string at -O2.
@@ -50,92 +37,13 @@ std::string Format(const char* pattern, int n) {
   return buffer;
 }
 
-std::string SocketPath(int n) { return Format("/tmp/.X11-unix/X%d", n); }
-
-bool DisplayInUse(int n) {
-  std::error_code ec;
-  return stdfs::exists(SocketPath(n), ec) || stdfs::exists(Format("/tmp/.X%d-lock", n), ec);
-}
-
-// Forks `argv`; with `env` replacing the environment and stdout into `outFd`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>* env, int outFd) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  if (env) {
-    for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    // If the test dies, the child goes with it: no stray X servers.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    int devNull = open("/dev/null", O_RDWR);
-    dup2(outFd >= 0 ? outFd : devNull, STDOUT_FILENO);
-    if (!env) dup2(devNull, STDERR_FILENO);
-    if (env)
-      execve(args[0], args.data(), envp.data());
-    else
-      execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-class XvfbServer {
- public:
-  // Tries free display numbers until one server comes up.
-  bool Start(const std::string& xvfb) {
-    for (int n = 90; n < 190; ++n) {
-      if (DisplayInUse(n)) continue;
-      m_pid = Spawn({xvfb, Format(":%d", n), "-screen", "0", "1280x720x24", "-nolisten",
-                     "tcp"},
-                    nullptr, -1);
-      for (int waited = 0; waited < 100; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-          m_pid = -1;  // lost the race for this display; try the next
-          break;
-        }
-        if (stdfs::exists(SocketPath(n))) {
-          m_display = Format(":%d", n);
-          return true;
-        }
-      }
-      Stop();
-    }
-    return false;
-  }
-  void Stop() {
-    if (m_pid <= 0) return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-  }
-  ~XvfbServer() { Stop(); }
-  [[nodiscard]] const std::string& Display() const { return m_display; }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
-
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string xvfb = FindOnPath("Xvfb");
+    std::string xvfb = testing::FindOnPath("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     ASSERT_TRUE(m_server.Start(xvfb)) << "no Xvfb display could be started";
-    m_dir = stdfs::temp_directory_path() /
-            Format("render_window_test_%d", static_cast<int>(getpid()));
+    m_dir = stdfs::temp_directory_path() / Format("render_window_test_%d", static_cast<int>(getpid()));
     stdfs::create_directories(m_dir);
   }
   void TearDown() override {
@@ -144,38 +52,12 @@ class WindowTest : public ::testing::Test {
     stdfs::remove_all(m_dir, ec);
   }
 
-  RunResult RunDemo(std::vector<std::string> args) {
+  testing::ChildResult RunDemo(std::vector<std::string> args) {
     args.insert(args.begin(), RENDER_DEMO_PATH);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string var = *e;
-      if (var.rfind("DISPLAY=", 0) && var.rfind("ASAN_OPTIONS=", 0) &&
-          var.rfind("SDL_VIDEODRIVER=", 0))
-        env.push_back(var);
-    }
-    env.push_back(std::string("DISPLAY=").append(m_server.Display()));
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    // Mesa and libdbus keep allocations alive until exit by design; the
-    // leak checker would fail the demo on them, so only for this child it
-    // is off (the demo's own memory errors still abort it).
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    int pipeFds[2];
-    RunResult result;
-    if (pipe(pipeFds) != 0) return result;
-    pid_t pid = Spawn(args, &env, pipeFds[1]);
-    close(pipeFds[1]);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
-      result.out.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+    return m_server.Run(args);
   }
 
-  XvfbServer m_server;
+  testing::XvfbSession m_server;
   stdfs::path m_dir;
 };
 
@@ -208,7 +90,7 @@ bool Near(const unsigned char* px, Color c, int tolerance = 3) {
 
 TEST_F(WindowTest, DemoScreenshotShowsSceneSkyAndUiButton) {
   stdfs::path shot = m_dir / "shot.png";
-  RunResult run = RunDemo({"--size", "320x180", "--frames", "3", "--screenshot", shot.string()});
+  testing::ChildResult run = RunDemo({"--size", "320x180", "--frames", "3", "--screenshot", shot.string()});
   ASSERT_EQ(run.exitCode, 0) << run.out;
   Image image = LoadPng(shot);
   ASSERT_EQ(image.width, 320);
@@ -249,7 +131,7 @@ TEST_F(WindowTest, DemoScreenshotShowsSceneSkyAndUiButton) {
 
 TEST_F(WindowTest, QualityLevelsChangeWhatTheDriverAllocates) {
   for (int level = 1; level <= 3; ++level) {
-    RunResult run = RunDemo({"--size", "320x180", "--frames", "2", "--quality",
+    testing::ChildResult run = RunDemo({"--size", "320x180", "--frames", "2", "--quality",
                              std::to_string(level), "--report"});
     ASSERT_EQ(run.exitCode, 0) << run.out;
     int reported = 0, tw = 0, th = 0, samples = -1, shadow = -1;

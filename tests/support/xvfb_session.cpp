@@ -1,4 +1,4 @@
-#include "xvfb_session.h"
+#include "support/xvfb_session.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-namespace wintest {
+namespace fs::testing {
 
 namespace {
 
@@ -131,4 +131,4 @@ ChildResult XvfbSession::Run(const std::vector<std::string>& argv) const {
   return result;
 }
 
-}  // namespace wintest
+}  // namespace fs::testing

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace wintest {
+namespace fs::testing {
 
 // The full path of a program on PATH, or empty.
 [[nodiscard]] std::string FindOnPath(const std::string& name);
@@ -42,4 +42,4 @@ class XvfbSession {
   std::string m_display;
 };
 
-}  // namespace wintest
+}  // namespace fs::testing
