@@ -1,16 +1,11 @@
 #include "app/game_catalog.h"
 
-#include "platform/engine/engine.h"
 #include "crosspromo/crosspromo_handlers.h"
 #include "level/level_handlers.h"
 #include "menus/menu_handlers.h"
 #include "world/player_vx.h"
 
 namespace fs::app {
-
-void RegisterPlaceholderScenes(Engine& engine) {
-  engine.RegisterScene(0, "FirstScene", [](Engine&) {});
-}
 
 void RegisterGameHandlers() {
   static bool done = false;

@@ -25,10 +25,6 @@ struct GameCatalog {
   std::function<void()> registerHandlers;
 };
 
-// The first scene alone, empty, at build index 0 as "FirstScene": what runs
-// until the game's scenes are built.
-void RegisterPlaceholderScenes(Engine& engine);
-
 // Every handler of the game's classes that scripts may call.
 void RegisterGameHandlers();
 

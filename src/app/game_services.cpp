@@ -29,13 +29,15 @@ GameServices::GameServices(const ServiceOptions& options)
     : m_options(options), m_ads(AdsSettings(options.seed)), m_tweens(static_cast<uint32_t>(options.seed)) {
   auto note = [this](std::string_view m) { m_startMessages.emplace_back(m); };
 
-  std::filesystem::path assets =
-      options.assetsDir.empty() ? scenes::DefaultAssetsDir() : std::filesystem::path(options.assetsDir);
-  scenes::DataResult data = scenes::LoadGameData(assets);
-  if (data.Ok())
-    m_data = data.data;
-  else
-    m_dataError = data.error;
+  if (options.loadGameData) {
+    std::filesystem::path assets =
+        options.assetsDir.empty() ? scenes::DefaultAssetsDir() : std::filesystem::path(options.assetsDir);
+    scenes::DataResult data = scenes::LoadGameData(assets);
+    if (data.Ok())
+      m_data = data.data;
+    else
+      m_dataError = data.error;
+  }
 
   // Headless runs without --prefs start fresh each time so they repeat; the
   // window game keeps the player's saves.

@@ -36,6 +36,8 @@ struct ServiceOptions {
   uint64_t seed = 1;
   // Where the game data lives; empty: scenes::DefaultAssetsDir().
   std::string assetsDir;
+  // Runs on fixture scenes (tests) need none of the game's data files.
+  bool loadGameData = true;
 };
 
 class GameServices {

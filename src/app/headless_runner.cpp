@@ -12,8 +12,6 @@
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/engine/engine.h"
-#include "platform/prefs/memory_prefs_store.h"
-#include "platform/prefs/sqlite_prefs_store.h"
 #include "state/autopilot_switch.h"
 #include "state/handler_registry.h"
 
@@ -83,8 +81,9 @@ int HeadlessRunner::Run() {
   serviceOptions.headless = true;
   serviceOptions.prefsPath = m_options.prefsPath;
   serviceOptions.seed = m_options.seed;
+  serviceOptions.loadGameData = m_catalog.gameScenes;
   GameServices services(serviceOptions);
-  if (m_catalog.gameScenes && !services.DataError().empty()) {
+  if (!services.DataError().empty()) {
     Complain(services.DataError());
     return 2;
   }

@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
         window.screenshotPath = *options.screenshotPath;
         window.frames = static_cast<int>(*options.headless.frames);
       }
-      fs::app::RegisterGameHandlers();
       return app::RunWindow(window, [&services, &options](fs::Engine& engine) -> std::shared_ptr<void> {
         services.Install(engine);
         services.RegisterScenes(engine);

@@ -28,19 +28,19 @@ void Autopilot::Install(Engine& engine) {
 }
 
 void Autopilot::SetRoute(const std::vector<scenes::Waypoint>& waypoints, const Mat4& levelToWorld, float busScale) {
-  m_spec = AutopilotRouteSpec{waypoints, levelToWorld, std::isfinite(busScale) && busScale > 0 ? busScale : 1.0f};
+  m_request = AutopilotRouteRequest{waypoints, levelToWorld, std::isfinite(busScale) && busScale > 0 ? busScale : 1.0f};
   RebuildRoute();
 }
 
 void Autopilot::ClearRoute() {
-  m_spec.reset();
+  m_request.reset();
   RebuildRoute();
 }
 
 void Autopilot::RebuildRoute() {
   RouteLimits limits = m_settings.limits;
   limits.wheelbaseM = m_wheelbaseM;
-  m_route = m_spec ? AutopilotRoute(m_spec->waypoints, m_spec->levelToWorld, limits) : AutopilotRoute();
+  m_route = m_request ? AutopilotRoute(m_request->waypoints, m_request->levelToWorld, limits) : AutopilotRoute();
   ResetProgress();
 }
 
@@ -72,7 +72,7 @@ void Autopilot::OnVehicleChanged(VehicleDrive* drive) {
     m_settings.limits.maxSteerDegreesAtTopSpeed = drive->tuning.maxSteerDegreesAtTopSpeed;
     m_settings.limits.topSpeedMps = drive->tuning.maxSpeedMps;
   }
-  if (m_source && drive) m_spec = m_source(*m_engine);
+  if (m_source && drive) m_request = m_source(*m_engine);
   RebuildRoute();
 }
 
@@ -127,7 +127,7 @@ void Autopilot::FixedStep(float dt) {
 float Autopilot::PursuitSteer(VehicleDrive& drive, float speedMps) const {
   const SceneObject bus = drive.Object();
   const Quat rotation = bus.Rotation();
-  const float scale = m_spec ? m_spec->busScale : 1.0f;
+  const float scale = m_request ? m_request->busScale : 1.0f;
   const float lookAhead = std::clamp(m_settings.lookAheadMinM * scale + m_settings.lookAheadSeconds * std::fabs(speedMps),
                                      m_settings.lookAheadMinM * scale, m_settings.lookAheadMaxM);
   // Pursuit is steered for a point halfway between the rear axle and the

@@ -74,13 +74,13 @@ enum class AutopilotState {
   Arrived,    // on the last waypoint, brake held
 };
 
-struct AutopilotRouteSpec {
+struct AutopilotRouteRequest {
   std::vector<scenes::Waypoint> waypoints;
   Mat4 levelToWorld;
   float busScale = 1.0f;
 };
 // Asked for the route when a new player vehicle appears; nullopt keeps none.
-using AutopilotRouteSource = std::function<std::optional<AutopilotRouteSpec>(Engine&)>;
+using AutopilotRouteSource = std::function<std::optional<AutopilotRouteRequest>(Engine&)>;
 
 class Autopilot final : public FixedStepSystem {
  public:
@@ -127,7 +127,7 @@ class Autopilot final : public FixedStepSystem {
   AutopilotSettings m_settings;
   Engine* m_engine = nullptr;
   AutopilotRouteSource m_source;
-  std::optional<AutopilotRouteSpec> m_spec;
+  std::optional<AutopilotRouteRequest> m_request;
   AutopilotRoute m_route;
   VehicleHandle m_vehicle;
   // From the bus's tuning: the rear axle's place along the body, and the wheelbase.

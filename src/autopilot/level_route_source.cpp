@@ -6,7 +6,7 @@
 namespace fs {
 
 AutopilotRouteSource LevelRouteFromPrefs(const scenes::GameData& data) {
-  return [&data](Engine& engine) -> std::optional<AutopilotRouteSpec> {
+  return [&data](Engine& engine) -> std::optional<AutopilotRouteRequest> {
     const int mode = engine.Prefs().GetInt(prefs::kCurrentModeQZ);
     const scenes::LevelSet* set = mode == prefs::kModeCity       ? &data.city
                                   : mode == prefs::kModeParking  ? &data.parking
@@ -16,7 +16,7 @@ AutopilotRouteSource LevelRouteFromPrefs(const scenes::GameData& data) {
     // Out-of-range stored numbers find no level rather than read past the list.
     if (!set || number < 1 || number > static_cast<int>(set->levels.size())) return std::nullopt;
     const scenes::Level* level = &set->levels[static_cast<size_t>(number - 1)];
-    return AutopilotRouteSpec{level->route, Mat4::Identity(),
+    return AutopilotRouteRequest{level->route, Mat4::Identity(),
                               mode == prefs::kModeParking ? kParkingBusScale : 1.0f};
   };
 }

@@ -34,14 +34,14 @@ std::string ReadLink(const Node& node) {
   return link;
 }
 
-BusSpec ReadBus(const Node& node) {
+BusSettings ReadBus(const Node& node) {
   auto bar = [&](std::string_view key) {
     const Node n = node.Field(key);
     const float v = n.Number();
     if (v < 0 || v > 1) n.Fail("must lie between 0 and 1");
     return v;
   };
-  BusSpec bus;
+  BusSettings bus;
   bus.name = node.Field("name").NonEmptyString();
   const Node price = node.Field("VehiclesPrices_VX");
   bus.price = price.Integer();
@@ -112,11 +112,11 @@ GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file) {
       const std::string expected = "Bus" + std::to_string(i + 1);
       const Origin entry{file, "bus " + std::to_string(i + 1)};
       const Node bus(doc.at("buses").at(i), entry);
-      BusSpec spec = ReadBus(bus);
-      if (spec.name != expected)
+      BusSettings read = ReadBus(bus);
+      if (read.name != expected)
         Fail(entry, "name", "must be '" + expected + "' (buses are named Bus1..Bus6 in garage order)");
-      if (i == 0 && spec.price != 0) Fail(entry, "VehiclesPrices_VX", "must be 0: Bus1 is owned from the start");
-      s.buses.push_back(std::move(spec));
+      if (i == 0 && read.price != 0) Fail(entry, "VehiclesPrices_VX", "must be 0: Bus1 is owned from the start");
+      s.buses.push_back(std::move(read));
     }
   }
   root.Done();

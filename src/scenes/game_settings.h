@@ -12,7 +12,7 @@
 namespace scenes {
 
 // A bus of the garage and of the level scene, in their common order.
-struct BusSpec {
+struct BusSettings {
   std::string name;  // Bus1..Bus6: the display object's name in the unlock key
   int price = 0;     // VehiclesPrices_VX
   float speedBar = 0;   // SpeedFillBarValues_VX, 0..1
@@ -50,7 +50,7 @@ struct GameSettings {
   std::string rewardedAdId;
   std::string rewardedInterstitialAdId;
   std::vector<BannerSlot> bannerSlots;
-  std::vector<BusSpec> buses;  // Bus1 is owned from the start
+  std::vector<BusSettings> buses;  // Bus1 is owned from the start
   float instructionTextSpeedSeconds = 0;  // T_InstructionTextSpeed
   float movingSpeed = 0;                  // MovingSpeed of the self-drive
   fs::Color endSkyColour;                 // skycolr

@@ -30,7 +30,7 @@ void Mesh(fs::Engine& e, fs::SceneObject parent, const std::string& name, fs::Me
 
 // A display bus: body, windows along both sides and the windscreen, a roof
 // strip and four or six wheels. 2.5 m wide, 3.2 m tall, 11 m long, facing +z.
-fs::SceneObject DisplayBus(fs::Engine& e, fs::SceneObject turntable, const BusSpec& bus) {
+fs::SceneObject DisplayBus(fs::Engine& e, fs::SceneObject turntable, const BusSettings& bus) {
   fs::SceneObject root = e.CreateObject(bus.name, turntable);
   root.SetLocalPosition({0, 0.45f, 0});
   const fs::Color glass{0.12f, 0.16f, 0.22f, 1};
@@ -80,7 +80,7 @@ void BuildGarageStage(MenuBuild& b) {
   Mesh(e, stage, "Platform", fs::MeshKind::Cylinder, {0, 0.2f, 0}, {14, 0.4f, 14}, {0.2f, 0.22f, 0.25f, 1});
   fs::SceneObject turntable = e.CreateObject("Turntable", stage);
   turntable.AddComponent<GarageTurntable>();
-  for (const BusSpec& bus : b.data.settings.buses) {
+  for (const BusSettings& bus : b.data.settings.buses) {
     b.menu->Vehicles_VX.push_back(DisplayBus(e, turntable, bus));
     b.menu->VehiclesPrices_VX.push_back(bus.price);
     b.menu->SpeedFillBarValues_VX.push_back(bus.speedBar);

@@ -36,11 +36,11 @@ fs::Color Darker(fs::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}
 
 // The body of a bus, shared by the drivable bus and its copies; returns the
 // body's renderer.
-fs::MeshRenderer* MakeBody(fs::Engine& e, fs::SceneObject bus, const BusSpec& spec) {
-  fs::SceneObject body = MakeShape(e, bus, "Body", fs::MeshKind::Box, {0, 1.75f, 0}, {2.5f, 2.6f, 11.0f}, spec.color);
+fs::MeshRenderer* MakeBody(fs::Engine& e, fs::SceneObject bus, const BusSettings& settings) {
+  fs::SceneObject body = MakeShape(e, bus, "Body", fs::MeshKind::Box, {0, 1.75f, 0}, {2.5f, 2.6f, 11.0f}, settings.color);
   MakeShape(e, bus, "Windows", fs::MeshKind::Box, {0, 2.35f, -0.3f}, {2.56f, 0.9f, 9.2f}, kGlass);
   MakeShape(e, bus, "Windscreen", fs::MeshKind::Box, {0, 2.0f, 5.47f}, {2.2f, 1.5f, 0.1f}, kGlass);
-  MakeShape(e, bus, "Stripe", fs::MeshKind::Box, {0, 1.2f, 0}, {2.54f, 0.25f, 10.8f}, Darker(spec.color, 0.6f));
+  MakeShape(e, bus, "Stripe", fs::MeshKind::Box, {0, 1.2f, 0}, {2.54f, 0.25f, 10.8f}, Darker(settings.color, 0.6f));
   return body.GetComponent<fs::MeshRenderer>();
 }
 
@@ -61,13 +61,13 @@ fs::SceneObject Effect(fs::Engine& e, fs::SceneObject bus, std::string name, fs:
 }
 
 // A copy of a bus for cutscenes: the body only, hidden, on `pose`.
-fs::SceneObject MakeCopy(fs::Engine& e, fs::SceneObject parent, std::string name, const BusSpec& spec,
+fs::SceneObject MakeCopy(fs::Engine& e, fs::SceneObject parent, std::string name, const BusSettings& settings,
                          fs::SceneObject pose, fs::MeshRenderer** body) {
   fs::SceneObject copy = e.CreateObject(std::move(name), parent);
   copy.SetPosition(pose.Position());
   copy.SetRotation(pose.Rotation());
-  fs::MeshRenderer* renderer = MakeBody(e, copy, spec);
-  MakeWheels(e, copy, spec.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus());
+  fs::MeshRenderer* renderer = MakeBody(e, copy, settings);
+  MakeWheels(e, copy, settings.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus());
   if (body) *body = renderer;
   copy.SetActive(false);
   return copy;
@@ -78,34 +78,34 @@ fs::SceneObject MakeCopy(fs::Engine& e, fs::SceneObject parent, std::string name
 void BuildBuses(PlayBuild& b) {
   fs::Engine& e = b.engine;
   PlayerHandler_VX& h = *b.handler;
-  const std::vector<BusSpec>& specs = b.data.settings.buses;
+  const std::vector<BusSettings>& busSettings = b.data.settings.buses;
   fs::SceneObject copies = e.CreateObject("CutsceneBuses", b.world);
   fs::SceneObject cityTwo = h.LevelPOS.size() > 1 ? h.LevelPOS[1] : h.ImpossiblePOS;
   fs::SceneObject driverSpot = h.CutscenePosV.empty() ? h.ImpossiblePOS : h.CutscenePosV.front();
   std::vector<fs::MeshRenderer*> copyBodies;
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < busSettings.size(); ++i) {
     const int n = int(i) + 1;
     fs::MeshRenderer* body = nullptr;
-    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), specs[i], cityTwo, &body));
+    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), busSettings[i], cityTwo, &body));
     copyBodies.push_back(body);
-    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), specs[i], h.ImpossiblePOS, nullptr));
-    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), specs[i], driverSpot, nullptr));
+    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), busSettings[i], h.ImpossiblePOS, nullptr));
+    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), busSettings[i], driverSpot, nullptr));
   }
 
   // Every bus is made before any Player_VX is filled in, since each one
   // holds the list of all of them.
   std::vector<fs::MeshRenderer*> bodies;
-  for (const BusSpec& spec : specs) {
-    fs::SceneObject bus = e.CreateObject(spec.name, b.world);
+  for (const BusSettings& settings : busSettings) {
+    fs::SceneObject bus = e.CreateObject(settings.name, b.world);
     bus.SetTag("Player");
-    const fs::VehicleTuning tuning = spec.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus();
+    const fs::VehicleTuning tuning = settings.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus();
     auto* physics = bus.AddComponent<fs::PhysicsBody>();
     physics->mass = tuning.massKg;
     physics->SetKinematic(true);  // the countdown hands it to the simulation
     auto* collider = bus.AddComponent<fs::Collider>();
     collider->size = tuning.bodyHalfExtents * 2.0f;
     collider->center = tuning.bodyCenter;
-    bodies.push_back(MakeBody(e, bus, spec));
+    bodies.push_back(MakeBody(e, bus, settings));
     MakeWheels(e, bus, tuning);
     bus.AddComponent<fs::VehicleDrive>()->tuning = tuning;
     bus.AddComponent<VehicleLink>();
@@ -118,7 +118,7 @@ void BuildBuses(PlayBuild& b) {
   for (size_t i = 0; i < h.AllVehicle_VX.size(); ++i) {
     fs::SceneObject bus = h.AllVehicle_VX[i];
     auto* p = bus.AddComponent<Player_VX>();
-    p->MaterialNew = std::make_shared<fs::Material>(fs::Material{"MaterialNew", Darker(specs[i].color, 0.8f), false});
+    p->MaterialNew = std::make_shared<fs::Material>(fs::Material{"MaterialNew", Darker(busSettings[i].color, 0.8f), false});
     p->MaterialCUTSCENE =
         std::make_shared<fs::Material>(fs::Material{"MaterialCUTSCENE", {0.95f, 0.85f, 0.3f, 1}, false});
     p->Zoo = b.zoo;

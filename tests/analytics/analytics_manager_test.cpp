@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/analytics_sdk/analytics_sdk.h"
+#include "support/analytics_support.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -31,18 +32,8 @@ struct AnalyticsFixture {
     s.dependencyDelay = std::chrono::milliseconds(delayMs);
     return s;
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const auto& e : sdk.Events()) out.push_back(e.name);
-    return out;
-  }
-  // Steps frames until the check has completed (or a few seconds passed).
-  void WaitForCheck(AnalyticsManager* m) {
-    for (int i = 0; i < 400 && !m->IsReadyToUse(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      f.Step();
-    }
-  }
+  std::vector<std::string> Names() const { return fs::testing::EventNames(sdk); }
+  void WaitForCheck(AnalyticsManager* m) { fs::testing::WaitForAnalyticsReady(f, m); }
   AnalyticsSdk sdk;
   LogCatcher log;
   fs::testing::EngineFixture f;  // last: ends first, while sdk and log live

@@ -163,9 +163,9 @@ TEST(AutopilotDriveTest, AsksTheRouteSourceForEachNewBusAndIdlesWithoutOne) {
   DriveScene s;
   s.Ground();
   int asked = 0;
-  s.autopilot.SetRouteSource([&](Engine&) -> std::optional<AutopilotRouteSpec> {
+  s.autopilot.SetRouteSource([&](Engine&) -> std::optional<AutopilotRouteRequest> {
     ++asked;
-    return AutopilotRouteSpec{Route({{0, 0, 0}, {0, 0, float(50 * asked)}}, 6), Mat4::Identity(), 1.0f};
+    return AutopilotRouteRequest{Route({{0, 0, 0}, {0, 0, float(50 * asked)}}, 6), Mat4::Identity(), 1.0f};
   });
   s.Step(5);
   EXPECT_EQ(s.autopilot.State(), AutopilotState::Idle);

@@ -39,15 +39,15 @@ TEST(LevelRouteSourceTest, GivesTheStoredLevelsRouteAndNothingOutOfRange) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " level " << c.level);
     prefs.SetInt(prefs::kCurrentModeQZ, c.mode);
     prefs.SetInt(prefs::kSelectedLevel, c.level);
-    const std::optional<AutopilotRouteSpec> spec = source(f.engine());
+    const std::optional<AutopilotRouteRequest> request = source(f.engine());
     if (c.x < 0) {
-      EXPECT_FALSE(spec.has_value());
+      EXPECT_FALSE(request.has_value());
       continue;
     }
-    ASSERT_TRUE(spec.has_value());
-    ASSERT_EQ(spec->waypoints.size(), 2u);
-    EXPECT_FLOAT_EQ(spec->waypoints[0].position.x, c.x);
-    EXPECT_FLOAT_EQ(spec->busScale, c.scale);
+    ASSERT_TRUE(request.has_value());
+    ASSERT_EQ(request->waypoints.size(), 2u);
+    EXPECT_FLOAT_EQ(request->waypoints[0].position.x, c.x);
+    EXPECT_FLOAT_EQ(request->busScale, c.scale);
   }
 }
 

@@ -9,6 +9,7 @@
 // network whose interstitial stays on screen until CloseAd(). Set the prefs
 // before Load().
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ads/ads_manager.h"
 #include "audio_ui/sound_vx.h"
 #include "level/check_point_handling.h"
+#include "level/level_bus.h"
 #include "level/player_handler_vx.h"
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/engine/animator.h"
@@ -310,6 +312,21 @@ struct LevelScene {
     h->AllVehicle_VX = buses;
     if (extra) extra(e, *this);
   }
+};
+
+// One frame and a little: the tolerance for "this step ran at that moment".
+inline constexpr double kFrameSlack = 2.5 / 60.0;
+
+inline int CountOf(const std::vector<std::string>& lines, const std::string& line) {
+  return int(std::count(lines.begin(), lines.end(), line));
+}
+
+// Stands in for the bus behaviour: counts the saves the controller asks for.
+struct RecordingBus : fs::Behaviour, LevelBus {
+  std::string_view TypeName() const override { return "RecordingBus"; }
+  fs::SceneObject CheckpointEffect() const override { return {}; }
+  void SaveGameStatus() override { ++saves; }
+  int saves = 0;
 };
 
 }  // namespace level_test

@@ -16,18 +16,9 @@ namespace {
 using level_test::LevelScene;
 using Result = PlayerHandler_VX::LevelResult;
 
-constexpr double kFrameSlack = 2.5 / 60.0;
-
-int CountOf(const std::vector<std::string>& lines, const std::string& line) {
-  return int(std::count(lines.begin(), lines.end(), line));
-}
-
-struct RecordingBus : fs::Behaviour, LevelBus {
-  std::string_view TypeName() const override { return "RecordingBus"; }
-  fs::SceneObject CheckpointEffect() const override { return {}; }
-  void SaveGameStatus() override { ++saves; }
-  int saves = 0;
-};
+using level_test::CountOf;
+using level_test::kFrameSlack;
+using level_test::RecordingBus;
 
 // ---- the story-line button
 

@@ -20,20 +20,9 @@ namespace {
 using level_test::LevelScene;
 using Result = PlayerHandler_VX::LevelResult;
 
-// One frame and a little: the tolerance for "this step ran at that moment".
-constexpr double kFrameSlack = 2.5 / 60.0;
-
-int CountOf(const std::vector<std::string>& lines, const std::string& line) {
-  return int(std::count(lines.begin(), lines.end(), line));
-}
-
-// Stands in for the bus behaviour: counts the saves the controller asks for.
-struct RecordingBus : fs::Behaviour, LevelBus {
-  std::string_view TypeName() const override { return "RecordingBus"; }
-  fs::SceneObject CheckpointEffect() const override { return {}; }
-  void SaveGameStatus() override { ++saves; }
-  int saves = 0;
-};
+using level_test::CountOf;
+using level_test::kFrameSlack;
+using level_test::RecordingBus;
 
 RecordingBus* AddRecordingBus(LevelScene& s) {
   RecordingBus* bus = nullptr;

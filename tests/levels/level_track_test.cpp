@@ -19,15 +19,12 @@
 #include "scenes/play_scene.h"
 #include "state/prefs_keys.h"
 #include "support/engine_fixture.h"
+#include "support/play_world.h"
 
 namespace {
 
-const scenes::GameData& Data() {
-  static const scenes::DataResult result = scenes::LoadGameData(std::filesystem::path(FS_SOURCE_DIR) / "assets");
-  if (!result.Ok()) ADD_FAILURE() << result.error;
-  static const scenes::GameData empty;
-  return result.Ok() ? *result.data : empty;
-}
+using fs::testing::Data;
+using fs::testing::PlayWorld;
 
 std::string ModeName(int mode) { return mode == 1 ? "City" : mode == 2 ? "Parking" : "Impossible"; }
 
@@ -48,31 +45,6 @@ TEST(LevelTracks, NoRoadSegmentIsSteeperThanABusCanClimb) {
   }
 }
 
-// The built level scene, physics on, with the selected level's content.
-struct BuiltLevel {
-  fs::PhysicsSystem physics;
-  fs::VehicleRegistry registry;
-  fs::MemoryPrefsStore prefs;
-  fs::testing::EngineFixture f;
-
-  BuiltLevel(int mode, int number) {
-    prefs.SetInt(prefs::kCurrentModeQZ, mode);
-    prefs.SetInt(prefs::kSelectedLevel, number);
-    prefs.SetString(prefs::kIsAdRemoved, prefs::kYes);
-    fs::Engine& e = f.engine();
-    e.SetPrefs(&prefs);
-    e.GetApplication().forcedReachability = 1;
-    physics.Install(e);
-    e.SetService(&registry);
-    e.RegisterScene(1, "MainScene", [](fs::Engine&) {});
-    e.RegisterScene(scenes::kPlaySceneIndex, scenes::kPlaySceneName,
-                    [](fs::Engine& engine) { scenes::BuildPlayScene(engine, Data()); });
-    PlayerHandler_VX::VX_Timer = false;
-    e.LoadSceneNow(scenes::kPlaySceneIndex);
-    f.Step(2);  // the colliders reach the physics world in the first steps
-  }
-};
-
 class LevelSurface : public ::testing::TestWithParam<int> {};
 
 // Every 0.5 m along the route: the first thing hit from 3 m above must be the
@@ -82,7 +54,8 @@ TEST_P(LevelSurface, RoadTopFollowsTheRouteHeight) {
   const scenes::LevelSet* set = Data().ForMode(mode);
   ASSERT_NE(set, nullptr);
   for (const scenes::Level& level : set->levels) {
-    BuiltLevel built(mode, int(&level - set->levels.data()) + 1);
+    // Two frames: the colliders reach the physics world in the first steps.
+    PlayWorld built(mode, int(&level - set->levels.data()) + 1, 0, 2);
     // The level's content is shown when its countdown ends; show it now.
     const char* things = mode == 1 ? "LevelThings" : mode == 2 ? "ParkingThings" : "ImpossibleThings";
     fs::SceneObject root = built.f.engine().FindIncludingHidden(things).Find(level.name);

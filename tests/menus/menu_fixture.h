@@ -24,6 +24,7 @@
 #include "platform/engine/ui_components.h"
 #include "platform/net/url_opener.h"
 #include "platform/prefs/memory_prefs_store.h"
+#include "support/analytics_support.h"
 #include "support/engine_fixture.h"
 
 namespace menutest {
@@ -96,19 +97,9 @@ struct MenuScene : Services {
   }
 
   // Screen and button events need the analytics dependency check done.
-  void WaitForAnalytics() {
-    AnalyticsManager* m = AnalyticsManager::Instance();
-    for (int i = 0; i < 400 && !m->IsReadyToUse(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      f.Step();
-    }
-  }
+  void WaitForAnalytics() { fs::testing::WaitForAnalyticsReady(f, AnalyticsManager::Instance()); }
 
-  std::vector<std::string> Events() const {
-    std::vector<std::string> out;
-    for (const auto& ev : analytics.Events()) out.push_back(ev.name);
-    return out;
-  }
+  std::vector<std::string> Events() const { return fs::testing::EventNames(analytics); }
 
   // Every key and its value as text, to compare whole stores.
   std::map<std::string, std::string> Store() const {

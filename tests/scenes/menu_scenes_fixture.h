@@ -25,6 +25,7 @@
 #include "scenes/data_loader.h"
 #include "scenes/first_scene.h"
 #include "scenes/main_scene.h"
+#include "support/analytics_support.h"
 #include "support/engine_fixture.h"
 
 namespace scenetest {
@@ -101,19 +102,9 @@ struct MenuScenes : Services {
   }
 
   // Screen and button events need the analytics dependency check done.
-  void WaitForAnalytics() {
-    AnalyticsManager* m = AnalyticsManager::Instance();
-    for (int i = 0; i < 400 && !m->IsReadyToUse(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      f.Step();
-    }
-  }
+  void WaitForAnalytics() { fs::testing::WaitForAnalyticsReady(f, AnalyticsManager::Instance()); }
 
-  std::vector<std::string> Events() const {
-    std::vector<std::string> out;
-    for (const auto& ev : analytics.Events()) out.push_back(ev.name);
-    return out;
-  }
+  std::vector<std::string> Events() const { return fs::testing::EventNames(analytics); }
 
   // Every button under `root` (hidden ones too) that has no listener.
   std::vector<std::string> UnboundButtons(fs::SceneObject root) {

@@ -19,59 +19,13 @@
 #include "scenes/play_scene.h"
 #include "state/prefs_keys.h"
 #include "support/engine_fixture.h"
+#include "support/play_world.h"
 #include "world/player_vx.h"
 
 namespace {
 
-const scenes::GameData& Data() {
-  static const scenes::DataResult result = scenes::LoadGameData(std::filesystem::path(FS_SOURCE_DIR) / "assets");
-  if (!result.Ok()) ADD_FAILURE() << result.error;
-  static const scenes::GameData empty;
-  return result.Ok() ? *result.data : empty;
-}
-
-struct LogRecorder : fs::EngineObserver {
-  std::vector<std::string> lines;
-  void OnLog(std::string_view message) override { lines.emplace_back(message); }
-};
-
-// The level scene on a headless engine with physics and vehicles; ads are
-// removed and the internet reachable, so no advertisement holds a sequence.
-struct PlayWorld {
-  fs::PhysicsSystem physics;
-  fs::VehicleRegistry registry;
-  fs::MemoryPrefsStore prefs;
-  LogRecorder log;
-  fs::testing::EngineFixture f;
-
-  // `frames`: frames run after the load (the first runs Start).
-  PlayWorld(int mode, int level, int bus = 0, int frames = 1) {
-    prefs.SetInt(prefs::kCurrentModeQZ, mode);
-    prefs.SetInt(prefs::kSelectedLevel, level);
-    prefs.SetInt(prefs::kSelectedVehicle, bus);
-    prefs.SetString(prefs::kIsAdRemoved, prefs::kYes);
-    fs::Engine& e = f.engine();
-    e.SetPrefs(&prefs);
-    e.AddObserver(&log);
-    e.GetApplication().forcedReachability = 1;
-    physics.Install(e);
-    e.SetService(&registry);
-    e.RegisterScene(1, "MainScene", [](fs::Engine&) {});
-    e.RegisterScene(scenes::kPlaySceneIndex, scenes::kPlaySceneName,
-                    [](fs::Engine& engine) { scenes::BuildPlayScene(engine, Data()); });
-    PlayerHandler_VX::VX_Timer = false;
-    e.LoadSceneNow(scenes::kPlaySceneIndex);
-    f.Step(frames);
-  }
-  ~PlayWorld() { f.engine().RemoveObserver(&log); }
-
-  PlayerHandler_VX* Handler() { return f.engine().FindObjectOfType<PlayerHandler_VX>(true); }
-  fs::SceneObject Find(std::string_view name) { return f.engine().FindIncludingHidden(name); }
-  bool Click(std::string_view name) {
-    auto* button = Find(name).GetComponent<fs::Button>();
-    return button && button->Click();
-  }
-};
+using fs::testing::Data;
+using fs::testing::PlayWorld;
 
 // Every object the controller holds is alive and named after its field.
 void ExpectNamed(fs::SceneObject object, const std::string& field) {

@@ -14,7 +14,7 @@ namespace {
 
 struct OpenedDevice {
   SDL_AudioDeviceID id = 0;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
 };
 
 std::string SdlError(std::string_view what) {
@@ -38,7 +38,7 @@ std::optional<OpenedDevice> OpenDefault(const SdlAudioSettings& settings, void* 
   OpenedDevice opened;
   // No allowed changes: SDL converts to whatever the hardware takes, so the
   // mixer always renders exactly the format it was asked for.
-  opened.id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened.spec, 0);
+  opened.id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened.format, 0);
   if (opened.id == 0) return std::nullopt;
   return opened;
 }
@@ -107,9 +107,9 @@ SdlAudioOpenResult SdlAudioDevice::Open(AudioMixer& mixer, const SdlAudioSetting
   const char* driver = SDL_GetCurrentAudioDriver();
   device->m_deviceId = opened->id;
   device->m_driver = driver != nullptr ? driver : "unknown";
-  device->m_sampleRate = opened->spec.freq;
-  device->m_channels = opened->spec.channels;
-  mixer.SetOutputRate(opened->spec.freq);
+  device->m_sampleRate = opened->format.freq;
+  device->m_channels = opened->format.channels;
+  mixer.SetOutputRate(opened->format.freq);
   if (device->m_driver != "dummy") result.fallbackReason.clear();
   SDL_PauseAudioDevice(opened->id, 0);
   result.device = std::move(device);
