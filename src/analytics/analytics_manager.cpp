@@ -27,8 +27,8 @@ void AnalyticsManager::Start() {
   if (!sdk) return;
   std::shared_ptr<CheckState> state = m_state;
   sdk->CheckAndFixDependenciesAsync([state, sdk](fs::analytics::DependencyStatus status) {
-    // Runs on the check's thread. A failed check leaves the flag false for
-    // the rest of the run; there is no second check.
+    // May run on the check's own thread. A failed check leaves the flag
+    // false for the rest of the run; there is no second check.
     if (status != fs::analytics::DependencyStatus::Available) return;
     {
       std::lock_guard lock(state->mutex);

@@ -1,10 +1,11 @@
 #pragma once
 // AnalyticsManager: the one persistent wrapper of the analytics and
 // crash-reporting SDK (the engine's fs::analytics::AnalyticsSdk service).
-// Before its first frame it asks the SDK to check its dependencies; that
-// check completes on another thread, which only flips an atomic flag and
-// stores the app handle under a lock, so the main thread never waits and at
-// worst drops a screen or button event while the flag is still false.
+// Before its first frame it asks the SDK to check its dependencies. In the
+// window that check completes on another thread, and headless runs take it
+// from the frame loop; either way the completion only flips an atomic flag
+// and stores the app handle under a lock, so the main thread never waits and
+// screen and button events are dropped while the flag is still false.
 // Every event is a bare name; level events carry mode and level in "00".
 
 #include <atomic>

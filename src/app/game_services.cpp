@@ -51,8 +51,10 @@ GameServices::GameServices(const ServiceOptions& options)
   analytics::AnalyticsSettings a;
   if (prefsPath) a.eventsFile = std::filesystem::path(*prefsPath).parent_path() / "analytics.jsonl";
   a.realClock = [this] { return m_engine ? m_engine->GetTime().RealTime() : 0.0; };
-  // Headless: complete the check at once, so runs are close to repeatable.
-  if (options.headless) a.dependencyDelay = std::chrono::duration<double>(0);
+  // Headless runs take the check's completion from the frame loop, on the
+  // simulated clock, so that it lands on the same frame in every run however
+  // busy the machine is; the window keeps the SDK's own thread.
+  if (options.headless) a.completionDelivery = analytics::CompletionDelivery::OnUpdate;
   m_analytics = std::make_unique<analytics::AnalyticsSdk>(a);
   if (!m_analytics->FileStatus().ok) note("analytics events file: " + m_analytics->FileStatus().error);
 
@@ -96,6 +98,7 @@ void GameServices::Install(Engine& engine) {
   HttpService* http = m_http.get();
   engine.AddPoller([this, &engine, http] {
     m_ads.Update(engine.GetTime().RealTime());
+    m_analytics->Update(engine.GetTime().RealTime());
     http->Poll();
   });
 }

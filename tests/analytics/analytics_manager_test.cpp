@@ -20,16 +20,26 @@ struct LogCatcher : fs::EngineObserver {
   void OnLog(std::string_view m) override { lines.emplace_back(m); }
 };
 
+using fs::analytics::CompletionDelivery;
+constexpr CompletionDelivery kDeliveries[] = {CompletionDelivery::OwnThread, CompletionDelivery::OnUpdate};
+
+const char* DeliveryName(CompletionDelivery d) {
+  return d == CompletionDelivery::OwnThread ? "own thread" : "on update";
+}
+
 struct AnalyticsFixture {
-  explicit AnalyticsFixture(DependencyStatus result = DependencyStatus::Available, int delayMs = 30)
-      : sdk(Settings(result, delayMs)) {
+  explicit AnalyticsFixture(DependencyStatus result = DependencyStatus::Available, int delayMs = 30,
+                            CompletionDelivery delivery = CompletionDelivery::OwnThread)
+      : sdk(Settings(result, delayMs, delivery)) {
     f.engine().SetService(&sdk);
     f.engine().AddObserver(&log);
+    f.engine().AddPoller([this] { sdk.Update(f.engine().GetTime().RealTime()); });
   }
-  static AnalyticsSettings Settings(DependencyStatus result, int delayMs) {
+  static AnalyticsSettings Settings(DependencyStatus result, int delayMs, CompletionDelivery delivery) {
     AnalyticsSettings s;
     s.dependencyResult = result;
     s.dependencyDelay = std::chrono::milliseconds(delayMs);
+    s.completionDelivery = delivery;
     return s;
   }
   std::vector<std::string> Names() const { return fs::testing::EventNames(sdk); }
@@ -48,7 +58,9 @@ TEST(Analytics, TwoDigitFormat) {
 }
 
 TEST(Analytics, EventNamesAndWhichOnesWaitForTheDependencyCheck) {
-  AnalyticsFixture x;
+  // On the frame loop's delivery, so that "before the check" holds however
+  // slow the machine is between two calls.
+  AnalyticsFixture x(DependencyStatus::Available, 30, CompletionDelivery::OnUpdate);
   AnalyticsManager* m = AnalyticsManager::Instance();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Object().Name(), "AnalyticsManager");
@@ -84,19 +96,55 @@ TEST(Analytics, EventNamesAndWhichOnesWaitForTheDependencyCheck) {
                                                    "completemode02level07", "failmode03level10"}));
 }
 
-TEST(Analytics, AFailedCheckDropsScreensAndButtonsForTheWholeRun) {
-  AnalyticsFixture x(DependencyStatus::UnavailableUpdateRequired, 0);
+TEST(Analytics, ACheckOnTheSdksOwnThreadReadiesTheManager) {
+  AnalyticsFixture x(DependencyStatus::Available, 0, CompletionDelivery::OwnThread);
   AnalyticsManager* m = AnalyticsManager::Instance();
   x.f.Step();
-  for (int i = 0; i < 40; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  x.WaitForCheck(m);
+  ASSERT_TRUE(m->IsReadyToUse());
+  EXPECT_TRUE(static_cast<bool>(m->app()));
+  m->ButtonClicked("playbutton");
+  EXPECT_EQ(x.Names(), std::vector<std::string>{"button_click_playbutton"});
+}
+
+TEST(Analytics, ACheckDeliveredOnUpdateIsDoneOnTheFrameTheClockSays) {
+  // 50 ms after the Start frame is the third 1/60 s frame, however long the
+  // machine takes between frames: this is what makes headless runs repeat.
+  AnalyticsFixture x(DependencyStatus::Available, 50, CompletionDelivery::OnUpdate);
+  AnalyticsManager* m = AnalyticsManager::Instance();
+  x.f.Step();  // Start: the check begins
+  for (int frame = 1; frame <= 2; ++frame) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     x.f.Step();
+    m->ButtonClicked("early");
+    EXPECT_FALSE(m->IsReadyToUse()) << "frame " << frame;
   }
-  EXPECT_FALSE(m->IsReadyToUse());
-  m->ButtonClicked("pausebtn");
-  m->CurrentScreen("vehicle_sel_back");
-  m->FailLevel(1, 1);
-  EXPECT_EQ(x.Names(), std::vector<std::string>{"failmode01level01"});
+  x.f.Step();
+  EXPECT_TRUE(m->IsReadyToUse());
+  m->ButtonClicked("playbutton");
+  EXPECT_EQ(x.Names(), std::vector<std::string>{"button_click_playbutton"});
+}
+
+TEST(Analytics, AFailedCheckDropsScreensAndButtonsForTheWholeRun) {
+  for (CompletionDelivery delivery : kDeliveries) {
+    SCOPED_TRACE(DeliveryName(delivery));
+    AnalyticsFixture x(DependencyStatus::UnavailableUpdateRequired, 0, delivery);
+    AnalyticsManager* m = AnalyticsManager::Instance();
+    x.f.Step();
+    // The check has completed (with its failure) once the SDK knows its status.
+    for (int i = 0; i < 5000 && !x.sdk.LastCheckStatus(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      x.f.Step();
+    }
+    ASSERT_EQ(x.sdk.LastCheckStatus(), DependencyStatus::UnavailableUpdateRequired);
+    x.f.Step(40);
+    EXPECT_FALSE(m->IsReadyToUse());
+    EXPECT_FALSE(x.sdk.ReportUncaughtExceptionsAsFatal());
+    m->ButtonClicked("pausebtn");
+    m->CurrentScreen("vehicle_sel_back");
+    m->FailLevel(1, 1);
+    EXPECT_EQ(x.Names(), std::vector<std::string>{"failmode01level01"});
+  }
 }
 
 TEST(Analytics, ASecondManagerDestroysItselfAtOnce) {
@@ -111,15 +159,30 @@ TEST(Analytics, ASecondManagerDestroysItselfAtOnce) {
 }
 
 TEST(Analytics, TheCheckMayCompleteAfterTheManagerIsGone) {
-  // The completion runs on another thread and must not touch a freed manager.
-  AnalyticsFixture x(DependencyStatus::Available, 50);
-  AnalyticsManager* m = AnalyticsManager::Instance();
-  x.f.Step();
-  m->Object().Destroy();
-  x.f.Step();
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  x.f.Step();
-  SUCCEED() << "no use after free (ASan watches)";
+  // The completion may run after its manager was destroyed: it must still
+  // finish the SDK's side of the check, touch no freed manager (ASan watches)
+  // and leave the next manager to make its own check.
+  for (CompletionDelivery delivery : kDeliveries) {
+    SCOPED_TRACE(DeliveryName(delivery));
+    AnalyticsFixture x(DependencyStatus::Available, 50, delivery);
+    AnalyticsManager* m = AnalyticsManager::Instance();
+    x.f.Step();
+    m->Object().Destroy();
+    x.f.Step();
+    for (int i = 0; i < 5000 && !x.sdk.ReportUncaughtExceptionsAsFatal(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      x.f.Step();
+    }
+    EXPECT_TRUE(x.sdk.ReportUncaughtExceptionsAsFatal());
+    EXPECT_TRUE(x.sdk.IsAnalyticsCollectionEnabled());
+    EXPECT_TRUE(x.sdk.DefaultApp().valid);
+    // The old check readied no one: a new manager waits for its own.
+    AnalyticsManager* next = AnalyticsManager::Instance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsReadyToUse());
+    x.WaitForCheck(next);
+    EXPECT_TRUE(next->IsReadyToUse());
+  }
 }
 
 }  // namespace

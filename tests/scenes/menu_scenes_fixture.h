@@ -40,6 +40,9 @@ inline const scenes::GameData& ShippedData() {
 inline fs::analytics::AnalyticsSettings QuickAnalytics() {
   fs::analytics::AnalyticsSettings s;
   s.dependencyDelay = std::chrono::milliseconds(0);
+  // From the frame loop, as in headless runs: the check is done one frame
+  // after it starts, on every run.
+  s.completionDelivery = fs::analytics::CompletionDelivery::OnUpdate;
   return s;
 }
 
@@ -63,7 +66,10 @@ struct MenuScenes : Services {
     e.SetPrefs(&prefs);
     e.SetService(&analytics);
     e.SetService(&ads);
-    e.AddPoller([this] { ads.Update(f.engine().GetTime().RealTime()); });
+    e.AddPoller([this] {
+      ads.Update(f.engine().GetTime().RealTime());
+      analytics.Update(f.engine().GetTime().RealTime());
+    });
     e.GetApplication().forcedReachability = 1;
     e.GetApplication().urlOpener = [this](std::string_view url) { return opener.Open(url); };
     const scenes::GameData& data = ShippedData();

@@ -12,12 +12,13 @@
 
 namespace fs::testing {
 
-// The SDK's dependency check completes on its own thread: step frames (with
-// short real pauses) until the manager is ready, a few seconds at most.
+// Steps frames until the manager is ready. A check delivered from the SDK's
+// Update is done within its delay; one on the SDK's own thread gets short
+// real pauses between frames, ten seconds at most.
 inline void WaitForAnalyticsReady(EngineFixture& f, AnalyticsManager* manager) {
-  for (int i = 0; i < 400 && !manager->IsReadyToUse(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 5000 && !manager->IsReadyToUse(); ++i) {
     f.Step();
+    if (!manager->IsReadyToUse()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 

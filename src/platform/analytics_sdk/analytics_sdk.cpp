@@ -6,7 +6,7 @@ AnalyticsSdk::AnalyticsSdk(AnalyticsSettings settings)
     : m_clock(std::move(settings.realClock)),
       m_collectionEnabled(settings.collectionEnabled),
       m_log(settings.memoryLimit),
-      m_check(settings.dependencyResult, settings.dependencyDelay) {
+      m_check(settings.dependencyResult, settings.dependencyDelay, settings.completionDelivery) {
   if (!settings.eventsFile.empty()) {
     // A file that cannot be opened leaves the log memory-only; FileStatus
     // tells the engine why.
@@ -17,7 +17,12 @@ AnalyticsSdk::AnalyticsSdk(AnalyticsSettings settings)
 AnalyticsSdk::~AnalyticsSdk() = default;
 
 void AnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onComplete) {
-  m_check.Start(std::move(onComplete));
+  m_check.Start(std::move(onComplete), m_clock ? m_clock() : m_updateSeconds);
+}
+
+void AnalyticsSdk::Update(double realNowSeconds) {
+  m_updateSeconds = realNowSeconds;
+  m_check.Update(realNowSeconds);
 }
 
 App AnalyticsSdk::DefaultApp() const {

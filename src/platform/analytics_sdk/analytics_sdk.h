@@ -1,22 +1,28 @@
 #pragma once
 // Stand-in for a mobile analytics and crash-reporting SDK.
 //
-// Implements: the asynchronous dependency check (completing on another
-// thread after a set delay with a set status), the default app handle,
+// Implements: the asynchronous dependency check (completing after a set
+// delay with a set status, on another thread or from Update), the default
+// app handle,
 // switching collection on and off, logging events by name to memory, to a
 // listener and to a JSON Lines file, and the crash reporter's fatal-exception
 // setting and custom keys. Does not implement: event parameters, user
 // properties, batching or upload, sessions, or catching and reporting crashes.
 //
-// Owned by the engine as one of its services.
-// Threads: LogEvent, Events, SetEventListener, FileStatus and
-// CheckAndFixDependenciesAsync belong to the main thread. The dependency
+// Owned by the engine as one of its services; the engine calls Update once a
+// frame with its real clock.
+// Threads: LogEvent, Events, SetEventListener, FileStatus, Update and
+// CheckAndFixDependenciesAsync belong to the main thread. With
+// CompletionDelivery::OwnThread (the real SDK's way, kept by the window) the
 // check's completion runs on the check's own thread, and the game calls
 // DefaultApp, SetAnalyticsCollectionEnabled and SetReportUncaughtExceptionsAs-
 // Fatal from it, so those (and the other crash-reporter calls) are safe from
 // any thread: the check status and the collection flag are atomics, the crash
-// reporter holds a mutex. The destructor stops pending checks (their
-// completions never run) and joins their threads.
+// reporter holds a mutex. With CompletionDelivery::OnUpdate (headless runs and
+// tests) the completion runs inside Update, the delay measured on the clock
+// Update is given, so a run on a simulated clock repeats exactly. The
+// destructor stops pending checks (their completions never run) and joins
+// their threads.
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +49,7 @@ struct AnalyticsSettings {
   std::function<double()> realClock;
   DependencyStatus dependencyResult = DependencyStatus::Available;
   std::chrono::duration<double> dependencyDelay = std::chrono::milliseconds(50);
+  CompletionDelivery completionDelivery = CompletionDelivery::OwnThread;
   // The real SDK collects from the start unless told otherwise.
   bool collectionEnabled = true;
   size_t memoryLimit = 10000;
@@ -55,9 +62,15 @@ class AnalyticsSdk {
   AnalyticsSdk(const AnalyticsSdk&) = delete;
   AnalyticsSdk& operator=(const AnalyticsSdk&) = delete;
 
-  // Starts a check; onComplete runs on another thread after the delay.
+  // Starts a check; onComplete runs after the delay, on another thread or
+  // from Update as the settings' completionDelivery says.
   void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onComplete);
+  // Once a frame, with the engine's real (unscaled) clock: delivers the
+  // checks that are due (CompletionDelivery::OnUpdate only).
+  void Update(double realNowSeconds);
   [[nodiscard]] App DefaultApp() const;
+  // Any thread. The outcome of the last check that completed, if one has.
+  [[nodiscard]] std::optional<DependencyStatus> LastCheckStatus() const { return m_check.LastStatus(); }
 
   void SetAnalyticsCollectionEnabled(bool enabled);
   [[nodiscard]] bool IsAnalyticsCollectionEnabled() const;
@@ -77,6 +90,9 @@ class AnalyticsSdk {
 
  private:
   std::function<double()> m_clock;
+  // The clock as the last Update saw it: the start of a check made when no
+  // realClock was given.
+  double m_updateSeconds = 0.0;
   std::atomic<bool> m_collectionEnabled;
   CrashReporter m_crash;
   EventLog m_log;

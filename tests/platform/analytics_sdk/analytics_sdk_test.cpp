@@ -94,6 +94,52 @@ TEST(DependencyCheck, DestroyingTheSdkCancelsAPendingCheck) {
   EXPECT_FALSE(called);
 }
 
+TEST(DependencyCheck, OnUpdateCompletesInsideTheUpdateThatReachesTheDelay) {
+  // The clock handed to Update decides, never the wall clock: sleeping
+  // between updates changes nothing.
+  double clock = 2.0;
+  AnalyticsSdk sdk({.realClock = [&] { return clock; },
+                    .dependencyDelay = 50ms,
+                    .completionDelivery = CompletionDelivery::OnUpdate,
+                    .collectionEnabled = false});
+  std::vector<std::string> calls;
+  std::thread::id completedOn;
+  sdk.CheckAndFixDependenciesAsync([&](DependencyStatus status) {
+    calls.push_back("first " + std::string(DependencyStatusName(status)));
+    completedOn = std::this_thread::get_id();
+    // A check started from a completion waits for a later Update.
+    sdk.CheckAndFixDependenciesAsync([&](DependencyStatus) { calls.push_back("second"); });
+  });
+  std::this_thread::sleep_for(80ms);
+  sdk.Update(2.0 + 3.0 / 60.0 - 1.0 / 60.0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(sdk.LastCheckStatus());
+  EXPECT_FALSE(sdk.DefaultApp());
+  // Three steps of 1/60 s fall a hair short of 0.05 in floating point.
+  double t = 2.0;
+  for (int i = 0; i < 3; ++i) t += 1.0 / 60.0;
+  clock = t;
+  sdk.Update(t);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(completedOn, std::this_thread::get_id());
+  EXPECT_TRUE(sdk.DefaultApp());
+  sdk.Update(t);
+  EXPECT_EQ(calls.size(), 1u) << "the second check started at " << t << " and is not due yet";
+  sdk.Update(t + 0.05);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first " + std::string(DependencyStatusName(DependencyStatus::Available)),
+                                             "second"}));
+}
+
+TEST(DependencyCheck, OnUpdateChecksThatNeverCameDueNeverComplete) {
+  bool called = false;
+  {
+    AnalyticsSdk sdk({.dependencyDelay = 1s, .completionDelivery = CompletionDelivery::OnUpdate});
+    sdk.CheckAndFixDependenciesAsync([&](DependencyStatus) { called = true; });
+    sdk.Update(0.5);
+  }
+  EXPECT_FALSE(called);
+}
+
 TEST(EventLog, EventsAreAppendedAsJsonLinesThatReadBack) {
   TempDir dir;
   const auto file = dir.Path() / "saves" / "analytics.jsonl";
