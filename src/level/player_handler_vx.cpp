@@ -10,10 +10,10 @@
 #include "level/check_point_handling.h"
 #include "level/level_bus.h"
 #include "level/vehicle_link.h"
-#include "menus/main_script_vxus.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/access_points.h"
+#include "state/horn_setting.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -54,14 +54,6 @@ bool PlayerHandler_VX::StoredLevelIsPlayable() const {
   return SelectedVehicle >= 0 && static_cast<size_t>(SelectedVehicle) < AllVehicle_VX.size();
 }
 
-bool PlayerHandler_VX::HornSoundOn() const {
-  // The menu controller of the last menu visit keeps the sound setting. A
-  // level started without any menu visit (a scenario that opens the level
-  // scene directly) counts the horn as on.
-  const MainScript_VXus* menu = MainScript_VXus::Instance();
-  return menu ? menu->hornSound : true;
-}
-
 void PlayerHandler_VX::Start() {
   GoS.SetActive(false);
   BUSCam.SetActive(true);
@@ -88,7 +80,7 @@ void PlayerHandler_VX::Start() {
   AdsManager* ads = AdsManager::Instance();
   ads->ShowBanner(0);
   ads->ShowBanner(2);
-  HornBtn.SetActive(HornSoundOn());
+  HornBtn.SetActive(shared::HornSoundOn());
 
   VXInstructionPanel.SetActive(false);
   VXLevelinstLength = 0;

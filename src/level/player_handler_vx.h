@@ -210,7 +210,6 @@ class PlayerHandler_VX : public fs::Behaviour {
   void SimulateBus();
   void HandOverBus();
   LevelBus* BusInPlay() const;
-  bool HornSoundOn() const;
 
   LevelResult m_result = LevelResult::Playing;
   bool m_resultSequenceStarted = false;

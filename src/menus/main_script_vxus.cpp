@@ -3,7 +3,6 @@
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
 #include "audio_ui/sound_vx.h"
-#include "menus/reward_dispatch.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "state/access_points.h"
@@ -29,9 +28,8 @@ MainScript_VXus* MainScript_VXus::Instance() { return shared::SceneInstance<Main
 void MainScript_VXus::Awake() {
   shared::SetSceneInstance(*this);
   GetEngine().Audio().SetListenerVolume(1.0f);
+  shared::ProvideHornSetting(*this);
   isShowPopUpAd = true;
-  // The garage's reward callbacks are reached through the dispatch.
-  menus::InstallRewardDispatch();
 }
 
 void MainScript_VXus::Start() {

@@ -1,10 +1,10 @@
 #pragma once
 // MainScript_VXus: the controller of the menu scene ("MainScene").
 //
-// Owned by the menu scene; one per visit. Its Awake sets Instance, which is
-// never cleared, so the level scene can still read hornSound after the menu
-// is gone (calls into a controller whose scene has unloaded reach dead
-// handles and change nothing). Before its first frame it applies the three
+// Owned by the menu scene; one per visit. Its Awake sets Instance and the
+// horn setting (state/horn_setting.h), neither ever cleared, so the level
+// scene can still read hornSound after the menu is gone (calls into a
+// controller whose scene has unloaded reach dead handles and change nothing). Before its first frame it applies the three
 // stored settings (control scheme, sound, graphics) through their own
 // handlers, then runs the panel navigation of the menu and, in
 // main_script_vxus_garage.cpp, the bus garage with its coin and unlock
@@ -22,6 +22,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui_components.h"
+#include "state/horn_setting.h"
 
 // The cross-promotion interstitial view as the menu sees it: can one be shown
 // now, and show it. The cross-promotion module fills both; either left empty
@@ -31,7 +32,7 @@ struct CrossPromoInterstitial {
   std::function<void()> ShowAd;
 };
 
-class MainScript_VXus : public fs::Behaviour {
+class MainScript_VXus : public fs::Behaviour, public shared::HornSetting {
  public:
   std::string_view TypeName() const override { return "MainScript_VXus"; }
 
@@ -84,6 +85,7 @@ class MainScript_VXus : public fs::Behaviour {
   fs::SceneObject IMpossibleP;
   // True while sound is on; the level scene shows its horn button by it.
   bool hornSound = false;
+  bool HornSoundOn() const override { return hornSound; }
   CrossPromoInterstitial cppopUpAd;
   // True until the cross-promotion interstitial has been shown from this menu.
   bool isShowPopUpAd = true;

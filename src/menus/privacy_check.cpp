@@ -1,7 +1,6 @@
 #include "menus/privacy_check.h"
 
 #include "ads/ads_manager.h"
-#include "menus/reward_dispatch.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/prefs_keys.h"
 
@@ -14,7 +13,6 @@ bool Reachable(fs::Engine& engine) {
 }  // namespace
 
 void PrivacyCheck::Start() {
-  menus::InstallRewardDispatch();
   StartSequence(StartUp());
 }
 

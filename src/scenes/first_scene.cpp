@@ -10,6 +10,7 @@
 #include "audio_ui/ui_slide_in_vx.h"
 #include "menus/privacy_check.h"
 #include "menus/privacy_handler.h"
+#include "rewards/reward_dispatch.h"
 #include "scenes/scene_binding.h"
 #include "scenes/ui_kit.h"
 
@@ -98,6 +99,8 @@ void BuildGate(fs::Engine& engine) {
   MakeText(engine, canvas, "Subtitle", UiRect::At({0.5f, 1}, {0, -230}, {1000, 60}), "Bus Driving", 40);
 
   auto* gate = engine.CreateObject("PrivacyCheck").AddComponent<PrivacyCheck>();
+  // After the ad manager: the dispatch plugs into the one this scene placed.
+  gate->Object().AddComponent<rewards::RewardDispatch>();
 
   fs::SceneObject privacy = MakePanel(engine, canvas, "PrivacyPanel", UiRect::Full(), colors::kDim);
   fs::SceneObject box = MakePanel(engine, privacy, "PrivacyBox", UiRect::Centre({0, -40}, {920, 500}), colors::kPopup);

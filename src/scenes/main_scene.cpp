@@ -6,6 +6,7 @@
 #include "audio_ui/ui_slide_in_vx.h"
 #include "crosspromo/cp_banner_ad.h"
 #include "crosspromo/cp_interstitial_ad.h"
+#include "rewards/reward_dispatch.h"
 #include "scenes/main_scene_parts.h"
 #include "scenes/scene_binding.h"
 
@@ -226,6 +227,8 @@ void BuildMainScene(fs::Engine& engine, const GameData& data) {
   BuildStage(engine);
   MenuBuild b{engine, data, MakeCanvas(engine, "Canvas")};
   b.menu = engine.CreateObject("MainScript_VXus").AddComponent<MainScript_VXus>();
+  // The garage's reward callbacks are reached through the dispatch.
+  b.menu->Object().AddComponent<rewards::RewardDispatch>();
   b.menu->PrivacyPolicyLink = data.settings.privacyPolicyLink;
   b.menu->StorePagePrefix = data.settings.storePagePrefix;
   // The rate-us page is built from the application's identifier; the data

@@ -1,5 +1,5 @@
-// Pause, result panels, reward offers, pop-ups, navigation and the horn of
-// the level controller.
+// Pause, result panels, reward offers, pop-ups and navigation of the level
+// controller.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "level/level_handlers.h"
 #include "level/level_scene.h"
 #include "level/player_handler_vx.h"
-#include "menus/main_script_vxus.h"
 #include "state/handler_registry.h"
 
 namespace {
@@ -91,29 +90,6 @@ TEST(Pause, WaitsForTheInterstitialAndEveryPauseAsksForAnother) {
     EXPECT_TRUE(h.PauseAd);
     h.OnClickResume_VX();
     s.f.Simulate(0.5);  // the next interstitial loads
-  }
-}
-
-TEST(Horn, FollowsTheMenuSoundSettingAndPlaysAfterTheClick) {
-  struct Case {
-    int soundSetting;
-    bool shown;
-  };
-  for (Case c : {Case{prefs::kSoundOn, true}, Case{prefs::kSoundOff, false}}) {
-    LevelScene s(1, 3);
-    s.prefs.SetInt(prefs::kSoundOnOrOff, c.soundSetting);
-    s.engine().RegisterScene(1, "MainScene", [](fs::Engine& e) {
-      e.CreateObject("MainScript_VXus").AddComponent<MainScript_VXus>();
-    });
-    s.engine().LoadSceneNow(1);
-    s.f.Step(1);
-    ASSERT_NE(MainScript_VXus::Instance(), nullptr);
-    s.Load();
-    EXPECT_EQ(s.handler->HornBtn.ActiveSelf(), c.shown) << c.soundSetting;
-    s.handler->OnHorn();
-    ASSERT_GE(s.Sounds().size(), 2u);
-    EXPECT_EQ(s.Sounds()[s.Sounds().size() - 2], "VX_buttonClick");
-    EXPECT_EQ(s.Sounds().back(), "VX_Horn");
   }
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.h"
-#include "menus/reward_dispatch.h"
+#include "rewards/reward_dispatch.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST(Garage, UnlockRewardUnlocksTheBusShownAndMovesOnlyItsBadges) {
   m.OnVX_WatchVIDEO();
   EXPECT_TRUE(Shown(m.RewardedP));
   const bool bus2Locked = Shown(m.SelBTn_VX[1], "LOCKED");
-  menus::RewardedVideoAdResult("unlockVX", true);
+  rewards::RewardedVideoAdResult("unlockVX", true);
   EXPECT_EQ(s.prefs.GetInt("Bus3IsLocked"), 1);
   EXPECT_EQ(s.prefs.GetInt("SelectedVehicle"), 2);
   EXPECT_FALSE(Shown(m.SelBTn_VX[2], "LOCKED"));
@@ -148,7 +148,7 @@ TEST(Garage, UnlockRewardForAnOwnedBusWritesNothingButStillClosesThePanel) {
   MainScript_VXus& m = *s.menu;
   m.RewardedP.SetActive(true);
   const auto before = s.Store();
-  menus::RewardedVideoAdResult("unlockVX", true);
+  rewards::RewardedVideoAdResult("unlockVX", true);
   EXPECT_EQ(s.Store(), before);
   EXPECT_FALSE(Shown(m.RewardedP));
   EXPECT_TRUE(Shown(m.CongratsPopUp));
@@ -161,8 +161,8 @@ TEST(Garage, TwoCoinRewardsAddAThousandAndThePopUpHidesAfterThreeRealSeconds) {
   s.Open();
   MainScript_VXus& m = *s.menu;
   m.RewardP_VX.SetActive(true);
-  menus::RewardedVideoAdResult("Coins", true);
-  menus::RewardedVideoAdResult("Coins", true);
+  rewards::RewardedVideoAdResult("Coins", true);
+  rewards::RewardedVideoAdResult("Coins", true);
   EXPECT_EQ(s.prefs.GetInt("Coins"), 1020);
   EXPECT_EQ(m.Coins->text, "1020");
   EXPECT_FALSE(Shown(m.RewardP_VX));
@@ -179,7 +179,7 @@ TEST(Garage, CoinRewardNearTheLimitDoesNotWrapAround) {
   MenuScene s;
   s.prefs.SetInt("Coins", 2147483600);
   s.Open();
-  menus::RewardedVideoAdResult("Coins", true);
+  rewards::RewardedVideoAdResult("Coins", true);
   EXPECT_EQ(s.prefs.GetInt("Coins"), 2147483647);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/engine/ui_components.h"
 #include "platform/net/url_opener.h"
 #include "platform/prefs/memory_prefs_store.h"
+#include "rewards/reward_dispatch.h"
 #include "support/analytics_support.h"
 #include "support/engine_fixture.h"
 
@@ -168,6 +169,8 @@ struct MenuScene : Services {
 
     fs::SceneObject menuObj = e.CreateObject("MainScript_VXus");
     MainScript_VXus* m = menuObj.AddComponent<MainScript_VXus>();
+    // As the menu scene does: the garage's rewards come through the dispatch.
+    menuObj.AddComponent<rewards::RewardDispatch>();
     m->MainP_VX = mainP;
     m->ModeSelP_VX = modeP;
     m->LEVELsP_VX = cityP;

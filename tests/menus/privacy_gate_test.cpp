@@ -29,6 +29,8 @@ struct GateScene : MenuScene {
       manager->NoInternetPopup = popup;
       manager->PrivacyPolicyLink = "https://farestage.example/policy";
       gate = e.CreateObject("PrivacyCheck").AddComponent<PrivacyCheck>();
+      // As the first scene does, after its ad manager.
+      gate->Object().AddComponent<rewards::RewardDispatch>();
       gate->PrivacyPanel = panel;
       gate->LoadingPanel = loading;
       gate->CheckForInternet = checkForInternet;

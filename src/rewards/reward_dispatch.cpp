@@ -1,4 +1,4 @@
-#include "menus/reward_dispatch.h"
+#include "rewards/reward_dispatch.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "level/player_handler_vx.h"
 #include "menus/main_script_vxus.h"
 
-namespace menus {
+namespace rewards {
 namespace {
 
 // The menu controller, when its scene is still the one loaded.
@@ -63,4 +63,4 @@ void InstallRewardDispatch() {
   };
 }
 
-}  // namespace menus
+}  // namespace rewards

@@ -1,8 +1,8 @@
-#include "menus/reward_dispatch.h"
+#include "rewards/reward_dispatch.h"
 
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
+#include "menus/menu_fixture.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ TEST(RewardDispatch, KindsCompareExactlyAndLevelKindsLeaveTheMenuAlone) {
   s.Open();
   const auto before = s.Store();
   for (const char* kind : {"coins", "Coins ", "UnlockVX", "SkipLevel", "CoinsDouble", "CutsceneCut"})
-    menus::RewardedVideoAdResult(kind, true);
+    rewards::RewardedVideoAdResult(kind, true);
   EXPECT_EQ(s.Store(), before);
   EXPECT_FALSE(s.Shown("CongratsPopUp"));
   EXPECT_EQ(s.Events(), (std::vector<std::string>{"rewarded_for_coins", "rewarded_for_Coins ",
                                                   "rewarded_for_UnlockVX", "rewarded_for_SkipLevel",
                                                   "rewarded_for_CoinsDouble", "rewarded_for_CutsceneCut"}));
   // A failure of a kind that is not the menu's shows no pop-up either.
-  for (const char* kind : {"None", "SkipLevel", "coins"}) menus::RewardedVideoAdResult(kind, false);
+  for (const char* kind : {"None", "SkipLevel", "coins"}) rewards::RewardedVideoAdResult(kind, false);
   EXPECT_FALSE(s.Shown("NoAdPopUp"));
 }
 
@@ -96,8 +96,8 @@ TEST(RewardDispatch, RewardForAMenuThatWasLeftGrantsNothing) {
   s.f.engine().LoadScene(2);
   s.f.Step();
   ASSERT_EQ(s.f.engine().ActiveSceneName(), "PlayScene");
-  menus::RewardedVideoAdResult("Coins", true);
-  menus::RewardedVideoAdResult("Coins", false);
+  rewards::RewardedVideoAdResult("Coins", true);
+  rewards::RewardedVideoAdResult("Coins", false);
   EXPECT_FALSE(s.prefs.HasKey("Coins"));
   EXPECT_EQ(s.Events(), std::vector<std::string>{"rewarded_for_Coins"});
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "level/level_scene.h"
-#include "menus/reward_dispatch.h"
+#include "rewards/reward_dispatch.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -16,18 +16,18 @@ TEST(RewardDispatchLevel, LevelKindsReachTheLevelControllerBothWays) {
   ASSERT_NE(level, nullptr);
   const int32_t before = s.prefs.GetInt(prefs::kCoins);
 
-  menus::RewardedVideoAdResult(menus::kRewardCoinsDouble, true);
+  rewards::RewardedVideoAdResult(rewards::kRewardCoinsDouble, true);
   EXPECT_EQ(s.prefs.GetInt(prefs::kCoins), before + 500) << "double coins adds 500 on the complete panel";
 
   level->NoAdPopUp.SetActive(false);
-  for (std::string_view kind : {menus::kRewardSkipLevel, menus::kRewardCoinsDouble, menus::kRewardCutsceneCut}) {
+  for (std::string_view kind : {rewards::kRewardSkipLevel, rewards::kRewardCoinsDouble, rewards::kRewardCutsceneCut}) {
     level->NoAdPopUp.SetActive(false);
-    menus::RewardedVideoAdResult(kind, false);
+    rewards::RewardedVideoAdResult(kind, false);
     EXPECT_TRUE(level->NoAdPopUp.ActiveSelf()) << kind << ": a failed level reward shows the level's pop-up";
   }
   // A menu kind that failed leaves the level's pop-up alone.
   level->NoAdPopUp.SetActive(false);
-  menus::RewardedVideoAdResult(menus::kRewardCoins, false);
+  rewards::RewardedVideoAdResult(rewards::kRewardCoins, false);
   EXPECT_FALSE(level->NoAdPopUp.ActiveSelf());
 }
 
@@ -37,7 +37,7 @@ TEST(RewardDispatchLevel, ARewardAfterTheLevelWasLeftGrantsNothing) {
   const int32_t before = s.prefs.GetInt(prefs::kCoins);
   s.engine().LoadScene(1);
   s.f.Step(2);
-  menus::RewardedVideoAdResult(menus::kRewardCoinsDouble, true);
+  rewards::RewardedVideoAdResult(rewards::kRewardCoinsDouble, true);
   EXPECT_EQ(s.prefs.GetInt(prefs::kCoins), before);
 }
 
