@@ -4,7 +4,9 @@
 
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
 #include "state/access_points.h"
+#include "state/prefs_keys.h"
 
 std::string FormatTwoDigits(int number) {
   char buf[16];
@@ -16,7 +18,13 @@ AnalyticsManager* AnalyticsManager::Instance() {
   return shared::PersistentInstance<AnalyticsManager>("AnalyticsManager");
 }
 
-void AnalyticsManager::Awake() { m_isInstance = shared::ClaimPersistent(*this); }
+void AnalyticsManager::Awake() {
+  m_isInstance = shared::ClaimPersistent(*this);
+  if (!m_isInstance) return;
+  // At creation, so that not even an event sent in the same frame slips past
+  // the player's answer. Only "Yes" counts as accepted, as at the consent gate.
+  SetPrivacyConsent(GetEngine().Prefs().GetString(prefs::kIsPrivacyAccepted) == prefs::kYes);
+}
 
 fs::analytics::AnalyticsSdk* AnalyticsManager::Sdk() const {
   return IsAlive() ? GetEngine().Service<fs::analytics::AnalyticsSdk>() : nullptr;
@@ -30,14 +38,27 @@ void AnalyticsManager::Start() {
     // May run on the check's own thread. A failed check leaves the flag
     // false for the rest of the run; there is no second check.
     if (status != fs::analytics::DependencyStatus::Available) return;
-    {
-      std::lock_guard lock(state->mutex);
-      state->app = sdk->DefaultApp();
-    }
-    sdk->SetAnalyticsCollectionEnabled(true);
-    sdk->SetReportUncaughtExceptionsAsFatal(true);
+    std::lock_guard lock(state->mutex);
+    state->app = sdk->DefaultApp();
     state->ready.store(true, std::memory_order_release);
+    ApplyCollection(*state, *sdk);
   });
+}
+
+void AnalyticsManager::ApplyCollection(CheckState& state, fs::analytics::AnalyticsSdk& sdk) {
+  sdk.SetAnalyticsCollectionEnabled(state.consented);
+  sdk.SetReportUncaughtExceptionsAsFatal(state.consented && state.ready.load(std::memory_order_acquire));
+}
+
+void AnalyticsManager::SetPrivacyConsent(bool accepted) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->consented = accepted;
+  if (fs::analytics::AnalyticsSdk* sdk = Sdk()) ApplyCollection(*m_state, *sdk);
+}
+
+bool AnalyticsManager::HasPrivacyConsent() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->consented;
 }
 
 fs::analytics::App AnalyticsManager::app() const {
@@ -78,6 +99,7 @@ void AnalyticsManager::ButtonClicked(std::string_view buttonText) {
 void AnalyticsManager::CustomEvent(std::string_view Event) { Send(Event); }
 
 void AnalyticsManager::SetCustomKey(std::string_view keyname, std::string_view keymessage) {
-  if (!IsReadyToUse()) return;
+  // A crash report's keys are collected data too.
+  if (!IsReadyToUse() || !HasPrivacyConsent()) return;
   if (fs::analytics::AnalyticsSdk* sdk = Sdk()) sdk->SetCustomKey(keyname, keymessage);
 }

@@ -7,6 +7,15 @@
 // and stores the app handle under a lock, so the main thread never waits and
 // screen and button events are dropped while the flag is still false.
 // Every event is a bare name; level events carry mode and level in "00".
+//
+// Collection is on only while the player accepts the privacy terms, and
+// crash reporting only while they do and the check has succeeded: the SDK
+// starts with both off and drops what it is handed while collection is off,
+// so nothing is recorded before consent or after it is withdrawn. With
+// consent, level and reward events are recorded whether the check has
+// completed or not, as a collecting SDK would. The manager reads the stored
+// consent when it is created; the consent gate and the privacy settings
+// tell it of every later change.
 
 #include <atomic>
 #include <memory>
@@ -41,15 +50,27 @@ class AnalyticsManager : public fs::Behaviour {
   void CustomEvent(std::string_view Event);
   void SetCustomKey(std::string_view keyname, std::string_view keymessage);
 
+  // The player's answer to the privacy terms, applied at once: collection
+  // follows it, and crash reporting too once the check has succeeded.
+  void SetPrivacyConsent(bool accepted);
+  [[nodiscard]] bool HasPrivacyConsent() const;
+
   bool IsReadyToUse() const { return m_state->ready.load(std::memory_order_acquire); }
   fs::analytics::App app() const;
 
  private:
   struct CheckState {
     std::atomic<bool> ready{false};
+    // Guards app and consented, and orders the switches the check's
+    // completion and the main thread make, so a withdrawal is never undone
+    // by a completion that read the consent before it.
     mutable std::mutex mutex;
     fs::analytics::App app;
+    bool consented = false;
   };
+  // Under state.mutex: collection on exactly while the player consents,
+  // crash reporting while they do and the check has succeeded.
+  static void ApplyCollection(CheckState& state, fs::analytics::AnalyticsSdk& sdk);
   fs::analytics::AnalyticsSdk* Sdk() const;
   void Send(std::string_view name);
   void SendLevelEvent(std::string_view prefix, int modeno, int levelno);

@@ -1,6 +1,7 @@
 #include "menus/privacy_check.h"
 
 #include "ads/ads_manager.h"
+#include "analytics/analytics_manager.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/prefs_keys.h"
 
@@ -39,6 +40,8 @@ void PrivacyCheck::StartGame() {
 
 void PrivacyCheck::AcceptPrivacyAndProceed() {
   GetEngine().Prefs().SetString(prefs::kIsPrivacyAccepted, prefs::kYes);
+  // Analytics waits for this answer: nothing was collected before it.
+  AnalyticsManager::Instance()->SetPrivacyConsent(true);
   StartSequence(LoadNextSceneCo());
 }
 

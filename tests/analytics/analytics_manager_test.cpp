@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/analytics_sdk/analytics_sdk.h"
+#include "platform/prefs/memory_prefs_store.h"
+#include "state/prefs_keys.h"
 #include "support/analytics_support.h"
 #include "support/engine_fixture.h"
 
@@ -27,10 +29,15 @@ const char* DeliveryName(CompletionDelivery d) {
   return d == CompletionDelivery::OwnThread ? "own thread" : "on update";
 }
 
+// A player who accepted the privacy terms on an earlier run, unless the
+// test says otherwise (an empty consent: no answer stored).
 struct AnalyticsFixture {
   explicit AnalyticsFixture(DependencyStatus result = DependencyStatus::Available, int delayMs = 30,
-                            CompletionDelivery delivery = CompletionDelivery::OwnThread)
+                            CompletionDelivery delivery = CompletionDelivery::OwnThread,
+                            std::string_view consent = prefs::kYes)
       : sdk(Settings(result, delayMs, delivery)) {
+    if (!consent.empty()) prefs.SetString(prefs::kIsPrivacyAccepted, consent);
+    f.engine().SetPrefs(&prefs);
     f.engine().SetService(&sdk);
     f.engine().AddObserver(&log);
     f.engine().AddPoller([this] { sdk.Update(f.engine().GetTime().RealTime()); });
@@ -44,6 +51,7 @@ struct AnalyticsFixture {
   }
   std::vector<std::string> Names() const { return fs::testing::EventNames(sdk); }
   void WaitForCheck(AnalyticsManager* m) { fs::testing::WaitForAnalyticsReady(f, m); }
+  fs::MemoryPrefsStore prefs;
   AnalyticsSdk sdk;
   LogCatcher log;
   fs::testing::EngineFixture f;  // last: ends first, while sdk and log live
@@ -123,6 +131,73 @@ TEST(Analytics, ACheckDeliveredOnUpdateIsDoneOnTheFrameTheClockSays) {
   EXPECT_TRUE(m->IsReadyToUse());
   m->ButtonClicked("playbutton");
   EXPECT_EQ(x.Names(), std::vector<std::string>{"button_click_playbutton"});
+}
+
+// Every kind of event the game sends, and a crash-report key.
+void SendOneOfEach(AnalyticsManager* m) {
+  m->StartLevel(1, 1);
+  m->CompleteLevel(1, 1);
+  m->FailLevel(1, 1);
+  m->RewardedAdWatchedFor("Coins");
+  m->CurrentScreen("load_playscene");
+  m->ButtonClicked("playbutton");
+  m->CustomEvent("custom");
+  m->SetCustomKey("k", "v");
+}
+
+TEST(Analytics, NothingIsRecordedBeforeConsentOrAfterItIsWithdrawn) {
+  AnalyticsFixture x(DependencyStatus::Available, 0, CompletionDelivery::OnUpdate, /*consent=*/"");
+  AnalyticsManager* m = AnalyticsManager::Instance();
+  SendOneOfEach(m);  // in the frame the manager was made, before its first
+  x.f.Step();
+  x.WaitForCheck(m);
+  ASSERT_TRUE(m->IsReadyToUse());
+  SendOneOfEach(m);
+  EXPECT_TRUE(x.Names().empty());
+  EXPECT_FALSE(x.sdk.IsAnalyticsCollectionEnabled());
+  EXPECT_FALSE(x.sdk.ReportUncaughtExceptionsAsFatal());
+  EXPECT_TRUE(x.sdk.Crash().CustomKeys().empty());
+
+  m->SetPrivacyConsent(true);
+  EXPECT_TRUE(x.sdk.IsAnalyticsCollectionEnabled());
+  EXPECT_TRUE(x.sdk.ReportUncaughtExceptionsAsFatal());
+  m->ButtonClicked("playbutton");
+  EXPECT_EQ(x.Names(), std::vector<std::string>{"button_click_playbutton"});
+
+  m->SetPrivacyConsent(false);
+  EXPECT_FALSE(x.sdk.IsAnalyticsCollectionEnabled());
+  EXPECT_FALSE(x.sdk.ReportUncaughtExceptionsAsFatal());
+  SendOneOfEach(m);
+  EXPECT_EQ(x.Names(), std::vector<std::string>{"button_click_playbutton"});
+  EXPECT_TRUE(x.sdk.Crash().CustomKeys().empty());
+}
+
+TEST(Analytics, OnlyAStoredYesCountsAsConsent) {
+  for (std::string_view stored : {"Yes", "No", "yes", "Yes ", ""}) {
+    SCOPED_TRACE(std::string(stored));
+    AnalyticsFixture x(DependencyStatus::Available, 0, CompletionDelivery::OnUpdate, stored);
+    AnalyticsManager* m = AnalyticsManager::Instance();
+    EXPECT_EQ(m->HasPrivacyConsent(), stored == "Yes");
+    m->StartLevel(2, 7);
+    EXPECT_EQ(x.Names().size(), stored == "Yes" ? 1u : 0u);
+  }
+}
+
+TEST(Analytics, ConsentStartsCollectionAtOnceAndCrashReportingWithASuccessfulCheck) {
+  for (DependencyStatus result : {DependencyStatus::Available, DependencyStatus::UnavailableOther}) {
+    SCOPED_TRACE(std::string(fs::analytics::DependencyStatusName(result)));
+    AnalyticsFixture x(result, 50, CompletionDelivery::OnUpdate, /*consent=*/"No");
+    AnalyticsManager* m = AnalyticsManager::Instance();
+    x.f.Step();  // Start: the check begins, done three frames on
+    m->SetPrivacyConsent(true);
+    m->StartLevel(1, 2);
+    EXPECT_TRUE(x.sdk.IsAnalyticsCollectionEnabled());
+    EXPECT_FALSE(x.sdk.ReportUncaughtExceptionsAsFatal());
+    EXPECT_EQ(x.Names(), std::vector<std::string>{"startmode01level02"});
+    x.f.Step(4);
+    EXPECT_EQ(x.sdk.ReportUncaughtExceptionsAsFatal(), result == DependencyStatus::Available);
+    EXPECT_TRUE(x.sdk.IsAnalyticsCollectionEnabled());
+  }
 }
 
 TEST(Analytics, AFailedCheckDropsScreensAndButtonsForTheWholeRun) {

@@ -39,7 +39,7 @@ TEST(TraceWriter, EveryHookWritesOneJsonLineWithTimeFrameKindAndName) {
   TraceFile file;
   fs::MemoryPrefsStore prefs;
   fs::ads::AdsSdk ads;
-  fs::analytics::AnalyticsSdk analytics;
+  fs::analytics::AnalyticsSdk analytics{{.collectionEnabled = true}};
   {
     fs::testing::EngineFixture f;
     fs::Engine& e = f.engine();

@@ -25,6 +25,7 @@
 #include "platform/net/url_opener.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "rewards/reward_dispatch.h"
+#include "state/prefs_keys.h"
 #include "support/analytics_support.h"
 #include "support/engine_fixture.h"
 
@@ -65,7 +66,9 @@ struct MenuScene : Services {
   static constexpr int kBuses = 3;
   static constexpr int32_t kPrices[kBuses] = {0, 1000, 2500};
 
-  MenuScene() {
+  // By default a player who has passed the consent gate, so analytics collects.
+  explicit MenuScene(bool privacyAccepted = true) {
+    if (privacyAccepted) prefs.SetString(prefs::kIsPrivacyAccepted, prefs::kYes);
     auto out = std::make_unique<fs::RecordingAudioOutput>();
     audio = out.get();
     fs::Engine& e = f.engine();

@@ -18,7 +18,7 @@ struct GateScene : MenuScene {
   PrivacyCheck* gate = nullptr;
   AdsManager* manager = nullptr;
 
-  explicit GateScene(bool checkForInternet = true) {
+  explicit GateScene(bool checkForInternet = true) : MenuScene(/*privacyAccepted=*/false) {
     f.engine().RegisterScene(0, "PrivacyScene", [this, checkForInternet](fs::Engine& e) {
       fs::SceneObject canvas = e.CreateObject("GateCanvas");
       fs::SceneObject panel = e.CreateObject("PrivacyPanel", canvas);
@@ -67,6 +67,27 @@ TEST(PrivacyGate, FreshStoreAsksAfterOneSecondAndLoadsTheMenuFiveSecondsAfterAcc
   s.f.Simulate(0.1);
   EXPECT_EQ(s.f.engine().ActiveSceneIndex(), 1);
   EXPECT_EQ(s.ads.GetRequestConfiguration().maxAdContentRating, fs::ads::MaxAdContentRating::MA);
+}
+
+TEST(PrivacyGate, AnalyticsCollectsNothingUntilThePlayerAccepts) {
+  GateScene s;
+  s.Begin();
+  AnalyticsManager* analytics = AnalyticsManager::Instance();
+  s.WaitForAnalytics();
+  ASSERT_TRUE(analytics->IsReadyToUse());
+  s.f.Simulate(1.1);
+  ASSERT_TRUE(s.Shown("PrivacyPanel"));
+  analytics->StartLevel(1, 1);
+  analytics->ButtonClicked("playbutton");
+  EXPECT_TRUE(s.Events().empty());
+  EXPECT_FALSE(s.analytics.IsAnalyticsCollectionEnabled());
+  EXPECT_FALSE(s.analytics.ReportUncaughtExceptionsAsFatal());
+
+  s.gate->AcceptPrivacyAndProceed();
+  EXPECT_TRUE(s.analytics.IsAnalyticsCollectionEnabled());
+  EXPECT_TRUE(s.analytics.ReportUncaughtExceptionsAsFatal());
+  analytics->ButtonClicked("playbutton");
+  EXPECT_EQ(s.Events(), std::vector<std::string>{"button_click_playbutton"});
 }
 
 TEST(PrivacyGate, AcceptedConsentGoesStraightToLoadingAfterOneSecond) {

@@ -38,11 +38,13 @@ bool AnalyticsSdk::IsAnalyticsCollectionEnabled() const {
 }
 
 void AnalyticsSdk::LogEvent(std::string_view name) {
+  if (!IsAnalyticsCollectionEnabled()) return;
   LogEvent(name, m_clock ? m_clock() : 0.0);
 }
 
 void AnalyticsSdk::LogEvent(std::string_view name, double realNowSeconds) {
-  m_log.Append(realNowSeconds, name, IsAnalyticsCollectionEnabled());
+  if (!IsAnalyticsCollectionEnabled()) return;
+  m_log.Append(realNowSeconds, name);
 }
 
 void AnalyticsSdk::SetReportUncaughtExceptionsAsFatal(bool value) {

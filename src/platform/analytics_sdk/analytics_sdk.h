@@ -6,8 +6,11 @@
 // app handle,
 // switching collection on and off, logging events by name to memory, to a
 // listener and to a JSON Lines file, and the crash reporter's fatal-exception
-// setting and custom keys. Does not implement: event parameters, user
-// properties, batching or upload, sessions, or catching and reporting crashes.
+// setting and custom keys. Collection starts off and an event logged while it
+// is off is dropped: nothing is kept, heard or written until the game, having
+// the player's consent, switches it on. Does not implement: event parameters,
+// user properties, batching or upload, sessions, or catching and reporting
+// crashes.
 //
 // Owned by the engine as one of its services; the engine calls Update once a
 // frame with its real clock.
@@ -50,8 +53,9 @@ struct AnalyticsSettings {
   DependencyStatus dependencyResult = DependencyStatus::Available;
   std::chrono::duration<double> dependencyDelay = std::chrono::milliseconds(50);
   CompletionDelivery completionDelivery = CompletionDelivery::OwnThread;
-  // The real SDK collects from the start unless told otherwise.
-  bool collectionEnabled = true;
+  // Off until the game switches it on, so nothing is recorded before the
+  // player has agreed to it.
+  bool collectionEnabled = false;
   size_t memoryLimit = 10000;
 };
 
@@ -75,6 +79,7 @@ class AnalyticsSdk {
   void SetAnalyticsCollectionEnabled(bool enabled);
   [[nodiscard]] bool IsAnalyticsCollectionEnabled() const;
 
+  // Dropped while collection is off.
   void LogEvent(std::string_view name);
   void LogEvent(std::string_view name, double realNowSeconds);
 

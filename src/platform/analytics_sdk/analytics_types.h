@@ -28,13 +28,10 @@ struct App {
   explicit operator bool() const { return valid; }
 };
 
-// One logged event as kept in memory and handed to the listener. `collected`
-// is false when analytics collection was off: such events are kept for the
-// trace but never reach the events file.
+// One logged event as kept in memory and handed to the listener.
 struct LoggedEvent {
   double t = 0.0;
   std::string name;
-  bool collected = true;
 };
 
 }  // namespace fs::analytics

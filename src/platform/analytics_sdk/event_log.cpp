@@ -55,17 +55,17 @@ std::string EventLog::ToJsonLine(double t, std::string_view name) {
   return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void EventLog::Append(double t, std::string_view name, bool collected) {
+void EventLog::Append(double t, std::string_view name) {
   if (m_memoryLimit > 0) {
     if (m_events.size() >= m_memoryLimit) {
       m_events.pop_front();
     }
-    m_events.push_back(LoggedEvent{t, std::string(name), collected});
+    m_events.push_back(LoggedEvent{t, std::string(name)});
   }
   if (m_listener) {
-    m_listener(LoggedEvent{t, std::string(name), collected});
+    m_listener(LoggedEvent{t, std::string(name)});
   }
-  if (!collected || !m_file) {
+  if (!m_file) {
     return;
   }
   std::string text = ToJsonLine(t, name);

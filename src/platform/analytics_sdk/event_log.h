@@ -35,9 +35,9 @@ class EventLog {
   // to. On failure the log stays memory-only and the status says why.
   [[nodiscard]] LogFileStatus OpenFile(const std::filesystem::path& path);
 
-  // Keeps the event, tells the listener, and writes collected events to the
-  // file. A write failure is kept in FileStatus; later events still try.
-  void Append(double t, std::string_view name, bool collected);
+  // Keeps the event, tells the listener, and writes it to the file. A write
+  // failure is kept in FileStatus; later events still try.
+  void Append(double t, std::string_view name);
 
   // The most recent events, oldest first, at most memoryLimit of them.
   [[nodiscard]] const std::deque<LoggedEvent>& Events() const { return m_events; }

@@ -151,7 +151,7 @@ TEST(EventLog, EventsAreAppendedAsJsonLinesThatReadBack) {
       "caf\xc3\xa9",
   };
   {
-    AnalyticsSdk sdk({.eventsFile = file, .realClock = [&] { return clock; }});
+    AnalyticsSdk sdk({.eventsFile = file, .realClock = [&] { return clock; }, .collectionEnabled = true});
     ASSERT_TRUE(sdk.FileStatus().ok) << sdk.FileStatus().error;
     for (const std::string& name : names) {
       sdk.LogEvent(name);
@@ -161,7 +161,7 @@ TEST(EventLog, EventsAreAppendedAsJsonLinesThatReadBack) {
   }
   // A later run appends to the same file.
   {
-    AnalyticsSdk sdk({.eventsFile = file});
+    AnalyticsSdk sdk({.eventsFile = file, .collectionEnabled = true});
     sdk.LogEvent("second_run", 7.0);
   }
   const auto lines = ReadLines(file);
@@ -181,20 +181,23 @@ TEST(EventLog, InvalidUtf8IsReplacedNotThrown) {
   EXPECT_EQ(parsed.at("event"), "bad\xef\xbf\xbd" "byte");
 }
 
-TEST(EventLog, CollectionOffKeepsEventsForTheTraceButOutOfTheFile) {
+TEST(EventLog, NothingIsRecordedWhileCollectionIsOff) {
   TempDir dir;
   const auto file = dir.Path() / "events.jsonl";
-  AnalyticsSdk sdk({.eventsFile = file, .collectionEnabled = false});
+  // Off is the default: a game that never switches collection on records nothing.
+  AnalyticsSdk sdk({.eventsFile = file, .realClock = [] { return 3.0; }});
+  EXPECT_FALSE(sdk.IsAnalyticsCollectionEnabled());
   std::vector<std::string> heard;
-  sdk.SetEventListener([&](const LoggedEvent& e) {
-    heard.push_back(e.name + (e.collected ? "+" : "-"));
-  });
+  sdk.SetEventListener([&](const LoggedEvent& e) { heard.push_back(e.name); });
   sdk.LogEvent("screen_early", 1.0);
+  sdk.LogEvent("screen_early_untimed");
   sdk.SetAnalyticsCollectionEnabled(true);
   sdk.LogEvent("screen_later", 2.0);
-  EXPECT_THAT(heard, ElementsAre("screen_early-", "screen_later+"));
-  ASSERT_EQ(sdk.Events().size(), 2u);
-  EXPECT_FALSE(sdk.Events()[0].collected);
+  sdk.SetAnalyticsCollectionEnabled(false);
+  sdk.LogEvent("screen_withdrawn", 4.0);
+  EXPECT_THAT(heard, ElementsAre("screen_later"));
+  ASSERT_EQ(sdk.Events().size(), 1u);
+  EXPECT_EQ(sdk.Events()[0].name, "screen_later");
   const auto lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].at("event"), "screen_later");
@@ -205,7 +208,7 @@ TEST(EventLog, UnopenableFileLeavesTheLogInMemory) {
   std::filesystem::create_directories(dir.Path());
   const auto blocker = dir.Path() / "not_a_folder";
   std::ofstream(blocker) << "x";
-  AnalyticsSdk sdk({.eventsFile = blocker / "events.jsonl"});
+  AnalyticsSdk sdk({.eventsFile = blocker / "events.jsonl", .collectionEnabled = true});
   EXPECT_FALSE(sdk.FileStatus().ok);
   EXPECT_THAT(sdk.FileStatus().error, ::testing::HasSubstr("not_a_folder"));
   sdk.LogEvent("kept", 1.0);
@@ -214,7 +217,7 @@ TEST(EventLog, UnopenableFileLeavesTheLogInMemory) {
 }
 
 TEST(EventLog, MemoryKeepsOnlyTheMostRecentEvents) {
-  AnalyticsSdk sdk({.memoryLimit = 3});
+  AnalyticsSdk sdk({.collectionEnabled = true, .memoryLimit = 3});
   for (int i = 0; i < 5; ++i) sdk.LogEvent(Numbered("e", i), i);
   std::vector<std::string> kept;
   for (const auto& e : sdk.Events()) kept.push_back(e.name);
