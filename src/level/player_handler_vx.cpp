@@ -39,7 +39,7 @@ std::string FormatLevelClock(float seconds) {
 
 void PlayerHandler_VX::Awake() {
   AdsManager::Instance()->HideBanner(1);
-  GetEngine().Audio().SetListenerVolume(1);
+  RestorePlayerVolume();
   SOUND_VX* sound = SOUND_VX::Instance();
   sound->VX_backgroundLoop->SetEnabled(false);
   sound->VX_backgroundLoop1->SetEnabled(true);

@@ -2,8 +2,8 @@
 // PlayerHandler_VX: the controller of the level scene. One lives in the
 // "PlayScene"; it is made with the scene and ends with it.
 //
-// Creation (Awake) resets time scale and listener volume and becomes the
-// Instance. Before its first frame (Start) it reads the mode, level and bus
+// Creation (Awake) resets the time scale, restores the player's sound
+// setting and becomes the Instance. Before its first frame (Start) it reads the mode, level and bus
 // from the prefs store, prepares the level for its mode and starts the
 // instruction reveal (real time). The start countdown StartPanel (game time)
 // puts the chosen bus on the level's start pose and hands it over; from then
@@ -210,6 +210,8 @@ class PlayerHandler_VX : public fs::Behaviour {
   void SimulateBus();
   void HandOverBus();
   LevelBus* BusInPlay() const;
+  // The listener volume the player chose in the menu's sound setting.
+  void RestorePlayerVolume();
 
   LevelResult m_result = LevelResult::Playing;
   bool m_resultSequenceStarted = false;

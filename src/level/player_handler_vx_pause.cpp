@@ -8,6 +8,8 @@
 #include "audio_ui/sound_vx.h"
 #include "level/player_handler_vx.h"
 #include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "state/prefs_keys.h"
 
 namespace {
 
@@ -42,8 +44,16 @@ void PlayerHandler_VX::OnClickResume_VX() {
   GetEngine().SetTimeScale(1);
   CanvasCBTn.SetActive(true);
   PausePanel_VX.SetActive(false);
-  GetEngine().Audio().SetListenerVolume(1);
+  RestorePlayerVolume();
   AnalyticsManager::Instance()->ButtonClicked("resumebtn");
+}
+
+void PlayerHandler_VX::RestorePlayerVolume() {
+  // Full volume here would let a level be heard by a player who switched the
+  // sound off in the menu. Only a stored "off" mutes: any other value is what
+  // the menu treats as no choice, which leaves the sound on.
+  const bool off = GetEngine().Prefs().GetInt(prefs::kSoundOnOrOff) == prefs::kSoundOff;
+  GetEngine().Audio().SetListenerVolume(off ? 0.0f : 1.0f);
 }
 
 void PlayerHandler_VX::OnHorn() {

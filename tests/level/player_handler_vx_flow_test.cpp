@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -70,6 +71,31 @@ TEST(Pause, FreezesTheClockAndTheCountdownWhileTheInstructionRevealGoesOn) {
   s.f.Simulate(0.5);
   EXPECT_TRUE(h.StartT[1].ActiveSelf());
   EXPECT_LT(h.VX_time, clockAtPause);
+}
+
+TEST(Pause, ThePlayersSoundSettingHoldsThroughEnteringPausingAndResuming) {
+  // Entering and resuming restore what the menu stored; only "off" mutes.
+  struct Case {
+    std::optional<int32_t> stored;
+    float volume;
+  } cases[] = {{std::nullopt, 1.0f}, {prefs::kSoundOn, 1.0f}, {prefs::kSoundOff, 0.0f}, {7, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
+    LevelScene s(2, 3);
+    if (c.stored) s.prefs.SetInt(prefs::kSoundOnOrOff, *c.stored);
+    // What the menu left: the opposite, so a reset would show.
+    s.engine().Audio().SetListenerVolume(1.0f - c.volume);
+    s.Load();
+    PlayerHandler_VX& h = *s.handler;
+    EXPECT_EQ(s.engine().Audio().ListenerVolume(), c.volume);
+    h.OnclickStoryLine();
+    s.f.Simulate(7.0);
+    h.OnClickPause_VX();
+    s.f.Step(1);
+    EXPECT_EQ(s.engine().Audio().ListenerVolume(), 0.0f);
+    h.OnClickResume_VX();
+    EXPECT_EQ(s.engine().Audio().ListenerVolume(), c.volume);
+  }
 }
 
 TEST(Pause, WaitsForTheInterstitialAndEveryPauseAsksForAnother) {
