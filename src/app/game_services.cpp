@@ -11,6 +11,7 @@
 #include "platform/prefs/prefs_path.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "scenes/data_loader.h"
+#include "scenes/data_location.h"
 #include "scenes/scene_catalog.h"
 
 namespace fs::app {
@@ -30,13 +31,17 @@ GameServices::GameServices(const ServiceOptions& options)
   auto note = [this](std::string_view m) { m_startMessages.emplace_back(m); };
 
   if (options.loadGameData) {
-    std::filesystem::path assets =
-        options.assetsDir.empty() ? scenes::DefaultAssetsDir() : std::filesystem::path(options.assetsDir);
-    scenes::DataResult data = scenes::LoadGameData(assets);
-    if (data.Ok())
-      m_data = data.data;
-    else
-      m_dataError = data.error;
+    scenes::DataLocation where = options.assetsDir.empty() ? scenes::LocateGameData()
+                                                           : scenes::DataLocation{options.assetsDir, {}};
+    if (where.Ok()) {
+      scenes::DataResult data = scenes::LoadGameData(where.dir);
+      if (data.Ok())
+        m_data = data.data;
+      else
+        m_dataError = data.error;
+    } else {
+      m_dataError = where.error;
+    }
   }
 
   // Headless runs without --prefs start fresh each time so they repeat; the

@@ -34,7 +34,7 @@ struct ServiceOptions {
   // None: a fresh store in memory (headless runs repeat exactly).
   std::optional<std::string> prefsPath;
   uint64_t seed = 1;
-  // Where the game data lives; empty: scenes::DefaultAssetsDir().
+  // Where the game data lives; empty: wherever scenes::LocateGameData() finds it.
   std::string assetsDir;
   // Runs on fixture scenes (tests) need none of the game's data files.
   bool loadGameData = true;

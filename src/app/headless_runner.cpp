@@ -12,6 +12,7 @@
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/engine/engine.h"
+#include "scenes/data_location.h"
 #include "state/autopilot_switch.h"
 #include "state/handler_registry.h"
 
@@ -40,11 +41,10 @@ class WallPacer {
 }  // namespace
 
 ScenarioParseResult LoadDemoScenario() {
-  const std::string candidates[] = {"assets/scenarios/demo.scn",
-                                    std::string(FS_SOURCE_DIR) + "/assets/scenarios/demo.scn"};
-  for (const std::string& path : candidates) {
+  if (scenes::DataLocation data = scenes::LocateGameData(); data.Ok()) {
+    const std::filesystem::path path = data.dir / "scenarios" / "demo.scn";
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) return LoadScenarioFile(path);
+    if (std::filesystem::is_regular_file(path, ec)) return LoadScenarioFile(path.string());
   }
   return ParseScenario(kBuiltInDemo, "(built-in demo)");
 }

@@ -26,8 +26,8 @@ namespace fs::app {
 
 inline constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
 
-// The demo's script: assets/scenarios/demo.scn (looked for in the working
-// directory, then in the source tree), or a built-in one when neither exists.
+// The demo's script: scenarios/demo.scn of the game's data folder (wherever
+// scenes::LocateGameData() finds it), or a built-in one when there is none.
 [[nodiscard]] ScenarioParseResult LoadDemoScenario();
 
 class HeadlessRunner {

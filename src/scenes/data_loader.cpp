@@ -1,6 +1,5 @@
 #include "scenes/data_loader.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -108,18 +107,6 @@ DataResult LoadGameData(const std::filesystem::path& assetsDir) {
     *part.target = std::move(*levels.levels);
   }
   return {std::move(data), {}};
-}
-
-std::filesystem::path DefaultAssetsDir() {
-  if (const char* env = std::getenv("FARESTAGE_ASSETS"); env != nullptr && *env != '\0') return env;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (const std::filesystem::path& candidate : {exe.parent_path() / ".." / "assets", exe.parent_path() / "assets"}) {
-      if (std::filesystem::is_regular_file(candidate / "game.json", ec)) return candidate.lexically_normal();
-    }
-  }
-  return std::filesystem::path(FS_SOURCE_DIR) / "assets";
 }
 
 }  // namespace scenes

@@ -54,11 +54,4 @@ DataResult LoadGameData(const std::filesystem::path& assetsDir);
 LevelFileResult LoadLevelFile(const std::filesystem::path& file, Mode mode);
 SettingsResult LoadSettingsFile(const std::filesystem::path& file);
 
-// Where the assets are when the caller has no better idea, first match wins:
-//  1. $FARESTAGE_ASSETS, when set and not empty (used as given);
-//  2. <directory of the executable>/../assets, then <directory>/assets, when
-//     it holds game.json (an installed or copied build);
-//  3. the source tree's assets/ of this build.
-std::filesystem::path DefaultAssetsDir();
-
 }  // namespace scenes

@@ -14,7 +14,7 @@ namespace fs::test {
 namespace {
 
 const scenes::GameData& Data() {
-  static const scenes::DataResult result = scenes::LoadGameData(scenes::DefaultAssetsDir());
+  static const scenes::DataResult result = scenes::LoadGameData(std::filesystem::path(FS_SOURCE_DIR) / "assets");
   return *result.data;
 }
 
@@ -61,7 +61,7 @@ struct LevelCase {
 class LevelDriveTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelDriveTest, DrivesTheRouteToTheGoalOnTheRoadInTime) {
-  ASSERT_TRUE(scenes::LoadGameData(scenes::DefaultAssetsDir()).Ok());
+  ASSERT_TRUE(scenes::LoadGameData(std::filesystem::path(FS_SOURCE_DIR) / "assets").Ok());
   const LevelCase c = GetParam();
   const scenes::LevelSet* set = Data().ForMode(c.mode);
   ASSERT_NE(set, nullptr);

@@ -178,15 +178,6 @@ TEST_F(BrokenAssets, TruncatedFileIsRefused) {
   EXPECT_THAT(LoadError(), StartsWith(Path("game.json") + ": line 1, column 1: invalid JSON: "));
 }
 
-TEST(DefaultAssetsDir, EnvironmentWinsThenAFolderHoldingGameJson) {
-  ASSERT_EQ(::setenv("FARESTAGE_ASSETS", "/somewhere/else", 1), 0);
-  EXPECT_EQ(scenes::DefaultAssetsDir(), fsys::path("/somewhere/else"));
-  ASSERT_EQ(::setenv("FARESTAGE_ASSETS", "", 1), 0);
-  const fsys::path found = scenes::DefaultAssetsDir();
-  EXPECT_TRUE(fsys::is_regular_file(found / "game.json")) << found;
-  ::unsetenv("FARESTAGE_ASSETS");
-}
-
 TEST(LevelGeometry, RoadStripsAndBoxes) {
   // A 10 m wide strip along +x from the origin, 40 m long: capped 5 m past each end.
   const scenes::RoadSegment road{{0, 0, 0}, {40, 0, 0}, 10};
