@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include "app/icon_render.h"
+
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -29,12 +31,44 @@ bool ParseSize(std::string_view s, int& width, int& height) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: farestage [--prefs FILE] [--fullscreen] [--screenshot FILE --frames N] [--start-scene N]\n"
-         "                 [--profile N] [--size WxH] [--fixed-step] [--press NAME@FRAME]\n"
-         "       farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-] [--realtime]\n"
-         "                 [--seed N] [--max-seconds S] [--frames N] [--start-scene N]\n"
-         "       farestage --demo [--prefs FILE] [--trace FILE|-] [--realtime] [--seed N] [--max-seconds S]\n"
-         "       farestage --version | --help\n";
+  return "usage: farestage [OPTION]...   (the game in a window)\n"
+         "       farestage --headless [OPTION]...\n"
+         "       farestage --demo [OPTION]...\n"
+         "Try 'farestage --help' for every option.\n";
+}
+
+std::string HelpText() {
+  return "usage: farestage [OPTION]...\n"
+         "Farestage, a 3D bus-driving game: without options it opens its window.\n"
+         "\n"
+         "The window:\n"
+         "  --prefs FILE          keep the saves in FILE (default: $XDG_DATA_HOME/farestage/)\n"
+         "  --fullscreen          start in full screen (F11 toggles it)\n"
+         "  --size WxH            the window's size in pixels (default 1280x720)\n"
+         "  --screenshot FILE     render --frames N frames, save the last as a PNG and quit\n"
+         "  --fixed-step          move the game clock exactly 1/60 s a frame\n"
+         "  --start-scene N       load build scene N (0, 1 or 2) right after the first scene\n"
+         "  --press NAME@FRAME    press the button of the shown object NAME after FRAME frames\n"
+         "  --profile N           print the mean frame time every N frames\n"
+         "\n"
+         "Headless (no window, no sound, a simulated clock):\n"
+         "  --headless            run the game without a window\n"
+         "  --script FILE         run the scenario script FILE\n"
+         "  --trace FILE          write the JSON Lines trace to FILE ('-': standard output)\n"
+         "  --realtime            keep to wall-clock pace instead of running flat out\n"
+         "  --seed N              seed the random numbers and the ad network (default 1)\n"
+         "  --max-seconds S       fail once S seconds of game time have passed\n"
+         "  --frames N            run N frames and exit (with --screenshot: frames to render)\n"
+         "  --demo                play the demo scenario and tell it in words\n"
+         "\n"
+         "Other:\n"
+         "  --render-icon SIZE FILE  draw the game's icon, SIZE pixels square, into the PNG FILE\n"
+         "  --version             print the version and exit\n"
+         "  -h, --help            print this help and exit\n"
+         "\n"
+         "The game's data is looked for in $FARESTAGE_ASSETS when set, else beside the\n"
+         "program (../share/farestage/) or in the source tree it was built from.\n"
+         "Exit codes: 0 done, 1 a scenario check failed, 2 bad usage or unreadable files.\n";
 }
 
 OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
@@ -102,6 +136,13 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       int n = 0;
       if (!value(v) || !ParseNumber(v, n) || n <= 0) return fail("--profile needs a number of frames above 0");
       o.profileFrames = n;
+    } else if (arg == "--render-icon") {
+      std::string_view file;
+      if (!value(v) || !ParseNumber(v, o.iconSizePx) || o.iconSizePx < kMinIconPx || o.iconSizePx > kMaxIconPx ||
+          !value(file) || file.empty())
+        return fail("--render-icon needs SIZE (" + std::to_string(kMinIconPx) + " to " + std::to_string(kMaxIconPx) +
+                    " pixels) and a file name");
+      o.iconPath = std::string(file);
     } else if (arg == "--frames") {
       uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n)) return fail("--frames needs a whole number of 0 or more");
@@ -118,6 +159,11 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   if (version) {
     if (args.size() != 1) return fail("--version takes no other option");
     o.mode = AppMode::Version;
+    return {o, {}};
+  }
+  if (!o.iconPath.empty()) {
+    if (args.size() != 3) return fail("--render-icon takes no other option");
+    o.mode = AppMode::RenderIcon;
     return {o, {}};
   }
   const HeadlessOptions& h = o.headless;

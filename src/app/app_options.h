@@ -7,8 +7,11 @@
 //             [--realtime] [--seed N] [--max-seconds S]
 //   farestage --headless --frames N                N frames, then exit 0
 //   farestage --demo [--trace FILE|-] ...          the demo scenario, told in words
+//   farestage --render-icon SIZE FILE              the game's icon as a PNG
 //   farestage --version | --help
 // --frames and --demo imply --headless. Every option is given at most once.
+// HelpText() lists every option on a line of its own; keep it (and the
+// manual page, dist/farestage.6.in) in step with the parser.
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +21,7 @@
 
 namespace fs::app {
 
-enum class AppMode { Window, Headless, Version, Help };
+enum class AppMode { Window, Headless, Version, Help, RenderIcon };
 
 struct HeadlessOptions {
   std::optional<std::string> prefsPath;   // none: a fresh store in memory
@@ -53,6 +56,9 @@ struct AppOptions {
   // this many frames have run (--press NAME@FRAME), as a player's click.
   std::string pressObject;
   int pressFrame = 0;
+  // --render-icon SIZE FILE: the icon's edge in pixels and where it goes.
+  int iconSizePx = 0;
+  std::string iconPath;
 };
 
 struct [[nodiscard]] OptionsResult {
@@ -63,6 +69,9 @@ struct [[nodiscard]] OptionsResult {
 
 // The arguments after the program name.
 [[nodiscard]] OptionsResult ParseAppOptions(std::span<const std::string_view> args);
+// The short form printed after a usage error.
 [[nodiscard]] std::string UsageText();
+// `farestage --help`: what the program is and every option, one line each.
+[[nodiscard]] std::string HelpText();
 
 }  // namespace fs::app

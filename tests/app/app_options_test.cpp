@@ -35,6 +35,11 @@ TEST(AppOptions, ReadsEveryHeadlessOption) {
   EXPECT_EQ(frames.options->headless.frames, 10u);
   EXPECT_TRUE(Parse({"--demo"}).options->headless.demo);
   EXPECT_EQ(Parse({"--demo"}).options->mode, AppMode::Headless);
+  auto icon = Parse({"--render-icon", "48", "icon.png"});
+  ASSERT_TRUE(icon.Ok()) << icon.error;
+  EXPECT_EQ(icon.options->mode, AppMode::RenderIcon);
+  EXPECT_EQ(icon.options->iconSizePx, 48);
+  EXPECT_EQ(icon.options->iconPath, "icon.png");
 }
 
 TEST(AppOptions, RefusesBadUsageWithOneLine) {
@@ -59,6 +64,10 @@ TEST(AppOptions, RefusesBadUsageWithOneLine) {
       {{"--demo", "--script", "s.scn"}, "--demo runs its own script: drop --script"},
       {{"--frames", "3", "--script", "s.scn"}, "--frames and --script exclude each other"},
       {{"--version", "--headless"}, "--version takes no other option"},
+      {{"--render-icon", "8", "i.png"}, "--render-icon needs SIZE (16 to 1024 pixels) and a file name"},
+      {{"--render-icon", "64"}, "--render-icon needs SIZE (16 to 1024 pixels) and a file name"},
+      {{"--render-icon", "big", "i.png"}, "--render-icon needs SIZE (16 to 1024 pixels) and a file name"},
+      {{"--render-icon", "64", "i.png", "--headless"}, "--render-icon takes no other option"},
   };
   for (const Case& c : cases) {
     auto r = fs::app::ParseAppOptions(c.args);
