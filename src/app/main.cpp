@@ -9,6 +9,7 @@
 #include "app/game_catalog.h"
 #include "app/game_services.h"
 #include "app/headless_runner.h"
+#include "app/icon_render.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
 #include "state/prefs_keys.h"
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
       std::printf("farestage %s\n", FS_VERSION);
       return 0;
     case fs::app::AppMode::Help:
-      std::printf("%s", fs::app::UsageText().c_str());
+      std::printf("%s", fs::app::HelpText().c_str());
       return 0;
+    case fs::app::AppMode::RenderIcon:
+      return fs::app::RenderIcon(options.iconSizePx, options.iconPath);
     case fs::app::AppMode::Headless: {
       fs::app::HeadlessRunner runner(options.headless, fs::app::DefaultGameCatalog());
       return runner.Run();

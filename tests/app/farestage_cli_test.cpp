@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -45,7 +47,11 @@ class FarestageCli : public ::testing::Test {
   }
 
   // No shell: the arguments reach the program as given.
-  Result Run(std::vector<std::string> args) {
+  Result Run(std::vector<std::string> args) { return RunWithEnvironment({}, std::move(args)); }
+
+  // As Run, with each NAME=VALUE of `changes` replacing the variable NAME
+  // (an empty VALUE removes it).
+  Result RunWithEnvironment(const std::vector<std::string>& changes, std::vector<std::string> args) {
     const std::string outPath = (dir / "out.txt").string();
     const std::string errPath = (dir / "err.txt").string();
     posix_spawn_file_actions_t actions;
@@ -59,7 +65,19 @@ class FarestageCli : public ::testing::Test {
     argv.push_back(nullptr);
     pid_t pid = 0;
     Result r;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> kept;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view var(*e);
+    bool changed = false;
+    for (const std::string& c : changes) changed = changed || var.substr(0, c.find('=') + 1) == c.substr(0, c.find('=') + 1);
+    if (!changed) kept.emplace_back(var);
+  }
+  for (const std::string& c : changes)
+    if (c.back() != '=') kept.push_back(c);
+  std::vector<char*> env;
+  for (std::string& k : kept) env.push_back(k.data());
+  env.push_back(nullptr);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << program;
     if (spawned != 0) return r;
@@ -102,6 +120,52 @@ TEST_F(FarestageCli, BadUsageAndScriptErrorsExitTwoAndFailuresExitOne) {
   const std::string text = Slurp(trace);
   EXPECT_NE(text.find("\"kind\":\"fail\""), std::string::npos) << text;
   EXPECT_NE(text.rfind("\"kind\":\"summary\",\"name\":\"fail\",\"value\":1}\n"), std::string::npos) << text;
+}
+
+// Every option the parser knows (each is a quoted "--name" in its source)
+// has a line of its own in --help and an entry in the manual page, so an
+// option added without its line fails here.
+TEST_F(FarestageCli, HelpAndManualPageListEveryOption) {
+  Result help = Run({"--help"});
+  ASSERT_EQ(help.code, 0);
+  const std::string parser = Slurp(fsys::path(FS_SOURCE_DIR) / "src/app/app_options.cpp");
+  const std::string manual = Slurp(fsys::path(FS_SOURCE_DIR) / "dist/farestage.6.in");
+  ASSERT_FALSE(parser.empty());
+  ASSERT_FALSE(manual.empty());
+  std::set<std::string> options;
+  for (size_t at = parser.find("\"--"); at != std::string::npos; at = parser.find("\"--", at + 1)) {
+    size_t end = parser.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 3);
+    if (end != std::string::npos && end > at + 3 && parser[end] == '"') options.insert(parser.substr(at + 1, end - at - 1));
+  }
+  EXPECT_GE(options.size(), 18u) << "the parser's options were not found in its source";
+  std::vector<std::string> lines;
+  std::istringstream helpLines(help.out);
+  for (std::string line; std::getline(helpLines, line);) lines.push_back(line);
+  for (const std::string& option : options) {
+    int found = 0;
+    for (const std::string& line : lines) {
+      for (const std::string& start : {"  " + option, "  -h, " + option}) {
+        if (line.rfind(start, 0) == 0 && (line.size() == start.size() || line[start.size()] == ' ')) {
+          ++found;
+          EXPECT_LE(line.size(), 100u) << line;
+        }
+      }
+    }
+    EXPECT_EQ(found, 1) << option << " needs one line of its own in --help:\n" << help.out;
+    std::string escaped;
+    for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(escaped), std::string::npos) << option << " is not in the manual page";
+  }
+}
+
+TEST_F(FarestageCli, RenderIconWithoutADisplaySaysSo) {
+  const std::string png = (dir / "icon.png").string();
+  // X11 with no server to reach: SDL must not find some other display.
+  Result r = RunWithEnvironment({"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
+                                {"--render-icon", "32", png});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--render-icon needs a display"), std::string::npos) << r.err;
+  EXPECT_FALSE(fsys::exists(png));
 }
 
 TEST_F(FarestageCli, TheDemoPrintsAReadableAccount) {

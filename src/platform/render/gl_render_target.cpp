@@ -98,6 +98,17 @@ void GlSceneTarget::BlitToWindow(int windowWidthPx, int windowHeightPx) const {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+std::vector<std::uint8_t> GlSceneTarget::ReadRgba() const {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
+  if (!m_fbo || pixels.empty()) return {};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return pixels;
+}
+
 GlShadowMap::~GlShadowMap() { Release(); }
 
 void GlShadowMap::Release() {

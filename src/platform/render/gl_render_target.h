@@ -6,6 +6,9 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace fs {
 
 class GlSceneTarget {
@@ -22,6 +25,9 @@ class GlSceneTarget {
   void BindForDrawing() const;
   // Resolves (if multisampled) and stretches the picture onto the window.
   void BlitToWindow(int windowWidthPx, int windowHeightPx) const;
+  // The resolved picture (valid after BlitToWindow), WidthPx() * HeightPx()
+  // RGBA pixels, bottom row first as GL stores them.
+  [[nodiscard]] std::vector<std::uint8_t> ReadRgba() const;
 
   [[nodiscard]] int WidthPx() const { return m_width; }
   [[nodiscard]] int HeightPx() const { return m_height; }

@@ -317,4 +317,21 @@ bool GlRenderer::SaveScreenshotPng(const std::string& path) {
   return WritePngRgba(path, w, h, flipped);
 }
 
+std::vector<std::uint8_t> GlRenderer::ReadSceneRgba(int& widthPx, int& heightPx) const {
+  widthPx = m_target.WidthPx();
+  heightPx = m_target.HeightPx();
+  std::vector<std::uint8_t> pixels = m_target.ReadRgba();
+  if (pixels.empty()) {
+    widthPx = heightPx = 0;
+    return {};
+  }
+  std::vector<std::uint8_t> flipped(pixels.size());
+  const std::size_t rowBytes = static_cast<std::size_t>(widthPx) * 4;
+  for (int y = 0; y < heightPx; ++y)
+    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(y)), rowBytes,
+                flipped.begin() + static_cast<std::ptrdiff_t>(rowBytes * static_cast<std::size_t>(heightPx - 1 - y)));
+  for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  return flipped;
+}
+
 }  // namespace fs

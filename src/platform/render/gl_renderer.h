@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/gl_render_target.h"
 #include "platform/render/gl_shader.h"
@@ -29,6 +30,10 @@ class GlRenderer final : public Renderer {
 
   void Render(const RenderFrame& frame, int widthPx, int heightPx) override;
   [[nodiscard]] bool SaveScreenshotPng(const std::string& path) override;
+  // The 3D view of the last Render at the scene target's size, before it was
+  // stretched onto the window and before any UI: RGB as drawn, alpha 255,
+  // top row first. Lets a picture larger than the window be taken.
+  [[nodiscard]] std::vector<std::uint8_t> ReadSceneRgba(int& widthPx, int& heightPx) const;
 
  private:
   GlRenderer() = default;
