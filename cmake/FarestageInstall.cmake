@@ -31,13 +31,13 @@ set(FS_SCREENSHOT_BASE_URL "${fs_site}/screenshots" CACHE STRING "Where the meta
 # The program finds its data from its own location: the relative path from
 # the installed bin/ to share/farestage/ holds under any prefix or DESTDIR.
 file(RELATIVE_PATH FS_DATA_FROM_BIN "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/farestage")
-if(TARGET fs_scenes)
+if(TARGET fs_scene_data)
   set(fs_data_defs FS_DATA_FROM_BIN="${FS_DATA_FROM_BIN}")
   if(FS_FIND_SOURCE_DATA)
     list(APPEND fs_data_defs FS_SOURCE_DATA_DIR="${CMAKE_SOURCE_DIR}/assets")
   endif()
   set_source_files_properties(${CMAKE_SOURCE_DIR}/src/scenes/data_location.cpp
-    TARGET_DIRECTORY fs_scenes PROPERTIES COMPILE_DEFINITIONS "${fs_data_defs}")
+    TARGET_DIRECTORY fs_scene_data PROPERTIES COMPILE_DEFINITIONS "${fs_data_defs}")
 endif()
 
 if(NOT TARGET farestage)
