@@ -121,7 +121,13 @@ int HeadlessRunner::Run() {
     int code = RunResult{outcome, message}.ExitCode();
     if (!message.empty()) Complain(message);
     trace.Emit("summary", std::string(OutcomeName(outcome)), int64_t(code));
-    if (!trace.OutputOk()) Complain("the trace could not be written in full");
+    // A trace cut short is a file that could not be written: whoever reads
+    // it must not take the run for a success.
+    if (!trace.OutputOk()) {
+      const std::string& path = *m_options.tracePath;
+      Complain((path == "-" ? std::string("standard output") : path) + ": the trace could not be written in full");
+      return 2;
+    }
     return code;
   };
 

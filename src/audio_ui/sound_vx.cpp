@@ -11,9 +11,9 @@ SOUND_VX* SOUND_VX::Instance() {
     engine.MarkPersistent(found->Object());
     return found;
   }
-  // A detached manager: no object, no clips, so every call does nothing.
-  static thread_local std::shared_ptr<SOUND_VX> silent;
-  silent = std::make_shared<SOUND_VX>();
+  // A detached manager: no object, no clips, so every call does nothing. It
+  // is made once and kept: a caller may still hold the one it got last time.
+  static thread_local std::shared_ptr<SOUND_VX> silent = std::make_shared<SOUND_VX>();
   return silent.get();
 }
 

@@ -89,6 +89,20 @@ bool Level::OnRoad(fs::Vec3 p, float margin) const {
   });
 }
 
+float Level::RunOnM(const RoadSegment& segment, fs::Vec3 end) const {
+  constexpr float kStraightRunOnM = 0.3f;
+  constexpr float kStraightCos = 0.9397f;  // within 20 degrees
+  const fs::Vec3 dir = fs::Normalize(fs::Vec3{segment.to.x - segment.from.x, 0, segment.to.z - segment.from.z});
+  for (const RoadSegment& other : road) {
+    if (&other == &segment) continue;
+    const bool joins = fs::Distance(other.from, end) < 0.05f || fs::Distance(other.to, end) < 0.05f;
+    if (!joins) continue;
+    const fs::Vec3 otherDir = fs::Normalize(fs::Vec3{other.to.x - other.from.x, 0, other.to.z - other.from.z});
+    if (std::fabs(fs::Dot(dir, otherDir)) > kStraightCos) return kStraightRunOnM;
+  }
+  return segment.widthM / 2;
+}
+
 const Level* LevelSet::Find(int number) const {
   if (number < 1 || number > static_cast<int>(levels.size())) return nullptr;
   return &levels[static_cast<size_t>(number - 1)];

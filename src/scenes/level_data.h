@@ -179,6 +179,12 @@ struct Level {
   float RouteSeconds() const;
   // Whether p lies on some road segment with `margin` to spare.
   bool OnRoad(fs::Vec3 p, float margin = 0) const;
+  // How far the slab of `segment` (one of `road`) runs on past its end `end`:
+  // half its width where it meets a segment at an angle, so that the joint is
+  // closed at the outside of the corner, but only a little where the next
+  // segment carries straight on. A long run-on over a neighbour that climbs or
+  // falls would stand up from that neighbour's surface as a ledge.
+  float RunOnM(const RoadSegment& segment, fs::Vec3 end) const;
 };
 
 struct LevelSet {

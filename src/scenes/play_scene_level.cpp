@@ -50,25 +50,6 @@ fs::SceneObject MarkZone(fs::Engine& e, fs::SceneObject zone, std::string name, 
   return mark;
 }
 
-// How far a slab runs on past its end `end`: half its width where it meets a
-// segment at an angle, so that the joint is closed at the outside of the
-// corner, but only a little where the next segment carries straight on. A long
-// run-on over a neighbour that climbs or falls would stand up from that
-// neighbour's surface as a ledge (a wide flat slab over a ramp, say).
-float RunOn(const Level& level, const RoadSegment& segment, fs::Vec3 end) {
-  constexpr float kStraightRunOnM = 0.3f;
-  constexpr float kStraightCos = 0.9397f;  // within 20 degrees
-  const fs::Vec3 dir = fs::Normalize(fs::Vec3{segment.to.x - segment.from.x, 0, segment.to.z - segment.from.z});
-  for (const RoadSegment& other : level.road) {
-    if (&other == &segment) continue;
-    const bool joins = fs::Distance(other.from, end) < 0.05f || fs::Distance(other.to, end) < 0.05f;
-    if (!joins) continue;
-    const fs::Vec3 otherDir = fs::Normalize(fs::Vec3{other.to.x - other.from.x, 0, other.to.z - other.from.z});
-    if (std::fabs(fs::Dot(dir, otherDir)) > kStraightCos) return kStraightRunOnM;
-  }
-  return segment.widthM / 2;
-}
-
 void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool raised) {
   int index = 0;
   for (const RoadSegment& segment : level.road) {
@@ -76,8 +57,8 @@ void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool rai
     const fs::Vec3 d = segment.to - segment.from;
     const float flat = std::sqrt(d.x * d.x + d.z * d.z);
     const float slopeLength = std::sqrt(flat * flat + d.y * d.y);
-    const float runOnStart = RunOn(level, segment, segment.from);
-    const float runOnEnd = RunOn(level, segment, segment.to);
+    const float runOnStart = level.RunOnM(segment, segment.from);
+    const float runOnEnd = level.RunOnM(segment, segment.to);
     const float length = slopeLength + runOnStart + runOnEnd;
     const fs::Quat turn =
         fs::Quat::Euler({std::atan2(-d.y, flat) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg, 0});

@@ -168,6 +168,19 @@ TEST_F(FarestageCli, RenderIconWithoutADisplaySaysSo) {
   EXPECT_FALSE(fsys::exists(png));
 }
 
+TEST_F(FarestageCli, ATraceThatCannotBeWrittenInFullExitsTwo) {
+  // The device takes the open and refuses every write. Even a run whose script
+  // fails reports the unwritable trace, the larger fault.
+  if (!fsys::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* text : {"wait 0.5\n", "wait 0.5\nexpect prefs Coins 100\n"}) {
+    Result r = Run({"--headless", "--script", Script(text), "--trace", "/dev/full"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("/dev/full: the trace could not be written in full"), std::string::npos) << r.err;
+  }
+  Result frames = Run({"--headless", "--frames", "3", "--trace", "/dev/full"});
+  EXPECT_EQ(frames.code, 2) << frames.err;
+}
+
 TEST_F(FarestageCli, TheDemoPrintsAReadableAccount) {
   Result demo = Run({"--demo"});
   EXPECT_EQ(demo.code, 0) << demo.err;

@@ -100,6 +100,9 @@ TEST(SoundManager, WithNoManagerAnywhereInstanceIsSilentAndLaterFindsARealOne) {
   ASSERT_NE(none, nullptr);
   none->PlayHorn_VX();  // nothing to play, nothing crashes
   none->StopSuccess();
+  // A second call hands out the same stand-in: the first stays usable.
+  EXPECT_EQ(SOUND_VX::Instance(), none);
+  none->PlayFailure_VX();
   fs::SceneObject obj = f.engine().CreateObject("late");
   obj.AddComponent<fs::AudioSource>();
   SOUND_VX* real = obj.AddComponent<SOUND_VX>();

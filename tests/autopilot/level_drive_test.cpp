@@ -35,22 +35,9 @@ float OffRoadBy(const scenes::Level& level, SceneObject bus) {
   return worst;
 }
 
-// How far a slab runs on past one end: half its width, to close a corner, but
-// only a little where the next slab carries straight on, since a slab running
-// on over a ramp's neighbour would stand up from it as a ledge.
-float RunOn(const scenes::Level& level, const scenes::RoadSegment& r, Vec3 end) {
-  const Vec3 dir = Normalize(Vec3{r.to.x - r.from.x, 0, r.to.z - r.from.z});
-  for (const scenes::RoadSegment& o : level.road) {
-    if (&o == &r) continue;
-    const bool joins = Distance(o.from, end) < 0.05f || Distance(o.to, end) < 0.05f;
-    const Vec3 od = Normalize(Vec3{o.to.x - o.from.x, 0, o.to.z - o.from.z});
-    if (joins && std::fabs(Dot(dir, od)) > std::cos(20.0f * kDegToRad)) return 0.3f;
-  }
-  return r.widthM / 2;
-}
-
+// The road as the level scene lays it, run-on past each end included.
 void BuildRoad(DriveScene& s, const scenes::Level& level) {
-  for (const scenes::RoadSegment& r : level.road) s.Road(r.from, r.to, r.widthM, RunOn(level, r, r.from), RunOn(level, r, r.to));
+  for (const scenes::RoadSegment& r : level.road) s.Road(r.from, r.to, r.widthM, level.RunOnM(r, r.from), level.RunOnM(r, r.to));
 }
 
 struct LevelCase {

@@ -200,4 +200,23 @@ TEST(LevelGeometry, RoadStripsAndBoxes) {
   EXPECT_FALSE(box.Contains({100, 3.1f, 0}));
 }
 
+TEST(LevelGeometry, SlabsRunOnFarAtCornersAndLittleWhereTheRoadGoesStraightOn) {
+  // An L: 8 m wide along +x, a 6 m wide turn to +z at (40,0,0), then straight
+  // on along +z (a ramp) to its end.
+  scenes::Level level;
+  level.road = {{{0, 0, 0}, {40, 0, 0}, 8}, {{40, 0, 0}, {40, 0, 30}, 6}, {{40, 0, 30}, {40, 4, 60}, 6}};
+  const auto& r = level.road;
+  struct Case {
+    size_t segment;
+    fs::Vec3 end;
+    float runOnM;
+  };
+  for (const Case& c : {Case{0, {0, 0, 0}, 4},  // a loose end: half the width
+                        Case{0, {40, 0, 0}, 4}, Case{1, {40, 0, 0}, 3},  // the corner
+                        Case{1, {40, 0, 30}, 0.3f}, Case{2, {40, 0, 30}, 0.3f},  // straight on, onto a ramp
+                        Case{2, {40, 4, 60}, 3}}) {
+    EXPECT_NEAR(level.RunOnM(r[c.segment], c.end), c.runOnM, 1e-4) << "segment " << c.segment;
+  }
+}
+
 }  // namespace

@@ -118,9 +118,11 @@ class Behaviour : public Component {
 
 // Ref<T>: a component handle that may outlive its component. Get() gives
 // nullptr once the component's object is destroyed. Through operator-> a dead
-// Ref reaches a fresh, detached stand-in, so a write through a stale Ref
-// changes nothing in any scene (the game's own code relies on that when a
-// controller outlives its scene).
+// Ref reaches a detached stand-in, so a write through a stale Ref changes
+// nothing in any scene (the game's own code relies on that when a controller
+// outlives its scene). The stand-in is made on the first such use and kept
+// for the life of the Ref (its copies share it), so `ref->Set(ref->Get() + 1)`
+// reads and writes one live object. Main thread only, like the components.
 template <class T>
 class Ref {
  public:
@@ -131,7 +133,8 @@ class Ref {
   explicit operator bool() const { return Get() != nullptr; }
   T* operator->() const {
     if (T* p = Get()) return p;
-    return &Detached();
+    if (!m_standIn) m_standIn = std::make_shared<T>();
+    return m_standIn.get();
   }
   T& operator*() const { return *operator->(); }
   bool operator==(const Ref& o) const { return Get() == o.Get(); }
@@ -139,12 +142,8 @@ class Ref {
   const std::shared_ptr<T>& Shared() const { return m_ptr; }
 
  private:
-  static T& Detached() {
-    static thread_local std::shared_ptr<T> stub;
-    stub = std::make_shared<T>();
-    return *stub;
-  }
   std::shared_ptr<T> m_ptr;
+  mutable std::shared_ptr<T> m_standIn;
 };
 
 }  // namespace fs

@@ -77,6 +77,42 @@ TEST(Lifecycle, HiddenObjectsWakeWhenFirstShownAndChildrenFollowParents) {
   EXPECT_EQ(Without(log, "Update"), (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.Start"}));
 }
 
+// A component with a value read and written through its handle.
+struct Counter : Behaviour {
+  int value = 0;
+  int Get() const { return value; }
+  void Set(int v) { value = v; }
+};
+
+TEST(Ref, ADeadReferenceKeepsOneStandInForItsLife) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject object = e.CreateObject("counter");
+  Ref<Counter> ref = object.AddComponent<Counter>();
+  ref->Set(5);
+  object.Destroy();
+  f.Step();
+  ASSERT_EQ(ref.Get(), nullptr);
+
+  // Two uses in one expression reach the same stand-in: the first is not
+  // freed by the second (AddressSanitizer would report the write).
+  ref->Set(ref->Get() + 1);
+  ref->Set(ref->Get() + 1);
+  EXPECT_EQ(ref->Get(), 2);
+  Counter& held = *ref;
+  ref->Set(7);
+  EXPECT_EQ(held.value, 7);
+  // A copy shares it; another dead reference has its own; none is the dead
+  // component, and the live scene holds no counter.
+  Ref<Counter> copy = ref;
+  EXPECT_EQ(copy->Get(), 7);
+  Ref<Counter> other(ref.Shared());
+  EXPECT_EQ(other->Get(), 0);
+  EXPECT_NE(&*other, &*ref);
+  EXPECT_EQ(ref.Shared()->value, 5);
+  EXPECT_EQ(e.FindObjectOfType<Counter>(true), nullptr);
+}
+
 TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndHandlesStaySafe) {
   EngineFixture f;
   Engine& e = f.engine();
