@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "autopilot/level_route_source.h"
+#include "menus/privacy_check.h"
 #include "platform/engine/engine.h"
 #include "platform/net/http_client.h"
 #include "platform/net/null_http_service.h"
@@ -106,6 +107,13 @@ void GameServices::Install(Engine& engine) {
     m_analytics->Update(engine.GetTime().RealTime());
     http->Poll();
   });
+}
+
+void StartAtScene(Engine& engine, int buildIndex) {
+  if (PrivacyCheck* gate = engine.FindObjectOfType<PrivacyCheck>(/*includeHidden=*/true))
+    gate->StartAtScene(buildIndex);
+  else
+    engine.LoadScene(buildIndex);
 }
 
 bool GameServices::RegisterScenes(Engine& engine) {

@@ -84,4 +84,11 @@ class GameServices {
   VehicleControls m_controls;
 };
 
+// Loads build scene `buildIndex` after the first scene, which must already
+// be loaded, as the --start-scene developer option asks. The first scene's
+// consent gate still stands in front: it asks for consent when the saves
+// hold none and initialises the advertising SDK before the scene loads.
+// Fixture scenes without a gate load the scene directly.
+void StartAtScene(Engine& engine, int buildIndex);
+
 }  // namespace fs::app

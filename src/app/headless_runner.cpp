@@ -142,7 +142,7 @@ int HeadlessRunner::Run() {
     trace.Emit("fail", "start", message);
     return finish(RunOutcome::Failed, message);
   }
-  if (m_options.startScene && *m_options.startScene != 0) engine.LoadScene(*m_options.startScene);
+  if (m_options.startScene && *m_options.startScene != 0) StartAtScene(engine, *m_options.startScene);
   // The first frame has no time step; it runs every Awake and Start.
   engine.Frame();
 

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
           // The menu applies the stored graphics setting when it starts;
           // starting past it must not leave the level on the default.
           engine.GetScreen().SetQualityLevel(engine.Prefs().GetInt(prefs::kQualitySetting) + 1);
-          engine.LoadScene(*options.headless.startScene);
+          fs::app::StartAtScene(engine, *options.headless.startScene);
         }
         return nullptr;
       });

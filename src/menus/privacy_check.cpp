@@ -54,7 +54,17 @@ fs::Sequence PrivacyCheck::LoadNextSceneCo() {
   LoadingPanel.SetActive(true);
   AdsManager::Instance()->InitializeAdSdk(/*IsAdsPersonalizationAllowed=*/false);
   co_await fs::WaitReal(TimeToLoadNextScene);
-  GetEngine().LoadScene(1);
+  GetEngine().LoadScene(m_nextScene);
+}
+
+void PrivacyCheck::StartAtScene(int buildIndex) {
+  m_nextScene = buildIndex;
+  if (GetEngine().Prefs().GetString(prefs::kIsPrivacyAccepted) != prefs::kYes) return;
+  // What LoadNextSceneCo does, at once: the SDK is still initialised here,
+  // and only here, before any scene asks it for an advertisement.
+  m_loading = true;
+  AdsManager::Instance()->InitializeAdSdk(/*IsAdsPersonalizationAllowed=*/false);
+  GetEngine().LoadScene(m_nextScene);
 }
 
 void PrivacyCheck::ShowPrivacyPolicy() { AdsManager::Instance()->ShowPrivacyPolicy(); }

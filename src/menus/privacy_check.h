@@ -9,6 +9,7 @@
 // the consent panel when "IsPrivacyAccepted" is anything but "Yes". The
 // loading step shows the loading panel, initialises the SDK without waiting
 // for it, and loads build scene 1 after TimeToLoadNextScene real seconds.
+// A developer start may name another scene to load (StartAtScene).
 
 #include <string_view>
 
@@ -36,6 +37,14 @@ class PrivacyCheck : public fs::Behaviour {
   fs::Sequence StartUp();
   fs::Sequence LoadNextSceneCo();
 
+  // A developer start (--start-scene): build scene `buildIndex` takes the
+  // menu's place behind the gate. With the terms already accepted the gate
+  // goes on at once, without its waits: it initialises the SDK and loads
+  // that scene. Otherwise it asks for consent first, as on every start, and
+  // loads that scene once the player accepts. Call before the first frame.
+  void StartAtScene(int buildIndex);
+
  private:
   bool m_loading = false;
+  int m_nextScene = 1;
 };

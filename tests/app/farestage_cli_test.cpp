@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -179,6 +180,69 @@ TEST_F(FarestageCli, ATraceThatCannotBeWrittenInFullExitsTwo) {
   }
   Result frames = Run({"--headless", "--frames", "3", "--trace", "/dev/full"});
   EXPECT_EQ(frames.code, 2) << frames.err;
+}
+
+// The scene and ad events of a trace, in order ("scene PlayScene", "ad
+// sdk.initialize", "show PrivacyPanel").
+std::vector<std::string> GateEvents(const std::string& trace) {
+  std::vector<std::string> out;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* kind : {"scene", "ad", "show"}) {
+      const std::string key = std::string("\"kind\":\"") + kind + "\",\"name\":\"";
+      const size_t at = line.find(key);
+      if (at == std::string::npos) continue;
+      const size_t from = at + key.size();
+      const std::string name = line.substr(from, line.find('"', from) - from);
+      if (std::string(kind) == "show" && name != "PrivacyPanel") continue;
+      if (std::string(kind) == "ad" && name.rfind("sdk.", 0) != 0 && name != "banner.show") continue;
+      out.push_back(std::string(kind) + " " + name);
+    }
+  }
+  return out;
+}
+
+TEST_F(FarestageCli, AStartInALaterSceneStillPassesTheConsentGate) {
+  // Saves that chose parking level 1, with and without the terms accepted.
+  const std::string chosen = "prefs int Bus1IsLocked 1\nprefs int CurrentModeQZ 2\nprefs int SelectedLevel 1\n";
+  const std::string trace = (dir / "t.jsonl").string();
+  auto saves = [&](const std::string& name, const std::string& extra) {
+    const std::string path = (dir / name).string();
+    Result setup = Run({"--headless", "--prefs", path, "--script", Script(chosen + extra + "quit\n")});
+    EXPECT_EQ(setup.code, 0) << setup.err;
+    return path;
+  };
+
+  // No consent yet: the gate asks first, and the level loads only after the
+  // accept, behind the SDK's initialisation; the menu is never loaded.
+  const std::string fresh = saves("fresh.db", "");
+  Result waiting = Run({"--headless", "--prefs", fresh, "--start-scene", "2", "--trace", trace, "--script",
+                        Script("wait 20\nexpect shown PrivacyPanel\nexpect prefs IsPrivacyAccepted No\n")});
+  EXPECT_EQ(waiting.code, 0) << waiting.err;
+  EXPECT_EQ(GateEvents(Slurp(trace)), (std::vector<std::string>{"scene FirstScene", "show PrivacyPanel"}));
+
+  Result accepted = Run({"--headless", "--prefs", fresh, "--start-scene", "2", "--trace", trace, "--script",
+                         Script("until show PrivacyPanel 10\nclick AcceptBtn\nuntil scene PlayScene 30\n"
+                                "until show VXInstructionPanel 2\n")});
+  EXPECT_EQ(accepted.code, 0) << accepted.err;
+  std::vector<std::string> events = GateEvents(Slurp(trace));
+  ASSERT_GE(events.size(), 5u) << Slurp(trace);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
+            (std::vector<std::string>{"scene FirstScene", "show PrivacyPanel", "ad sdk.initialize",
+                                      "ad sdk.initialized", "scene PlayScene"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "scene MainScene"), 0);
+
+  // Accepted before: no panel, the SDK is initialised and the level follows
+  // on the next frame.
+  const std::string known = saves("known.db", "prefs text IsPrivacyAccepted Yes\n");
+  Result direct = Run({"--headless", "--prefs", known, "--start-scene", "2", "--trace", trace, "--script",
+                       Script("until show VXInstructionPanel 2\n")});
+  EXPECT_EQ(direct.code, 0) << direct.err;
+  events = GateEvents(Slurp(trace));
+  ASSERT_GE(events.size(), 3u) << Slurp(trace);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3),
+            (std::vector<std::string>{"scene FirstScene", "ad sdk.initialize", "scene PlayScene"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "show PrivacyPanel"), 0);
 }
 
 TEST_F(FarestageCli, TheDemoPrintsAReadableAccount) {
