@@ -67,6 +67,12 @@ class BannerAd {
   // Destroys the view if there is one and forgets it.
   void DestroyBanner();
 
+  // Where this slot's banner sits on a screen of that size, shown or not:
+  // the space every screen keeps free for it.
+  [[nodiscard]] fs::ads::ScreenRect PlacementOn(fs::Vec2 screenSize) const {
+    return fs::ads::PlaceBanner(GetBannerAdSize(), GetBannerPosition(), screenSize);
+  }
+
  private:
   [[nodiscard]] fs::ads::AdSize GetBannerAdSize() const;
   [[nodiscard]] fs::ads::AdPosition GetBannerPosition() const;

@@ -28,6 +28,25 @@ bool ParseSize(std::string_view s, int& width, int& height) {
   return true;
 }
 
+// "X,Y@FRAME" joined by '+'.
+bool ParseClicks(std::string_view s, std::vector<AppOptions::Click>& out) {
+  while (!s.empty()) {
+    size_t plus = s.find('+');
+    std::string_view one = s.substr(0, plus);
+    size_t comma = one.find(','), at = one.find('@');
+    AppOptions::Click c;
+    if (comma == std::string_view::npos || at == std::string_view::npos || at < comma) return false;
+    if (!ParseNumber(one.substr(0, comma), c.x) || !ParseNumber(one.substr(comma + 1, at - comma - 1), c.y) ||
+        !ParseNumber(one.substr(at + 1), c.frame) || c.x < 0 || c.y < 0 || c.frame < 1)
+      return false;
+    out.push_back(c);
+    if (plus == std::string_view::npos) break;
+    s = s.substr(plus + 1);
+    if (s.empty()) return false;
+  }
+  return !out.empty();
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -50,6 +69,8 @@ std::string HelpText() {
          "  --start-scene N       load build scene N (0, 1 or 2) right after the first scene\n"
          "  --press NAME@FRAME    press the button of the shown object NAME after FRAME frames\n"
          "  --profile N           print the mean frame time every N frames\n"
+         "  --click X,Y@FRAME     click the mouse at window pixel X,Y after FRAME frames\n"
+         "                        (several joined by +)\n"
          "\n"
          "Headless (no window, no sound, a simulated clock):\n"
          "  --headless            run the game without a window\n"
@@ -62,6 +83,8 @@ std::string HelpText() {
          "  --demo                play the demo scenario and tell it in words\n"
          "\n"
          "Other:\n"
+         "  --layout-check        visit every screen headless and list what covers a button\n"
+         "                        or a text (with --size WxH: at that window size)\n"
          "  --render-icon SIZE FILE  draw the game's icon, SIZE pixels square, into the PNG FILE\n"
          "  --version             print the version and exit\n"
          "  -h, --help            print this help and exit\n"
@@ -76,6 +99,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   bool headless = false;
   bool version = false;
   bool help = false;
+  bool layoutCheck = false;
   std::set<std::string_view> seen;
   auto fail = [](std::string message) { return OptionsResult{std::nullopt, std::move(message)}; };
 
@@ -100,6 +124,10 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       help = true;
     } else if (arg == "--fullscreen") {
       o.fullscreen = true;
+    } else if (arg == "--layout-check") {
+      layoutCheck = true;
+    } else if (arg == "--click") {
+      if (!value(v) || !ParseClicks(v, o.clicks)) return fail("--click needs X,Y@FRAME (FRAME 1 or more), several joined by +");
     } else if (arg == "--fixed-step") {
       o.fixedStep = true;
     } else if (arg == "--press") {
@@ -161,6 +189,13 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     o.mode = AppMode::Version;
     return {o, {}};
   }
+  if (layoutCheck) {
+    for (std::string_view arg : seen)
+      if (arg.starts_with("--") && arg != "--layout-check" && arg != "--size")
+        return fail("--layout-check takes only --size");
+    o.mode = AppMode::LayoutCheck;
+    return {o, {}};
+  }
   if (!o.iconPath.empty()) {
     if (args.size() != 3) return fail("--render-icon takes no other option");
     o.mode = AppMode::RenderIcon;
@@ -179,7 +214,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   }
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
-  for (std::string_view only : {"--size", "--fixed-step", "--press"})
+  for (std::string_view only : {"--size", "--fixed-step", "--press", "--click"})
     if (seen.contains(only) && (headless || h.demo || h.frames)) return fail(std::string(only) + " needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {

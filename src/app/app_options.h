@@ -8,6 +8,7 @@
 //   farestage --headless --frames N                N frames, then exit 0
 //   farestage --demo [--trace FILE|-] ...          the demo scenario, told in words
 //   farestage --render-icon SIZE FILE              the game's icon as a PNG
+//   farestage --layout-check [--size WxH]          audits every screen's layout
 //   farestage --version | --help
 // --frames and --demo imply --headless. Every option is given at most once.
 // HelpText() lists every option on a line of its own; keep it (and the
@@ -18,10 +19,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs::app {
 
-enum class AppMode { Window, Headless, Version, Help, RenderIcon };
+enum class AppMode { Window, Headless, LayoutCheck, Version, Help, RenderIcon };
 
 struct HeadlessOptions {
   std::optional<std::string> prefsPath;   // none: a fresh store in memory
@@ -59,6 +61,14 @@ struct AppOptions {
   // --render-icon SIZE FILE: the icon's edge in pixels and where it goes.
   int iconSizePx = 0;
   std::string iconPath;
+  // Window only: mouse clicks at window pixels, each pressed after its
+  // frame and released one frame later (--click X,Y@FRAME[+X,Y@FRAME...]),
+  // through the same input path as the player's mouse.
+  struct Click {
+    int x = 0, y = 0;
+    int frame = 0;
+  };
+  std::vector<Click> clicks;
 };
 
 struct [[nodiscard]] OptionsResult {

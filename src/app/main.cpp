@@ -10,6 +10,7 @@
 #include "app/game_services.h"
 #include "app/headless_runner.h"
 #include "app/icon_render.h"
+#include "app/layout_check.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
 #include "state/prefs_keys.h"
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
       return 0;
     case fs::app::AppMode::RenderIcon:
       return fs::app::RenderIcon(options.iconSizePx, options.iconPath);
+    case fs::app::AppMode::LayoutCheck: {
+      fs::app::LayoutCheckResult result = fs::app::RunLayoutCheck(options.widthPx, options.heightPx, stdout);
+      return result.Ok() ? 0 : 1;
+    }
     case fs::app::AppMode::Headless: {
       fs::app::HeadlessRunner runner(options.headless, fs::app::DefaultGameCatalog());
       return runner.Run();
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
       window.fixedStep = options.fixedStep;
       window.pressObject = options.pressObject;
       window.pressFrame = options.pressFrame;
+      for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
       if (options.screenshotPath) {
         window.screenshotPath = *options.screenshotPath;
         window.frames = static_cast<int>(*options.headless.frames);

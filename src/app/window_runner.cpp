@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/touch_overlay.h"
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/audio/mixer_audio_output.h"
 #include "platform/engine/engine.h"
@@ -11,6 +12,7 @@
 #include "platform/render/window.h"
 #include "platform/ui/imgui_ui_painter.h"
 #include "platform/ui/scene_ui.h"
+#include "platform/ui/ui_scale.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "platform/vehicle/vehicle_registry.h"
 
@@ -20,17 +22,6 @@ namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr double kFixedStepSeconds = 1.0 / 60.0;
-
-// Ids of the runner's own UI, far above the scene's buttons.
-enum : uint64_t {
-  kIdAdClose = 1ull << 40,
-  kIdAdEarn,
-  kIdLeft,
-  kIdRight,
-  kIdAccelerate,
-  kIdBrake,
-  kIdWheel,
-};
 
 bool Held(const fs::UiInteraction& ui, uint64_t id) {
   for (uint64_t h : ui.held)
@@ -71,37 +62,6 @@ void AddAdElements(fs::ads::AdsSdk* ads, std::vector<fs::UiElement>& out, fs::Ve
     if (shown->format != fs::ads::AdFormat::Interstitial && !shown->rewardEarned)
       out.push_back(Box(kIdAdEarn, {canvas.x / 2 - 160, canvas.y - 160, 320, 90}, {0.1f, 0.5f, 0.2f, 1},
                         "Watch to the end", top + 2));
-  }
-}
-
-// On-screen driving controls for the scheme in use, while a bus is in play.
-// Where the level shows its own pad for a control (SteerLeft, SteerRight,
-// Brake, Accelerate), the control lies over that pad, unpainted, so the
-// player sees one set of pads and presses the one they see; a control with no
-// pad shown is painted at a default place.
-void AddDrivingControls(fs::Engine& engine, const fs::VehicleControls& controls, std::vector<fs::UiElement>& out,
-                        fs::Vec2 canvas) {
-  const int order = 1 << 19;
-  const fs::Color pad{0.1f, 0.1f, 0.1f, 0.45f};
-  auto control = [&](uint64_t id, const char* padName, fs::Rect fallback, const char* label, float fontSize) {
-    fs::SceneObject shown = engine.Find(padName);
-    if (shown.IsAlive())
-      out.push_back(Box(id, fs::CanvasRectOf(shown, canvas), {0, 0, 0, 0}, "", order, fontSize));
-    else
-      out.push_back(Box(id, fallback, pad, label, order, fontSize));
-  };
-  control(kIdAccelerate, "Accelerate", {canvas.x - 170, canvas.y - 230, 140, 200}, "GO", 28);
-  control(kIdBrake, "Brake", {canvas.x - 330, canvas.y - 170, 140, 140}, "BRAKE", 22);
-  switch (controls.Scheme()) {
-    case fs::ControlScheme::Buttons:
-      control(kIdLeft, "SteerLeft", {30, canvas.y - 170, 140, 140}, "<", 48);
-      control(kIdRight, "SteerRight", {190, canvas.y - 170, 140, 140}, ">", 48);
-      break;
-    case fs::ControlScheme::SteeringWheel:
-      out.push_back(Box(kIdWheel, {30, canvas.y - 290, 260, 260}, pad, "WHEEL", order, 24));
-      break;
-    case fs::ControlScheme::Tilt:
-      break;
   }
 }
 
@@ -188,13 +148,15 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   fs::UiInteraction lastUi;
   fs::SteadyClock profileClock;
   double profileStart = profileClock.NowSeconds();
-  fs::Vec2 canvas{1280, 720};
   for (;;) {
     const fs::InputState& in = window->PollEvents();
     if (in.quitRequested || engine.GetApplication().QuitRequested()) break;
     if (in.WasPressed(fs::Key::F11)) window->SetFullscreen(!window->IsFullscreen());
     bool screenshot = in.WasPressed(fs::Key::F12);
     int w = window->WidthPx(), h = window->HeightPx();
+    // The layout stretches to the window's shape: anchors and banners are
+    // placed on the canvas the painter scales to this window.
+    const fs::Vec2 canvas = fs::UiScale::ForWindow(w, h).CanvasSize();
     engine.GetScreen().width = w;
     engine.GetScreen().height = h;
 
@@ -227,12 +189,16 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     renderer->Render(fs::BuildRenderFrame(engine), w, h);
     fs::SceneUi ui = fs::CollectSceneUi(engine, canvas);
     std::vector<fs::UiElement> elements = ui.elements;
-    if (driving && !(ads && ads->ShownAd())) AddDrivingControls(engine, *controls, elements, canvas);
+    if (driving && !(ads && ads->ShownAd())) AddTouchControls(engine, ui, elements);
     AddAdElements(ads, elements, canvas);
     lastUi = painter->Draw(elements, in);
     fs::ApplyUiClicks(ui, lastUi);
 
     ++frame;
+    for (const WindowOptions::Click& c : options.clicks) {
+      if (frame == c.frame) window->PushMouseButton(c.x, c.y, true);
+      if (frame == c.frame + 1) window->PushMouseButton(c.x, c.y, false);
+    }
     if (!options.pressObject.empty() && frame == options.pressFrame) PressShown(engine, options.pressObject);
     if (options.profileFrames > 0 && frame % options.profileFrames == 0) {
       double now = profileClock.NowSeconds();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs {
 class Engine;
@@ -34,6 +35,13 @@ struct WindowOptions {
   // frames, as a click would (empty: none).
   std::string pressObject;
   int pressFrame = 0;
+  // Mouse clicks at window pixels: pressed after `frame` frames, released
+  // one frame later, as SDL mouse events, so they take the player's path.
+  struct Click {
+    int x = 0, y = 0;
+    int frame = 0;
+  };
+  std::vector<Click> clicks;
 };
 
 // Installs the game on an engine (services, scenes, first scene) and returns

@@ -67,13 +67,16 @@ void BuildAdsManager(fs::Engine& engine, const GameSettings& settings) {
   for (const BannerSlot& slot : settings.bannerSlots) ads->bannerAd.push_back(Slot(slot));
 
   // The panels ride on the manager's persistent object, above every screen.
-  fs::SceneObject notice = MakePanel(engine, object, "AdMayAppearPanel", UiRect::Full(), colors::kDim);
+  // Both notices can come up over any screen: a near-solid backdrop keeps
+  // the screen behind from showing through their words.
+  const fs::Color backdrop{0.03f, 0.04f, 0.07f, 0.93f};
+  fs::SceneObject notice = MakePanel(engine, object, "AdMayAppearPanel", UiRect::Full(), backdrop);
   MakeText(engine, notice, "AdMayAppearText", UiRect::Centre({0, 0}, {900, 120}), "An advertisement may appear",
            40);
   notice.SetActive(false);
   ads->AdMayAppearPanel = notice;
 
-  fs::SceneObject popup = MakePanel(engine, object, "NoInternetPopup", UiRect::Full(), colors::kDim);
+  fs::SceneObject popup = MakePanel(engine, object, "NoInternetPopup", UiRect::Full(), backdrop);
   fs::SceneObject box = MakePanel(engine, popup, "NoInternetBox", UiRect::Centre({0, 0}, {760, 320}), colors::kPopup);
   MakeText(engine, box, "NoInternetTitle", UiRect::Centre({0, 60}, {700, 80}), "No internet connection", 40);
   MakeText(engine, box, "NoInternetText", UiRect::Centre({0, -50}, {700, 100}),
@@ -103,15 +106,17 @@ void BuildGate(fs::Engine& engine) {
   gate->Object().AddComponent<rewards::RewardDispatch>();
 
   fs::SceneObject privacy = MakePanel(engine, canvas, "PrivacyPanel", UiRect::Full(), colors::kDim);
-  fs::SceneObject box = MakePanel(engine, privacy, "PrivacyBox", UiRect::Centre({0, -40}, {920, 500}), colors::kPopup);
-  MakeText(engine, box, "PrivacyTitle", UiRect::Centre({0, 180}, {860, 70}), "Privacy terms", 44);
-  MakeText(engine, box, "PrivacyText", UiRect::Centre({0, 50}, {860, 170}),
+  // Below the title and clear of the banner slots' corners.
+  fs::SceneObject box = MakePanel(engine, privacy, "PrivacyBox", UiRect::At({0.5f, 0}, {40, 260}, {860, 380}),
+                                  colors::kPopup);
+  MakeText(engine, box, "PrivacyTitle", UiRect::At({0.5f, 1}, {0, -45}, {800, 60}), "Privacy terms", 40);
+  MakeText(engine, box, "PrivacyText", UiRect::Centre({0, 30}, {800, 110}),
            "We use advertising to keep this game free. By accepting you agree to our privacy policy.", 26);
-  fs::SceneObject policy = MakeButton(engine, box, "PrivacyPolicyBtn", UiRect::Centre({-220, -160}, {360, 90}),
+  fs::SceneObject policy = MakeButton(engine, box, "PrivacyPolicyBtn", UiRect::At({0.5f, 0}, {-200, 70}, {340, 86}),
                                       "Privacy policy", {}, colors::kButtonAlt);
   // The policy link is a PrivacyHandler: it binds its own button on start.
   policy.AddComponent<PrivacyHandler>();
-  fs::SceneObject accept = MakeButton(engine, box, "AcceptBtn", UiRect::Centre({220, -160}, {360, 90}), "Accept",
+  fs::SceneObject accept = MakeButton(engine, box, "AcceptBtn", UiRect::At({0.5f, 0}, {200, 70}, {340, 86}), "Accept",
                                       Handler(gate, &PrivacyCheck::AcceptPrivacyAndProceed), colors::kGood);
   auto* pulse = accept.Find("AcceptBtnText").AddComponent<UIActionManager_VX>();
   pulse->actionType = ActionType::ShakeScale;
@@ -119,7 +124,8 @@ void BuildGate(fs::Engine& engine) {
   box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromBottom;
   privacy.SetActive(false);
 
-  fs::SceneObject loading = MakePanel(engine, canvas, "LoadingPanel", UiRect::Full(), colors::kPanel);
+  // Solid: nothing of the consent panel shows through while it loads.
+  fs::SceneObject loading = MakePanel(engine, canvas, "LoadingPanel", UiRect::Full(), {0.06f, 0.08f, 0.14f, 1});
   MakeText(engine, loading, "LoadingText", UiRect::Centre({0, 0}, {800, 100}), "Loading...", 48);
   loading.SetActive(false);
 

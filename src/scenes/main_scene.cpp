@@ -15,7 +15,8 @@ namespace menu_scene {
 
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message, fs::Vec2 boxSize) {
   fs::SceneObject popup = MakePanel(b.engine, b.canvas, name, UiRect::Full(), colors::kDim);
-  fs::SceneObject box = MakePanel(b.engine, popup, name + "Box", UiRect::Centre({0, 0}, boxSize), colors::kPopup);
+  // Right of and below the banner slot in the top left corner.
+  fs::SceneObject box = MakePanel(b.engine, popup, name + "Box", UiRect::Centre({20, -40}, boxSize), colors::kPopup);
   MakeText(b.engine, box, name + "Text", UiRect::At({0.5f, 1}, {0, -90}, {boxSize.x - 60, 120}), message, 34);
   popup.SetActive(false);
   return popup;
@@ -68,8 +69,9 @@ void BuildMainPanel(MenuBuild& b) {
     banner->bannerAdType = type;
     banner->MyAdBtn = button.GetComponent<fs::Button>();
   };
-  view("CPBannerIcon1", CPBannerAd::BannerAdType::Icon, UiRect::At({0, 0.5f}, {90, 110}, {140, 140}));
-  view("CPBannerIcon2", CPBannerAd::BannerAdType::Icon, UiRect::At({0, 0.5f}, {90, -60}, {140, 140}));
+  // Below the banner slot of the top left corner.
+  view("CPBannerIcon1", CPBannerAd::BannerAdType::Icon, UiRect::At({0, 0.5f}, {90, 20}, {140, 140}));
+  view("CPBannerIcon2", CPBannerAd::BannerAdType::Icon, UiRect::At({0, 0.5f}, {90, -140}, {140, 140}));
   view("CPBannerRect", CPBannerAd::BannerAdType::Rect, UiRect::At({1, 0.5f}, {-190, 40}, {320, 250}));
   m->MainP_VX = panel;
 }
@@ -79,7 +81,7 @@ void BuildMainPanel(MenuBuild& b) {
 // graphics options (the chosen one is the uncovered one).
 fs::SceneObject OptionButton(MenuBuild& b, fs::SceneObject parent, const std::string& name, fs::Vec2 at,
                              const std::string& label, std::function<void()> onClick) {
-  return MakeButton(b.engine, parent, name, UiRect::At({0.5f, 0.5f}, at, {240, 80}), label, std::move(onClick),
+  return MakeButton(b.engine, parent, name, UiRect::At({0.5f, 0.5f}, at, {220, 76}), label, std::move(onClick),
                     colors::kButtonAlt, 24);
 }
 
@@ -91,36 +93,38 @@ void BuildSettingsPanel(MenuBuild& b) {
   fs::Engine& e = b.engine;
   Menu* m = b.menu;
   fs::SceneObject panel = MakePanel(e, b.canvas, "SettingP", UiRect::Full(), colors::kDim);
-  fs::SceneObject box = MakePanel(e, panel, "SettingBox", UiRect::Centre({0, 0}, {1000, 600}), colors::kPopup);
+  // Clear of the banner slots (top left, top centre, bottom left) and
+  // below the coin bar.
+  fs::SceneObject box = MakePanel(e, panel, "SettingBox", UiRect::Centre({100, -20}, {820, 570}), colors::kPopup);
   box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromTop;
-  MakeText(e, box, "SettingTitle", UiRect::At({0.5f, 1}, {0, -50}, {900, 70}), "Settings", 44);
+  MakeText(e, box, "SettingTitle", UiRect::At({0.5f, 1}, {0, -45}, {500, 60}), "Settings", 44);
 
-  MakeText(e, box, "ControlsLabel", UiRect::Centre({0, 170}, {900, 50}), "Controls", 28);
+  MakeText(e, box, "ControlsLabel", UiRect::Centre({0, 160}, {760, 44}), "Controls", 28);
   const char* controls[3][2] = {{"Arrow_VX", "Buttons"}, {"Tilt_VX", "Tilt"}, {"Steering_VX", "Wheel"}};
   fs::Ref<fs::Button>* controlFields[3] = {&m->Arrow_VX, &m->Tilt_VX, &m->Steering_VX};
   for (int i = 0; i < 3; ++i) {
-    fs::SceneObject button = OptionButton(b, box, controls[i][0], {float(i - 1) * 280, 100}, controls[i][1],
+    fs::SceneObject button = OptionButton(b, box, controls[i][0], {float(i - 1) * 250, 100}, controls[i][1],
                                           Handler(m, &Menu::SetMobileController_VX, int32_t(i)));
     *controlFields[i] = button.GetComponent<fs::Button>();
     m->ControlHighlights.push_back(CheckBadge(b, button, "ControlHighlights" + std::to_string(i)));
   }
 
-  MakeText(e, box, "SoundLabel", UiRect::Centre({0, 20}, {900, 50}), "Sound", 28);
+  MakeText(e, box, "SoundLabel", UiRect::Centre({0, 20}, {760, 44}), "Sound", 28);
   const char* sounds[2][2] = {{"SoundOn_VX", "On"}, {"SoundOff_VX", "Off"}};
   fs::Ref<fs::Button>* soundFields[2] = {&m->SoundOn_VX, &m->SoundOff_VX};
   for (int i = 0; i < 2; ++i) {
-    fs::SceneObject button = OptionButton(b, box, sounds[i][0], {float(i) * 280 - 140, -50}, sounds[i][1],
+    fs::SceneObject button = OptionButton(b, box, sounds[i][0], {float(i) * 250 - 125, -40}, sounds[i][1],
                                           Handler(m, &Menu::SetSound_VX, int32_t(i)));
     *soundFields[i] = button.GetComponent<fs::Button>();
     m->Highlights_VXSound.push_back(
         CheckBadge(b, button, "Highlights_VXSound" + std::to_string(i)).GetComponent<fs::Image>());
   }
 
-  MakeText(e, box, "GraphicsLabel", UiRect::Centre({0, -120}, {900, 50}), "Graphics", 28);
+  MakeText(e, box, "GraphicsLabel", UiRect::Centre({0, -120}, {760, 44}), "Graphics", 28);
   const char* qualities[3] = {"Low", "Medium", "High"};
   for (int i = 0; i < 3; ++i) {
     fs::SceneObject button = OptionButton(b, box, "VX_QualityButton" + std::to_string(i),
-                                          {float(i - 1) * 280, -190}, qualities[i],
+                                          {float(i - 1) * 250, -180}, qualities[i],
                                           Handler(m, &Menu::SetGraphics_VX, int32_t(i)));
     m->VX_QualityButton.push_back(button.GetComponent<fs::Button>());
     fs::SceneObject cover =
@@ -128,7 +132,7 @@ void BuildSettingsPanel(MenuBuild& b) {
     m->Highlights_VxGraphics.push_back(cover.GetComponent<fs::Image>());
   }
 
-  MakeButton(e, box, "SettingBackBtn", UiRect::At({1, 1}, {-70, -50}, {100, 70}), "Back",
+  MakeButton(e, box, "SettingBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
              Handler(m, &Menu::onCLICKSBack), colors::kBad, 22);
   panel.SetActive(false);
   m->SettingP = panel;

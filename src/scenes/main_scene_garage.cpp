@@ -93,15 +93,17 @@ void BuildGaragePanel(MenuBuild& b) {
   fs::Engine& e = b.engine;
   Menu* m = b.menu;
   fs::SceneObject panel = MakePanel(e, b.canvas, "VehicleSelP_VX", UiRect::Full(), {0, 0, 0, 0}, false);
-  MakeText(e, panel, "GarageTitle", UiRect::At({0.5f, 1}, {0, -50}, {600, 70}), "Garage", 46);
-  MakeButton(e, panel, "GarageBackBtn", UiRect::At({0, 1}, {90, -60}, {140, 70}), "Back",
-             Handler(m, &Menu::ClickBackV), colors::kBad, 24);
+  // The banner slots keep the top left corner, the top centre and the
+  // bottom left: the title sits below the top banner, the stats under the
+  // coin bar on the right and the back button in the bottom right corner.
+  MakeText(e, panel, "GarageTitle", UiRect::At({0.5f, 1}, {0, -110}, {600, 70}), "Garage", 46);
+  MakeButton(e, panel, "GarageBackBtn", kBackRect, "Back", Handler(m, &Menu::ClickBackV), colors::kBad, 24);
 
-  fs::SceneObject stats = MakePanel(e, panel, "BusStats", UiRect::At({0, 1}, {230, -200}, {440, 160}), colors::kPanel,
+  fs::SceneObject stats = MakePanel(e, panel, "BusStats", UiRect::At({1, 1}, {-230, -165}, {440, 140}), colors::kPanel,
                                     false);
-  m->SpeedFillBar_VX = Bar(e, stats, "SpeedFillBar_VX", "Speed", -35);
-  m->TorqueFillBar_VX = Bar(e, stats, "TorqueFillBar_VX", "Torque", -80);
-  m->BrakesFillBar_VX = Bar(e, stats, "BrakesFillBar_VX", "Brakes", -125);
+  m->SpeedFillBar_VX = Bar(e, stats, "SpeedFillBar_VX", "Speed", -28);
+  m->TorqueFillBar_VX = Bar(e, stats, "TorqueFillBar_VX", "Torque", -70);
+  m->BrakesFillBar_VX = Bar(e, stats, "BrakesFillBar_VX", "Brakes", -112);
 
   // One selection button per bus, in the garage's bus order.
   const size_t count = m->Vehicles_VX.size();
@@ -125,8 +127,8 @@ void BuildGaragePanel(MenuBuild& b) {
       menu->OnVXButtonClick(((menu->SelectedVehicleIndex_VX + delta) % n + n) % n);
     };
   };
-  MakeButton(e, panel, "PreviousBusBtn", UiRect::At({0, 0.5f}, {80, 40}, {100, 100}), "<", step(-1), colors::kButton, 48);
-  MakeButton(e, panel, "NextBusBtn", UiRect::At({1, 0.5f}, {-80, 40}, {100, 100}), ">", step(1), colors::kButton, 48);
+  MakeButton(e, panel, "PreviousBusBtn", UiRect::At({0, 0.5f}, {80, 0}, {100, 100}), "<", step(-1), colors::kButton, 48);
+  MakeButton(e, panel, "NextBusBtn", UiRect::At({1, 0.5f}, {-80, 0}, {100, 100}), ">", step(1), colors::kButton, 48);
 
   const fs::Vec2 actionSize{280, 96};
   m->NextButton_VX = MakeButton(e, panel, "NextButton_VX", UiRect::At({0.5f, 0}, {0, 70}, actionSize), "GO",
@@ -145,7 +147,8 @@ void BuildGaragePanel(MenuBuild& b) {
   m->BuyButton_VX.SetActive(false);
   m->Unlockbtn.SetActive(false);
 
-  fs::SceneObject notices = MakePanel(e, panel, "PopUpPanel_VX", UiRect::Centre({0, 120}, {640, 140}), colors::kPopup);
+  // Over the bus, clear of the stats and the selection buttons.
+  fs::SceneObject notices = MakePanel(e, panel, "PopUpPanel_VX", UiRect::Centre({0, -30}, {480, 120}), colors::kPopup);
   m->LessCoinsNotification_VX =
       MakeText(e, notices, "LessCoinsNotification_VX", UiRect::Full(), "Not enough coins!", 34, {1, 0.5f, 0.4f, 1});
   m->NewVehicleUnlockedMsg_VX =

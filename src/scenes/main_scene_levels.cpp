@@ -41,15 +41,16 @@ fs::SceneObject LevelPanel(MenuBuild& b, const std::string& name, const std::str
                            const std::string& backName) {
   fs::Engine& e = b.engine;
   fs::SceneObject panel = MakePanel(e, b.canvas, name, UiRect::Full(), colors::kPanel);
-  MakeText(e, panel, name + "Title", UiRect::At({0.5f, 1}, {0, -70}, {900, 80}), title, 48);
+  // Below the top banner and the coin bar; the grid clears the banner in
+  // the top left corner and leaves the bottom right to the back button.
+  MakeText(e, panel, name + "Title", UiRect::At({0.5f, 1}, {0, -115}, {900, 70}), title, 48);
   fs::SceneObject grid = e.CreateObject(name + "Grid", panel);
-  Place(grid, UiRect::Centre({0, -20}, {1180, 480}));
+  Place(grid, UiRect::Centre({0, -68}, {1180, 360}));
   grid.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromRight;
   const LevelSet* set = b.data.ForMode(static_cast<int>(mode));
   const int count = set ? static_cast<int>(set->levels.size()) : 0;
   for (int i = 0; i < count; ++i) buttons.push_back(LevelButton(b, grid, set->levels[size_t(i)], i, count));
-  MakeButton(e, panel, backName, UiRect::At({0, 1}, {90, -60}, {140, 70}), "Back", Handler(b.modes, back), colors::kBad,
-             24);
+  MakeButton(e, panel, backName, kBackRect, "Back", Handler(b.modes, back), colors::kBad, 24);
   panel.SetActive(false);
   return panel;
 }
@@ -59,7 +60,7 @@ fs::SceneObject LevelPanel(MenuBuild& b, const std::string& name, const std::str
 void BuildModePanel(MenuBuild& b) {
   fs::Engine& e = b.engine;
   fs::SceneObject panel = MakePanel(e, b.canvas, "ModeSelP_VX", UiRect::Full(), colors::kPanel);
-  MakeText(e, panel, "ModeTitle", UiRect::At({0.5f, 1}, {0, -90}, {900, 90}), "Choose a mode", 52);
+  MakeText(e, panel, "ModeTitle", UiRect::At({0.5f, 1}, {0, -110}, {900, 70}), "Choose a mode", 52);
   struct ModeButton {
     const char* name;
     const char* label;
@@ -73,10 +74,10 @@ void BuildModePanel(MenuBuild& b) {
   };
   for (int i = 0; i < 3; ++i) {
     const ModeButton& mb = buttons[i];
-    MakeButton(e, panel, mb.name, UiRect::Centre({float(i - 1) * 380, -20}, {340, 300}), mb.label,
+    MakeButton(e, panel, mb.name, UiRect::Centre({float(i - 1) * 360 + 40, -50}, {320, 280}), mb.label,
                Handler(b.modes, &Modes::OnModeSelectionQZ, mb.mode), mb.color, 40);
   }
-  MakeButton(e, panel, "ModeBackBtn", UiRect::At({0, 1}, {90, -60}, {140, 70}), "Back",
+  MakeButton(e, panel, "ModeBackBtn", kBackRect, "Back",
              Handler(b.menu, &MainScript_VXus::ClickBackM), colors::kBad, 24);
   panel.SetActive(false);
   b.menu->ModeSelP_VX = panel;

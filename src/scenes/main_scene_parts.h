@@ -31,9 +31,13 @@ void BuildGarageStage(MenuBuild& b);
 void BuildGaragePanel(MenuBuild& b);
 void BuildRewardPanels(MenuBuild& b);
 
+// Where every menu screen keeps its back button: the bottom right corner,
+// which no banner slot takes.
+inline const UiRect kBackRect = UiRect::At({1, 0}, {-100, 60}, {150, 70});
+
 // A hidden full-screen pop-up with a centred box and a message; returns the
 // pop-up (the box is its child named name + "Box").
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message,
-                          fs::Vec2 boxSize = {760, 320});
+                          fs::Vec2 boxSize = {680, 320});
 
 }  // namespace scenes::menu_scene

@@ -5,8 +5,10 @@
 // indicator buttons to the bus in play).
 
 #include "level/player_handler_vx.h"
+#include "scenes/fade_out_after_shown.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/scene_binding.h"
+#include "scenes/touch_pads_view.h"
 #include "scenes/ui_kit.h"
 #include "world/player_vx.h"
 
@@ -32,11 +34,13 @@ void CallBus(fs::Ref<H> handler, void (Player_VX::*method)()) {
 void BuildInstruction(PlayBuild& b, fs::SceneObject canvas) {
   fs::Engine& e = b.engine;
   H& h = *b.handler;
-  h.VXInstructionPanel = Hidden(MakePanel(e, canvas, "VXInstructionPanel", UiRect::Centre({0, 0}, {820, 380})));
+  // Below the banner slot in the top left corner.
+  h.VXInstructionPanel =
+      Hidden(MakePanel(e, canvas, "VXInstructionPanel", UiRect::Centre({40, -60}, {800, 340})));
   h.VXLevelInstruction = TextOf(MakeText(e, h.VXInstructionPanel, "VXLevelInstruction",
-                                         UiRect::Centre({0, 50}, {760, 220}), "", 28, colors::kText,
+                                         UiRect::Centre({0, 45}, {740, 190}), "", 28, colors::kText,
                                          fs::TextAlign::UpperLeft));
-  fs::SceneObject story = MakeButton(e, h.VXInstructionPanel, "StoryLineBtn", UiRect::Centre({0, -130}, {260, 70}),
+  fs::SceneObject story = MakeButton(e, h.VXInstructionPanel, "StoryLineBtn", UiRect::Centre({0, -115}, {260, 70}),
                                      "Let's go");
   Bind(story, Handler(b.handler, &H::OnclickStoryLine));
   // The level's checkpoint list is taken once, when play is about to start.
@@ -51,6 +55,8 @@ void BuildCountdown(PlayBuild& b, fs::SceneObject canvas) {
     h.StartT.push_back(Hidden(MakeText(e, h.StartP, Numbered("StartT", i + 1), UiRect::Centre({0, 0}, {300, 200}),
                                        std::to_string(i + 1), 150)));
   h.GoS = MakeText(e, canvas, "GoS", UiRect::Centre({0, 120}, {400, 160}), "GO!", 120, colors::kGood);
+  // The cue of the countdown's end, gone before play has properly begun.
+  h.GoS.AddComponent<FadeOutAfterShown>();
 }
 
 // The first canvas: driving controls, pause and indicators.
@@ -69,14 +75,29 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
     const char* label;
     UiRect rect;
     fs::Color color;
-  } pads[] = {{"SteerLeft", "<", UiRect::At({0, 0}, {110, 110}, {150, 150}), colors::kButtonAlt},
-              {"SteerRight", ">", UiRect::At({0, 0}, {290, 110}, {150, 150}), colors::kButtonAlt},
+  // The steering pads stand above the banner slot of the bottom left corner.
+  } pads[] = {{"SteerLeft", "<", UiRect::At({0, 0}, {110, 150}, {150, 150}), colors::kButtonAlt},
+              {"SteerRight", ">", UiRect::At({0, 0}, {290, 150}, {150, 150}), colors::kButtonAlt},
               {"Brake", "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), colors::kBad},
               {"Accelerate", "Go", UiRect::At({1, 0}, {-120, 120}, {150, 170}), colors::kGood}};
   for (const auto& pad : pads) {
     fs::SceneObject image = MakeImage(e, b.controls, pad.name, pad.rect, pad.color);
     MakeText(e, image, std::string(pad.name) + "Text", UiRect::Full(), pad.label, 40);
   }
+  // The wheel of the wheel scheme, where the steering pads are; its knob
+  // shows how far it is turned.
+  fs::SceneObject wheel =
+      MakeImage(e, b.controls, "SteeringWheel", UiRect::At({0, 0}, {180, 210}, {220, 220}), {0.1f, 0.1f, 0.12f, 0.6f});
+  wheel.GetComponent<fs::Image>()->fillMethod = fs::FillMethod::Radial;
+  fs::SceneObject knob = MakeImage(e, wheel, "WheelKnob", UiRect::Centre({0, 70}, {44, 44}), colors::kButton);
+  MakeText(e, wheel, "SteeringWheelText", UiRect::Centre({0, -10}, {200, 40}), "Drag", 24);
+  auto* view = b.controls.AddComponent<TouchPadsView>();
+  view->SteerLeft = b.controls.Find("SteerLeft");
+  view->SteerRight = b.controls.Find("SteerRight");
+  view->SteeringWheel = wheel;
+  view->WheelKnob = knob;
+  view->knobRadius = 70;
+  wheel.SetActive(false);
   fs::Ref<H> ref(b.handler);
   fs::SceneObject left = MakeButton(e, h.CanvasCBTn, "LIndicator", UiRect::At({0.5f, 0}, {-80, 60}, {110, 70}), "<<");
   Bind(left, [ref] { CallBus(ref, &Player_VX::OnLIndicator); });
@@ -93,14 +114,16 @@ void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
   // Below the top banner slot, which a level start shows.
   b.timer = MakePanel(e, h.CanvasCBTn1, "Timer", UiRect::At({0.5f, 1}, {0, -100}, {220, 70}), colors::kPanel, false);
   h.VX_Timetext = TextOf(MakeText(e, b.timer, "VX_Timetext", UiRect::Full(), "00:00", 40));
-  h.WarnAlarmShip = Hidden(MakeText(e, h.CanvasCBTn1, "WarnAlarmShip", UiRect::At({0.5f, 1}, {0, -120}, {400, 60}),
+  h.WarnAlarmShip = Hidden(MakeText(e, h.CanvasCBTn1, "WarnAlarmShip", UiRect::At({0.5f, 1}, {0, -175}, {400, 50}),
                                     "Hurry up!", 34, colors::kBad));
   h.HornBtn = MakeButton(e, h.CanvasCBTn1, "HornBtn", UiRect::At({1, 0}, {-120, 320}, {120, 90}), "Horn");
   Bind(h.HornBtn, Handler(b.handler, &H::OnHorn));
+  // The cone cards under the pause button, right of the top banner; the
+  // banner slot of the top left corner keeps that corner free.
   for (int i = 0; i < 5; ++i)
     b.cards.push_back(MakeImage(e, h.CanvasCBTn1, Numbered("VX_cards", i + 1),
-                                UiRect::At({0, 1}, {50.0f + 55.0f * float(i), -50}, {45, 60}), {1, 1, 1, 0.9f}));
-  h.HealthBar = Hidden(MakeImage(e, h.CanvasCBTn1, "HealthBar", UiRect::At({0, 1}, {160, -110}, {280, 24}),
+                                UiRect::At({1, 1}, {-250.0f + 48.0f * float(i), -150}, {40, 52}), {1, 1, 1, 0.9f}));
+  h.HealthBar = Hidden(MakeImage(e, h.CanvasCBTn1, "HealthBar", UiRect::At({0.5f, 1}, {0, -150}, {220, 16}),
                                  colors::kGood));
 }
 
@@ -136,14 +159,15 @@ void NavigationButtons(PlayBuild& b, fs::SceneObject panel, float y) {
 void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   fs::Engine& e = b.engine;
   H& h = *b.handler;
-  h.PausePanel_VX = Hidden(MakePanel(e, canvas, "PausePanel_VX", UiRect::Centre({0, 0}, {620, 420})));
+  h.PausePanel_VX = Hidden(MakePanel(e, canvas, "PausePanel_VX", UiRect::Centre({20, -20}, {620, 420})));
   MakeText(e, h.PausePanel_VX, "Title", UiRect::Centre({0, 140}, {500, 80}), "Paused", 48);
   Bind(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {}, colors::kGood),
        Handler(b.handler, &H::OnClickResume_VX));
   NavigationButtons(b, h.PausePanel_VX, -110);
 
   h.failedP = Hidden(MakePanel(e, canvas, "failedP", UiRect::Full(), colors::kDim));
-  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 250}, {700, 90}), "Level failed", 56, colors::kBad);
+  // Titles under the clock, which stays up behind the result panels.
+  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 190}, {700, 70}), "Level failed", 56, colors::kBad);
   h.SkipLevelbtn = MakePanel(e, h.failedP, "SkipLevelbtn", UiRect::Centre({0, 0}, {620, 300}), colors::kPopup);
   Bind(MakeButton(e, h.SkipLevelbtn, "SkipLevelAdBtn", UiRect::Centre({0, 40}, {420, 90}), "Skip level (watch ad)"),
        Handler(b.handler, &H::ShowRewardedAdForLevelS));
@@ -154,14 +178,14 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   NavigationButtons(b, h.FailedBg, 0);
 
   h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
-  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 250}, {700, 90}), "Level complete!", 56, colors::kGood);
+  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 190}, {700, 70}), "Level complete!", 56, colors::kGood);
   h.Rewardbtn = MakePanel(e, h.CompleteP, "Rewardbtn", UiRect::Centre({0, 0}, {620, 300}), colors::kPopup);
   Bind(MakeButton(e, h.Rewardbtn, "DoubleCoinsBtn", UiRect::Centre({0, 40}, {420, 90}), "Double coins (watch ad)"),
        Handler(b.handler, &H::ShowRewardedAdForCash));
   Bind(MakeButton(e, h.Rewardbtn, "NoThanksBtn", UiRect::Centre({0, -80}, {260, 70}), "No thanks", {},
                   colors::kButtonAlt),
        Handler(b.handler, &H::OnskipRewardVideo));
-  h.CompleteBg = Hidden(MakePanel(e, h.CompleteP, "CompleteBg", UiRect::Centre({0, 0}, {700, 320}), colors::kPanel));
+  h.CompleteBg = Hidden(MakePanel(e, h.CompleteP, "CompleteBg", UiRect::Centre({0, -10}, {660, 320}), colors::kPanel));
   h.Coins = TextOf(MakeText(e, h.CompleteBg, "Coins", UiRect::Centre({0, 100}, {500, 60}), "", 36));
   h.Nextbtn = MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 10}, {260, 80}), "Next", {}, colors::kGood);
   Bind(h.Nextbtn, Handler(b.handler, &H::OnclickVX_Next));
@@ -171,9 +195,12 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
 void BuildPopups(PlayBuild& b, fs::SceneObject canvas) {
   fs::Engine& e = b.engine;
   H& h = *b.handler;
-  h.NoAdPopUp = Hidden(MakePanel(e, canvas, "NoAdPopUp", UiRect::Centre({0, 0}, {560, 200}), colors::kPopup));
+  // The pop-ups answer an offer: each covers the whole offer panel (and
+  // the panel that replaces it) rather than half of its buttons.
+  const UiRect popup = UiRect::Centre({0, -10}, {700, 340});
+  h.NoAdPopUp = Hidden(MakePanel(e, canvas, "NoAdPopUp", popup, colors::kPopup));
   MakeText(e, h.NoAdPopUp, "Message", UiRect::Full(), "No video available right now.", 30);
-  h.CongratsPopUp = Hidden(MakePanel(e, canvas, "CongratsPopUp", UiRect::Centre({0, 0}, {560, 200}), colors::kPopup));
+  h.CongratsPopUp = Hidden(MakePanel(e, canvas, "CongratsPopUp", popup, colors::kPopup));
   MakeText(e, h.CongratsPopUp, "Message", UiRect::Full(), "Congratulations!", 40, colors::kGood);
   h.LoadingPannel = Hidden(MakePanel(e, canvas, "LoadingPannel", UiRect::Full(), {0.05f, 0.06f, 0.1f, 1}));
   MakeText(e, h.LoadingPannel, "Message", UiRect::Centre({0, 0}, {600, 100}), "Loading...", 48);

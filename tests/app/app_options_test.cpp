@@ -42,6 +42,22 @@ TEST(AppOptions, ReadsEveryHeadlessOption) {
   EXPECT_EQ(icon.options->iconPath, "icon.png");
 }
 
+TEST(AppOptions, ReadsTheLayoutCheckAndScriptedClicks) {
+  auto check = Parse({"--layout-check", "--size", "1024x600"});
+  ASSERT_TRUE(check.Ok()) << check.error;
+  EXPECT_EQ(check.options->mode, AppMode::LayoutCheck);
+  EXPECT_EQ(check.options->widthPx, 1024);
+  EXPECT_EQ(check.options->heightPx, 600);
+
+  auto clicks = Parse({"--click", "320,245@640+592,22@1750"});
+  ASSERT_TRUE(clicks.Ok()) << clicks.error;
+  ASSERT_EQ(clicks.options->clicks.size(), 2u);
+  EXPECT_EQ(clicks.options->clicks[1].x, 592);
+  EXPECT_EQ(clicks.options->clicks[1].y, 22);
+  EXPECT_EQ(clicks.options->clicks[1].frame, 1750);
+  EXPECT_FALSE(Parse({"--headless", "--click", "1,1@1"}).Ok());
+}
+
 TEST(AppOptions, RefusesBadUsageWithOneLine) {
   struct Case {
     std::vector<std::string_view> args;
@@ -68,6 +84,10 @@ TEST(AppOptions, RefusesBadUsageWithOneLine) {
       {{"--render-icon", "64"}, "--render-icon needs SIZE (16 to 1024 pixels) and a file name"},
       {{"--render-icon", "big", "i.png"}, "--render-icon needs SIZE (16 to 1024 pixels) and a file name"},
       {{"--render-icon", "64", "i.png", "--headless"}, "--render-icon takes no other option"},
+      {{"--layout-check", "--headless"}, "--layout-check takes only --size"},
+      {{"--click", "10,20"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
+      {{"--click", "10,20@5+"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
+      {{"--click", "10,20@0"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
   };
   for (const Case& c : cases) {
     auto r = fs::app::ParseAppOptions(c.args);

@@ -245,6 +245,16 @@ TEST_F(FarestageCli, AStartInALaterSceneStillPassesTheConsentGate) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "show PrivacyPanel"), 0);
 }
 
+// The layout check prints a line per state and exits 0 only when no state
+// has a fault (its findings are tested in process, at every window shape).
+TEST_F(FarestageCli, TheLayoutCheckReportsEveryStateAndExitsZeroWhenClean) {
+  Result r = Run({"--layout-check", "--size", "1024x600"});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nmenu.settings: ok\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1024x600: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 0 faults, 0 not reached\n"), std::string::npos) << r.out;
+}
+
 TEST_F(FarestageCli, TheDemoPrintsAReadableAccount) {
   Result demo = Run({"--demo"});
   EXPECT_EQ(demo.code, 0) << demo.err;

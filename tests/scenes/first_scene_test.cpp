@@ -50,7 +50,7 @@ TEST(FirstScene, GateAndManagersCarryTheirSettings) {
   }
   // Slot 1 (loading screens) is the medium rectangle at the bottom.
   EXPECT_EQ(ads->bannerAd[1].BannerSize, BannerAd::BannerSizes::MediumRectangle_300x250);
-  EXPECT_EQ(ads->bannerAd[1].Banner_Position, BannerAd::BannerPositions::BottomCentre);
+  EXPECT_EQ(ads->bannerAd[1].Banner_Position, BannerAd::BannerPositions::TopLeft);
   ASSERT_TRUE(ads->AdMayAppearPanel);
   EXPECT_EQ(ads->AdMayAppearPanel.Name(), "AdMayAppearPanel");
   ASSERT_TRUE(ads->NoInternetPopup);

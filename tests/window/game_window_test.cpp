@@ -295,6 +295,41 @@ TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
   EXPECT_GT(grassPixels, 200) << "no grass below the horizon";
 }
 
+// A new player's road from the menu to the level with the mouse, clicking
+// each button where it is drawn: the coin reward in the garage leaves the
+// loading banner up (as the garage's reward flow does), and GO must still
+// take the click and start the level. Frames follow the headless timings of
+// the same road with a wide margin; the run reports the scene it ends in.
+TEST_F(GameWindowTest, GoInTheGarageTakesAClickAfterTheCoinRewardAndStartsTheLevel) {
+  const std::vector<std::string> names = {"PlayBtn", "CityModeBtn", "L1", "RewardBtn", "WatchCoinsAdBtn",
+                                          "NextButton_VX"};
+  Layout layout = LayoutAfter(GameRun{1, 2}, names);
+  auto at = [&](const std::string& name, int frame) {
+    fs::Rect r = layout.At(name);
+    return std::to_string(int((r.x + r.width / 2) * kScale)) + "," + std::to_string(int((r.y + r.height / 2) * kScale)) +
+           "@" + std::to_string(frame);
+  };
+  // In the window the menu is up by frame 720; from a click, the mode panel
+  // takes 90 frames, the city levels (interstitial and loading) 661, the
+  // garage 330, the reward's offer 60, the reward and its pop-up 481, and
+  // GO's interstitial and loading 691. Each click leaves 100 frames or more.
+  const std::string clicks = at("PlayBtn", 800) + "+" + at("CityModeBtn", 950) + "+" + at("L1", 1750) + "+" +
+                             at("RewardBtn", 2200) + "+" + at("WatchCoinsAdBtn", 2300) + "+" +
+                             at("NextButton_VX", 2900);
+  stdfs::path saves = MakeSaves(0);
+  ChildResult result = RunWindow(GameRun{0, 3800}, saves, m_dir / "go.png", {"--click", clicks, "--profile", "100"});
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  std::size_t last = result.out.rfind("frame_ms=");
+  ASSERT_NE(last, std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("scene=PlayScene", last), std::string::npos)
+      << "the level did not start; the run ended in: " << result.out.substr(last);
+  // The reward was paid: the clicks on +500 and Watch reached their buttons.
+  stdfs::path check = m_dir / "coins.scn";
+  std::ofstream(check) << "expect prefs Coins 500\nquit\n";
+  ChildResult coins = m_server.Run({FARESTAGE_PATH, "--headless", "--prefs", saves, "--script", check});
+  EXPECT_EQ(coins.exitCode, 0) << coins.out;
+}
+
 // Starting past the menu keeps the stored graphics setting: the window
 // reports the quality level it draws with.
 TEST_F(GameWindowTest, StartingInTheLevelHonoursTheStoredQuality) {

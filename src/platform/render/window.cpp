@@ -55,6 +55,18 @@ Window::~Window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
 }
 
+void Window::PushMouseButton(int xPx, int yPx, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.windowID = SDL_GetWindowID(m_window);
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = xPx;
+  event.button.y = yPx;
+  SDL_PushEvent(&event);
+}
+
 const InputState& Window::PollEvents() {
   m_tracker.BeginPoll();
   SDL_Event event;

@@ -46,6 +46,9 @@ class Window {
   [[nodiscard]] bool IsFullscreen() const { return m_fullscreen; }
   // Adaptive vsync first, then plain; false when the driver refuses both.
   bool SetVsync(bool on);
+  // Queues a left-button press or release at a window pixel, as the mouse
+  // would; the next PollEvents reads it (scripted clicks of window tests).
+  void PushMouseButton(int xPx, int yPx, bool down);
   void StartTextInput();
   void StopTextInput();
 

@@ -42,6 +42,7 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
     if (button && button->IsActiveAndEnabled()) {
       UiElement e;
       e.kind = UiElement::Kind::Button;
+      e.object = o.Id();
       e.screenRect = screen;
       e.color = image && image->IsActiveAndEnabled() ? image->color : Color{0.9f, 0.9f, 0.9f, 1};
       e.interactable = button->interactable;
@@ -52,6 +53,7 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
     } else if (image && image->IsActiveAndEnabled()) {
       UiElement e;
       e.kind = UiElement::Kind::Image;
+      e.object = o.Id();
       e.screenRect = screen;
       e.color = image->color;
       e.fillAmount = image->fillMethod == FillMethod::None ? 1.0f : image->fillAmount;
@@ -63,6 +65,7 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
     if (text && text->IsActiveAndEnabled() && !text->text.empty()) {
       UiElement e;
       e.kind = UiElement::Kind::Text;
+      e.object = o.Id();
       e.screenRect = screen;
       // The painter draws a text element in its colour.
       e.color = text->color;

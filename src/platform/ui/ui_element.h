@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/math.h"
+#include "platform/engine/object_id.h"
 #include "platform/engine/text_align.h"
 
 namespace fs {
@@ -39,6 +40,9 @@ struct UiElement {
   // A button that is not interactable is drawn dimmed and never clicks.
   bool interactable = true;
   std::uint64_t id = 0;
+  // The scene object the element was collected from; null for the front
+  // end's own elements (advertisement placeholders, touch controls).
+  ObjectId object;
   // Higher orders are drawn later and are hit first; equal orders keep
   // their list order.
   int order = 0;
