@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/engine_systems.h"
 
 namespace fs {
 
@@ -58,6 +59,19 @@ class AudioSource : public Component {
 
  private:
   bool m_startedOnce = false;
+};
+
+// Steps the engine's audio output once a frame (in the poll phase, so every
+// hook of the frame sees the frame's time in it) and tells it of audio
+// sources that end. The engine makes one for itself.
+class AudioSourceTracker final : public FrameSystem, public EngineObserver {
+ public:
+  explicit AudioSourceTracker(Engine& engine) : m_engine(engine) {}
+  void FrameStep(float gameDelta, float realDelta) override;
+  void OnComponentDestroyed(Component& component) override;
+
+ private:
+  Engine& m_engine;
 };
 
 // Remembers plays; a sound counts as playing for its clip length in real time.

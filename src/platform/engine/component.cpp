@@ -12,7 +12,7 @@ Engine& Component::GetEngine() const {
 }
 
 void Component::SetEnabled(bool enabled) {
-  if (m_engine && !m_destroyed)
+  if (IsAlive())
     m_engine->SetComponentEnabled(*this, enabled);
   else
     m_enabled = enabled;

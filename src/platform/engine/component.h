@@ -30,6 +30,19 @@ class Engine;
 class Collider;
 struct Collision;
 
+// Where a component is in its life; only the engine's lifecycle
+// (lifecycle.h) moves it on.
+enum class ComponentState : uint8_t {
+  Created,         // added; Awake waits for a shown object or its scene's build
+  Disabled,        // awoken; disabled or on a hidden object; Start not run yet
+  Enabled,         // awoken and enabled on a shown object; Start queued
+  Running,         // started and enabled on a shown object: per-frame hooks run
+  Paused,          // started; disabled or on a hidden object
+  DisablePending,  // destroyed while enabled: OnDisable, OnDestroy at frame end
+  DestroyPending,  // destroyed while awoken and not enabled: OnDestroy at frame end
+  Destroyed,
+};
+
 class Component : public std::enable_shared_from_this<Component> {
  public:
   virtual ~Component() = default;
@@ -42,12 +55,15 @@ class Component : public std::enable_shared_from_this<Component> {
   Engine& GetEngine() const;
   bool HasEngine() const { return m_engine != nullptr; }
   // False once the component's object has been destroyed.
-  bool IsAlive() const { return m_engine != nullptr && !m_destroyed; }
+  bool IsAlive() const { return m_engine != nullptr && m_state != ComponentState::Destroyed; }
 
   bool Enabled() const { return m_enabled; }
   void SetEnabled(bool enabled);
   // Enabled, on a shown object, and not yet destroyed.
-  bool IsActiveAndEnabled() const { return m_activeAndEnabled; }
+  bool IsActiveAndEnabled() const {
+    return m_state == ComponentState::Enabled || m_state == ComponentState::Running;
+  }
+  ComponentState State() const { return m_state; }
 
   // The class name used by scenario scripts and traces ("PlayerHandler_VX").
   virtual std::string_view TypeName() const { return "Component"; }
@@ -62,19 +78,16 @@ class Component : public std::enable_shared_from_this<Component> {
 
  private:
   friend class Engine;
+  friend class Lifecycle;
   friend class Scheduler;
   SceneObject m_object;
   Engine* m_engine = nullptr;
   uint32_t m_serial = 0;
+  // The setting (SetEnabled), apart from the state: a disabled component
+  // keeps its place in the lifecycle and picks up where it was.
   bool m_enabled = true;
-  bool m_activeAndEnabled = false;
-  bool m_awoken = false;
-  bool m_started = false;
-  bool m_startQueued = false;
-  bool m_destroyed = false;
-  bool m_deferredAwake = false;
-  bool m_disableOnDestroy = false;
-  int m_liveSequences = 0;
+  ComponentState m_state = ComponentState::Created;
+  int m_liveSequences = 0;  // the scheduler's count, so most stops cost nothing
 };
 
 class Behaviour : public Component {
@@ -109,7 +122,7 @@ class Behaviour : public Component {
   void CancelInvokes();
 
  private:
-  friend class Engine;
+  friend class Lifecycle;
   friend class Scheduler;
   enum : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
   void NoHook(uint8_t hook);

@@ -127,6 +127,12 @@ void AudioSource::OnActiveAndEnabledChanged(bool now) {
   if (playOnAwake && clip) Play();
 }
 
+void AudioSourceTracker::FrameStep(float, float) { m_engine.Audio().Update(m_engine.GetTime().RealTime()); }
+
+void AudioSourceTracker::OnComponentDestroyed(Component& component) {
+  if (auto* source = dynamic_cast<AudioSource*>(&component)) m_engine.Audio().SourceGone(*source);
+}
+
 void RecordingAudioOutput::Play(AudioSource& source, const AudioClipAsset& clip, bool loop) {
   std::erase_if(m_voices, [&](const Voice& v) { return v.source == &source && !v.oneShot; });
   double end = loop ? std::numeric_limits<double>::infinity() : m_now + clip.lengthSeconds;

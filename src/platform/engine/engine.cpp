@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/engine/engine_internal.h"
+#include "platform/engine/lifecycle.h"
 #include "platform/engine/physics_components.h"
 
 namespace fs {
@@ -13,9 +15,12 @@ thread_local Engine* t_current = nullptr;
 }
 
 Engine::Engine(Clock& clock, EngineSettings settings)
-    : m_clock(clock), m_settings(settings), m_scheduler(*this, m_time.m_frame), m_random(settings.randomSeed),
-      m_audio(std::make_unique<RecordingAudioOutput>()) {
+    : m_clock(clock), m_settings(settings), m_scheduler(*this, m_time.m_frame),
+      m_lifecycle(std::make_unique<Lifecycle>(*this)), m_random(settings.randomSeed),
+      m_audio(std::make_unique<RecordingAudioOutput>()), m_audioSources(std::make_unique<AudioSourceTracker>(*this)) {
   m_time.m_fixedDelta = settings.fixedDeltaSeconds;
+  AddObserver(m_audioSources.get());
+  AddFrameSystem(m_audioSources.get(), FramePhase::Poll);
   m_previousCurrent = t_current;
   t_current = this;
 }
@@ -25,11 +30,7 @@ Engine::~Engine() {
   // and OnDestroy can run as they would at a scene change.
   std::vector<ObjectId> roots = m_roots;
   for (ObjectId id : roots) DestroyNow(id);
-  m_behaviours.clear();
-  m_fixedList.clear();
-  m_updateList.clear();
-  m_lateList.clear();
-  m_graveyard.clear();
+  m_lifecycle->Clear();
   m_instances.clear();
   if (t_current == this) t_current = m_previousCurrent;
 }
@@ -66,7 +67,7 @@ SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
   Slot& slot = m_slots[index];
   slot.data = std::make_unique<ObjectData>();
   slot.data->name = std::move(name);
-  slot.data->deferAwake = m_building;
+  if (m_phase == Phase::BuildingScene) slot.data->state = ObjectState::Building;
   ObjectId id{index, slot.generation};
   ++m_liveObjects;
   ObjectData* parentData = parent.GetEngine() == this ? Data(parent.Id()) : nullptr;
@@ -84,7 +85,7 @@ SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
 SceneObject Engine::Find(std::string_view name) const {
   for (size_t i = 0; i < m_slots.size(); ++i) {
     const ObjectData* d = m_slots[i].data.get();
-    if (d && d->activeInHierarchy && !d->pendingDestroy && d->name == name)
+    if (d && d->Shown() && d->name == name)
       return SceneObject(const_cast<Engine*>(this), ObjectId{uint32_t(i), m_slots[i].generation});
   }
   return {};
@@ -93,7 +94,7 @@ SceneObject Engine::Find(std::string_view name) const {
 SceneObject Engine::FindIncludingHidden(std::string_view name) const {
   for (size_t i = 0; i < m_slots.size(); ++i) {
     const ObjectData* d = m_slots[i].data.get();
-    if (d && !d->pendingDestroy && d->name == name)
+    if (d && !d->PendingDestroy() && d->name == name)
       return SceneObject(const_cast<Engine*>(this), ObjectId{uint32_t(i), m_slots[i].generation});
   }
   return {};
@@ -106,11 +107,18 @@ std::vector<SceneObject> Engine::Roots() const {
 }
 
 Component* Engine::FindBehaviourByTypeName(std::string_view typeName) const {
-  for (Behaviour* b : m_behaviours)
+  const std::vector<Behaviour*>& behaviours = m_lifecycle->Behaviours();
+  for (Behaviour* b : behaviours)
     if (b->IsActiveAndEnabled() && b->TypeName() == typeName) return b;
-  for (Behaviour* b : m_behaviours)
-    if (!b->m_destroyed && b->TypeName() == typeName) return b;
+  for (Behaviour* b : behaviours)
+    if (b->IsAlive() && b->TypeName() == typeName) return b;
   return nullptr;
+}
+
+const std::vector<std::shared_ptr<Component>>* Engine::SlotComponents(size_t slot, bool includeHidden) const {
+  const ObjectData* d = m_slots[slot].data.get();
+  if (!d || d->PendingDestroy() || (!includeHidden && !d->activeInHierarchy)) return nullptr;
+  return &d->components;
 }
 
 void Engine::MarkPersistent(SceneObject object) {
@@ -125,7 +133,7 @@ void Engine::MarkPersistent(SceneObject object) {
     d->persistent = true;
     // A manager made on demand while a scene is being built wakes at once;
     // it belongs to no scene, so it need not wait for one to finish.
-    d->deferAwake = false;
+    if (d->state == ObjectState::Building) d->state = ObjectState::Live;
   }
 }
 
@@ -137,10 +145,7 @@ void Engine::SetActive(ObjectId id, bool active) {
   if (ObjectData* p = Data(d->parent)) parentActive = p->activeInHierarchy;
   std::vector<ObjectId> on, off;
   RefreshActive(id, parentActive, on, off);
-  for (ObjectId o : off)
-    if (ObjectData* od = Data(o)) DeactivateComponents(*od, false);
-  for (ObjectId o : on)
-    if (ObjectData* od = Data(o)) ActivateComponents(*od);
+  ApplyActiveChanges(on, off);
   SceneObject handle(this, id);
   for (EngineObserver* obs : m_observers) obs->OnActiveChanged(handle, active);
 }
@@ -158,60 +163,12 @@ void Engine::RefreshActive(ObjectId id, bool parentActive, std::vector<ObjectId>
   for (ObjectId c : children) RefreshActive(c, now, on, off);
 }
 
-void Engine::ActivateComponents(ObjectData& data) {
-  // A snapshot: Awake and OnEnable may add components.
-  std::vector<std::shared_ptr<Component>> comps = data.components;
-  for (auto& c : comps) {
-    if (c->m_destroyed) continue;
-    if (data.deferAwake && m_building) continue;
-    if (!c->m_awoken) AwakeComponent(*c);
-    UpdateActiveAndEnabled(*c);
-  }
-}
-
-void Engine::DeactivateComponents(ObjectData& data, bool destroying) {
-  std::vector<std::shared_ptr<Component>> comps = data.components;
-  for (auto& c : comps) {
-    if (c->m_activeAndEnabled) {
-      c->m_activeAndEnabled = false;
-      if (c->IsBehaviour()) static_cast<Behaviour*>(c.get())->OnDisable();
-      c->OnActiveAndEnabledChanged(false);
-    } else if (destroying && c->m_disableOnDestroy) {
-      c->m_disableOnDestroy = false;
-      if (c->IsBehaviour()) static_cast<Behaviour*>(c.get())->OnDisable();
-    }
-    // A hidden object's sequences end; its delayed calls wait for destroy.
-    if (c->IsBehaviour()) {
-      auto* b = static_cast<Behaviour*>(c.get());
-      m_scheduler.StopSequencesOf(b);
-      if (destroying) m_scheduler.CancelCallsOf(b);
-    }
-  }
-}
-
-void Engine::AwakeComponent(Component& c) {
-  c.m_awoken = true;
-  if (c.IsBehaviour()) static_cast<Behaviour&>(c).Awake();
-}
-
-void Engine::UpdateActiveAndEnabled(Component& c) {
-  const ObjectData* d = Data(c.m_object.Id());
-  bool now = d && d->activeInHierarchy && !d->pendingDestroy && c.m_enabled && !c.m_destroyed && c.m_awoken;
-  if (now == c.m_activeAndEnabled) return;
-  c.m_activeAndEnabled = now;
-  if (c.IsBehaviour()) {
-    auto& b = static_cast<Behaviour&>(c);
-    if (now) {
-      b.OnEnable();
-      if (!c.m_started && !c.m_startQueued) {
-        c.m_startQueued = true;
-        m_startQueue.push_back(&c);
-      }
-    } else {
-      b.OnDisable();
-    }
-  }
-  c.OnActiveAndEnabledChanged(now);
+void Engine::ApplyActiveChanges(const std::vector<ObjectId>& on, const std::vector<ObjectId>& off) {
+  // Those hidden first, so nothing shown hears of a neighbour still running.
+  for (ObjectId o : off)
+    if (ObjectData* od = Data(o)) m_lifecycle->Deactivate(*od);
+  for (ObjectId o : on)
+    if (ObjectData* od = Data(o)) m_lifecycle->Activate(*od, m_phase == Phase::BuildingScene);
 }
 
 Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> component) {
@@ -222,44 +179,18 @@ Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> co
   c->m_engine = this;
   c->m_serial = m_nextSerial++;
   d->components.push_back(std::move(component));
-  if (c->IsBehaviour()) {
-    auto* b = static_cast<Behaviour*>(c);
-    m_behaviours.push_back(b);
-    m_fixedList.push_back(b);
-    m_updateList.push_back(b);
-    m_lateList.push_back(b);
-  }
-  if (d->deferAwake && m_building) {
-    c->m_deferredAwake = true;
-    m_deferredAwake.push_back(c);
-  } else if (d->activeInHierarchy) {
-    AwakeComponent(*c);
-    // Awake may have hidden or destroyed the object; look again.
-    UpdateActiveAndEnabled(*c);
-  }
+  m_lifecycle->Added(*c, *d, m_phase == Phase::BuildingScene);
+  if (c->IsAlive())
+    for (EngineObserver* obs : m_observers) obs->OnComponentAdded(*c);
   return c;
 }
 
-void Engine::SetComponentEnabled(Component& c, bool enabled) {
-  if (c.m_enabled == enabled) return;
-  c.m_enabled = enabled;
-  UpdateActiveAndEnabled(c);
-}
+void Engine::SetComponentEnabled(Component& c, bool enabled) { m_lifecycle->SetEnabled(c, enabled); }
 
-void Engine::FlushDeferredAwakes() {
-  std::vector<Component*> pending;
-  pending.swap(m_deferredAwake);
-  for (Component* c : pending) {
-    if (ObjectData* d = Data(c->m_object.Id())) d->deferAwake = false;
-  }
-  for (Component* c : pending) {
-    c->m_deferredAwake = false;
-    if (c->m_destroyed || c->m_awoken) continue;
-    const ObjectData* d = Data(c->m_object.Id());
-    if (!d || !d->activeInHierarchy) continue;
-    AwakeComponent(*c);
-    UpdateActiveAndEnabled(*c);
-  }
+void Engine::NoteMissingHook() { m_lifecycle->NoteMissingHook(); }
+
+void Engine::NotifyComponentRemoved(Component& c) {
+  for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(c);
 }
 
 void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
@@ -287,10 +218,7 @@ void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
   if (keepWorldPose) SceneObject(this, child).SetPositionAndRotation(worldPos, worldRot);
   std::vector<ObjectId> on, off;
   RefreshActive(child, p ? p->activeInHierarchy : true, on, off);
-  for (ObjectId o : off)
-    if (ObjectData* od = Data(o)) DeactivateComponents(*od, false);
-  for (ObjectId o : on)
-    if (ObjectData* od = Data(o)) ActivateComponents(*od);
+  ApplyActiveChanges(on, off);
 }
 
 void Engine::RemoveFromParent(ObjectData& data, ObjectId id) {
@@ -311,24 +239,15 @@ void Engine::CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const {
 
 void Engine::Destroy(ObjectId id) {
   ObjectData* d = Data(id);
-  if (!d || d->pendingDestroy) return;
+  if (!d || d->PendingDestroy()) return;
   std::vector<ObjectId> subtree;
   CollectSubtree(id, subtree);
   for (ObjectId o : subtree) {
     ObjectData* od = Data(o);
-    od->pendingDestroy = true;
-    // No hook runs on it again this frame; OnDisable and OnDestroy follow at
-    // the frame's end, and systems see it gone at once.
-    for (auto& c : od->components) {
-      if (c->m_activeAndEnabled) {
-        c->m_activeAndEnabled = false;
-        c->m_disableOnDestroy = true;
-        c->OnActiveAndEnabledChanged(false);
-      }
-      if (c->IsBehaviour()) m_scheduler.StopSequencesOf(static_cast<Behaviour*>(c.get()));
-    }
+    od->state = ObjectState::PendingDestroy;
+    m_lifecycle->MarkDestroyed(*od);
   }
-  m_destroyQueue.push_back(id);
+  m_lifecycle->QueueDestroy(id);
 }
 
 void Engine::DestroyNow(ObjectId id) {
@@ -338,26 +257,7 @@ void Engine::DestroyNow(ObjectId id) {
   for (ObjectId c : children) DestroyNow(c);
   d = Data(id);
   if (!d) return;
-  DeactivateComponents(*d, true);
-  std::vector<std::shared_ptr<Component>> comps = d->components;
-  for (auto& c : comps) {
-    if (c->IsBehaviour()) {
-      auto* b = static_cast<Behaviour*>(c.get());
-      m_scheduler.StopSequencesOf(b);
-      m_scheduler.CancelCallsOf(b);
-      if (c->m_awoken) b->OnDestroy();
-      m_scheduler.StopSequencesOf(b);
-      m_scheduler.CancelCallsOf(b);
-    }
-    for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(*c);
-    if (auto* source = dynamic_cast<AudioSource*>(c.get())) m_audio->SourceGone(*source);
-    c->m_destroyed = true;
-    if (c->m_startQueued) std::erase(m_startQueue, c.get());
-    if (c->m_deferredAwake) std::erase(m_deferredAwake, c.get());
-    m_behavioursDirty = true;
-    // Kept until the behaviour list has let go of it.
-    m_graveyard.push_back(c);
-  }
+  m_lifecycle->End(*d);
   d = Data(id);
   if (!d) return;
   RemoveFromParent(*d, id);
@@ -369,20 +269,11 @@ void Engine::DestroyNow(ObjectId id) {
 }
 
 void Engine::ProcessDestroys() {
-  while (!m_destroyQueue.empty()) {
-    std::vector<ObjectId> queue;
-    queue.swap(m_destroyQueue);
+  // Destroying may destroy more (OnDestroy of one object ends another).
+  for (std::vector<ObjectId> queue = m_lifecycle->TakeDestroyQueue(); !queue.empty();
+       queue = m_lifecycle->TakeDestroyQueue())
     for (ObjectId id : queue) DestroyNow(id);
-  }
-  if (m_behavioursDirty) {
-    auto dead = [](Behaviour* b) { return b->m_destroyed; };
-    std::erase_if(m_behaviours, dead);
-    std::erase_if(m_fixedList, dead);
-    std::erase_if(m_updateList, dead);
-    std::erase_if(m_lateList, dead);
-    m_behavioursDirty = false;
-  }
-  m_graveyard.clear();
+  m_lifecycle->ReleaseEnded();
 }
 
 // ---------------------------------------------------------------- frame
@@ -394,8 +285,13 @@ void Engine::SetTimeScale(double scale) {
   for (EngineObserver* obs : m_observers) obs->OnTimeScaleChanged(scale);
 }
 
+void Engine::StepFrameSystems(FramePhase phase) {
+  for (const PhasedSystem& s : m_frameSystems)
+    if (s.phase == phase) s.system->FrameStep(m_time.m_gameDelta, m_time.m_realDelta);
+}
+
 void Engine::Frame() {
-  m_inFrame = true;
+  m_phase = Phase::Frame;
   double now = m_clock.NowSeconds();
   double realDelta = m_firstFrame ? 0.0 : std::max(0.0, now - m_lastClock);
   m_firstFrame = false;
@@ -414,37 +310,23 @@ void Engine::Frame() {
   }
   for (auto& fn : posted) fn();
   for (auto& poll : m_pollers) poll();
-  m_audio->Update(m_time.m_real);
+  StepFrameSystems(FramePhase::Poll);
 
-  RunStarts();
+  m_lifecycle->RunStarts();
   m_time.m_fixedAccumulator += gameDelta;
   RunFixedSteps();
-  RunStarts();
-  RunBehaviourPass(m_updateList, &Behaviour::Update);
-  for (FrameSystem* s : m_frameSystems) s->FrameStep(m_time.m_gameDelta, m_time.m_realDelta);
+  m_lifecycle->RunStarts();
+  m_lifecycle->RunUpdate();
+  StepFrameSystems(FramePhase::AfterUpdate);
   m_scheduler.RunDue();
-  RunBehaviourPass(m_lateList, &Behaviour::LateUpdate);
+  m_lifecycle->RunLateUpdate();
   ProcessDestroys();
   if (m_pendingScene >= 0) {
     int scene = m_pendingScene;
     m_pendingScene = -1;
     PerformSceneLoad(scene);
   }
-  m_inFrame = false;
-  if (m_render) m_render(*this);
-}
-
-void Engine::RunStarts() {
-  while (!m_startQueue.empty()) {
-    std::vector<Component*> queue;
-    queue.swap(m_startQueue);
-    for (Component* c : queue) {
-      c->m_startQueued = false;
-      if (c->m_destroyed || c->m_started || !c->m_activeAndEnabled) continue;
-      c->m_started = true;
-      static_cast<Behaviour*>(c)->Start();
-    }
-  }
+  m_phase = Phase::Idle;
 }
 
 void Engine::RunFixedSteps() {
@@ -459,31 +341,10 @@ void Engine::RunFixedSteps() {
     }
     m_time.m_fixedAccumulator -= dt;
     ++steps;
-    m_time.m_inFixedStep = true;
-    RunBehaviourPass(m_fixedList, &Behaviour::FixedUpdate);
+    m_lifecycle->RunFixedUpdate();
     for (FixedStepSystem* s : m_fixedSystems) s->FixedStep(float(dt));
-    m_time.m_inFixedStep = false;
   }
   if (m_time.m_fixedAccumulator < 0) m_time.m_fixedAccumulator = 0;
-}
-
-void Engine::RunBehaviourPass(std::vector<Behaviour*>& list, void (Behaviour::*hook)()) {
-  // Hooks may add behaviours (which join the lists at the end and start on
-  // their own schedule), so the count is taken first. Destroyed ones stay in
-  // memory until ProcessDestroys, so the pointers hold for the whole pass.
-  const size_t count = list.size();
-  for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = list[i];
-    if (b->m_activeAndEnabled && b->m_started) (b->*hook)();
-  }
-  if (m_hookListsDirty) PruneHookLists();
-}
-
-void Engine::PruneHookLists() {
-  m_hookListsDirty = false;
-  std::erase_if(m_fixedList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookFixedUpdate; });
-  std::erase_if(m_updateList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookUpdate; });
-  std::erase_if(m_lateList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookLateUpdate; });
 }
 
 // ---------------------------------------------------------------- scenes
@@ -511,7 +372,7 @@ void Engine::LoadScene(std::string_view name) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
-  assert(!m_inFrame && "LoadSceneNow inside a frame: use LoadScene, which loads at the frame's end");
+  assert(m_phase != Phase::Frame && "LoadSceneNow inside a frame: use LoadScene, which loads at the frame's end");
   PerformSceneLoad(buildIndex);
 }
 
@@ -533,12 +394,13 @@ void Engine::PerformSceneLoad(int buildIndex) {
   }
   ProcessDestroys();
   m_activeScene = buildIndex;
-  m_building = true;
+  const Phase outer = m_phase;
+  m_phase = Phase::BuildingScene;
   SceneBuilder builder = entry->builder;
   std::string name = entry->name;
   builder(*this);
-  m_building = false;
-  FlushDeferredAwakes();
+  m_phase = outer;
+  m_lifecycle->FlushDeferredAwakes();
   for (EngineObserver* obs : m_observers) obs->OnSceneLoaded(buildIndex, name);
 }
 
@@ -546,10 +408,10 @@ void Engine::PerformSceneLoad(int buildIndex) {
 
 void Engine::DispatchTriggerTo(SceneObject target, bool enter, Collider& other) {
   const ObjectData* d = Data(target.Id());
-  if (!d || !d->activeInHierarchy || d->pendingDestroy) return;
+  if (!d || !d->Shown()) return;
   std::vector<std::shared_ptr<Component>> comps = d->components;
   for (auto& c : comps) {
-    if (!c->IsBehaviour() || !c->m_activeAndEnabled) continue;
+    if (!c->IsBehaviour() || !c->IsActiveAndEnabled()) continue;
     auto* b = static_cast<Behaviour*>(c.get());
     if (enter)
       b->OnTriggerEnter(other);
@@ -583,10 +445,10 @@ void Engine::DispatchCollision(Collider& a, Collider& b, Vec3 point, float relat
       if (!(body->Object() == self.Object())) targets.push_back(body->Object());
     for (SceneObject t : targets) {
       const ObjectData* d = Data(t.Id());
-      if (!d || !d->activeInHierarchy || d->pendingDestroy) continue;
+      if (!d || !d->Shown()) continue;
       std::vector<std::shared_ptr<Component>> comps = d->components;
       for (auto& c : comps)
-        if (c->IsBehaviour() && c->m_activeAndEnabled) static_cast<Behaviour*>(c.get())->OnCollisionEnter(col);
+        if (c->IsBehaviour() && c->IsActiveAndEnabled()) static_cast<Behaviour*>(c.get())->OnCollisionEnter(col);
     }
   };
   deliver(a, b);

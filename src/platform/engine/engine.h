@@ -5,18 +5,25 @@
 //
 // Frame order (Frame()):
 //   1. sample the clock once; advance real and game time
-//   2. poll platform events (input, HTTP completions, SDK callbacks, Post())
+//   2. poll platform events (input, HTTP completions, SDK callbacks, Post()),
+//      then the poll-phase frame systems (audio output), so every later
+//      step sees this frame's clock in them
 //   3. Start for behaviours that have not started
 //   4. fixed steps: FixedUpdate, then the physics system, then trigger and
 //      contact callbacks collected during the step
 //   5. Start again, for behaviours made during the fixed steps
-//   6. Update, then the per-frame systems (tweens, animators)
+//   6. Update, then the update-phase frame systems (tweens, animators)
 //   7. resume due sequences and run due delayed calls
 //   8. LateUpdate
 //   9. destroy what was destroyed this frame: last, so that every pass above
 //      could still read the objects it was handed
 //  10. a pending scene load, after the destroys so the old scene ends whole
-//  11. render
+// The front end draws the frame once Frame() has returned.
+//
+// Components move through their states (ComponentState) only in the engine's
+// lifecycle unit (lifecycle.h), which holds the Start, deferred-awake and
+// destroy queues and the per-frame hook lists. Objects and their hierarchy
+// live here; their data is internal (engine_internal.h).
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +37,7 @@
 
 #include "platform/engine/audio_source.h"
 #include "platform/engine/clock.h"
+#include "platform/engine/engine_systems.h"
 #include "platform/engine/component.h"
 #include "platform/engine/render_components.h"
 #include "platform/engine/scene_object.h"
@@ -39,53 +47,8 @@
 namespace fs {
 
 class PrefsStore;
-
-struct ObjectData {
-  std::string name;
-  std::string tag = "Untagged";
-  int layer = 0;
-  bool activeSelf = true;
-  bool activeInHierarchy = false;
-  bool pendingDestroy = false;
-  bool persistent = false;  // survives scene loads (roots only)
-  bool deferAwake = false;  // made while a scene was being built
-  ObjectId parent;
-  std::vector<ObjectId> children;
-  Vec3 localPosition;
-  Quat localRotation;
-  Vec3 localScale{1, 1, 1};
-  uint64_t poseVersion = 0;
-  std::vector<std::shared_ptr<Component>> components;
-};
-
-// Hooks for the systems around the engine (physics, audio, rendering, the
-// headless trace). All are optional.
-class EngineObserver {
- public:
-  virtual ~EngineObserver() = default;
-  virtual void OnSceneLoaded(int /*buildIndex*/, std::string_view /*name*/) {}
-  virtual void OnActiveChanged(SceneObject /*object*/, bool /*active*/) {}
-  virtual void OnTimeScaleChanged(double /*scale*/) {}
-  virtual void OnLog(std::string_view /*message*/) {}
-  virtual void OnSound(std::string_view /*clipName*/) {}
-  virtual void OnComponentDestroyed(Component& /*component*/) {}
-};
-
-// A system stepped inside the frame: physics in the fixed steps, tweens and
-// others once per frame after Update.
-class FixedStepSystem {
- public:
-  virtual ~FixedStepSystem() = default;
-  // One physics step of dt game seconds; report triggers and contacts through
-  // Engine::DispatchTrigger/DispatchCollision after the step, never from
-  // inside the library's own callbacks.
-  virtual void FixedStep(float dt) = 0;
-};
-class FrameSystem {
- public:
-  virtual ~FrameSystem() = default;
-  virtual void FrameStep(float gameDelta, float realDelta) = 0;
-};
+class Lifecycle;
+struct ObjectData;
 
 struct EngineSettings {
   float fixedDeltaSeconds = 1.0f / 60.0f;
@@ -110,7 +73,6 @@ class Time {
   double m_real = 0, m_game = 0, m_scale = 1, m_fixedAccumulator = 0;
   float m_realDelta = 0, m_gameDelta = 0, m_fixedDelta = 1.0f / 60.0f;
   uint64_t m_frame = 0;
-  bool m_inFixedStep = false;
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
@@ -141,8 +103,6 @@ class Engine {
   std::vector<SceneObject> Roots() const;
   void MarkPersistent(SceneObject object);  // survives scene loads
   size_t ObjectCount() const { return m_liveObjects; }
-  ObjectData* Data(ObjectId id);
-  const ObjectData* Data(ObjectId id) const;
   template <class T>
   T* FindObjectOfType(bool includeHidden = false) const;
   template <class T>
@@ -158,7 +118,7 @@ class Engine {
   int ActiveSceneIndex() const { return m_activeScene; }
   std::string_view ActiveSceneName() const;
   bool IsSceneLoadPending() const { return m_pendingScene >= 0; }
-  bool IsBuildingScene() const { return m_building; }
+  bool IsBuildingScene() const { return m_phase == Phase::BuildingScene; }
 
   // ---- physics events, from the physics system or tests
   void DispatchTrigger(bool enter, Collider& a, Collider& b);
@@ -170,6 +130,8 @@ class Engine {
   Random& GetRandom() { return m_random; }
   RenderSettings& GetRenderSettings() { return m_renderSettings; }
   AudioOutput& Audio() { return *m_audio; }
+  // Replaces the output; the engine steps it in the poll phase and tells it
+  // of audio sources that end.
   void SetAudioOutput(std::unique_ptr<AudioOutput> audio);
   PrefsStore& Prefs();
   void SetPrefs(PrefsStore* prefs);  // not owned
@@ -198,11 +160,14 @@ class Engine {
   void AddObserver(EngineObserver* observer);
   void RemoveObserver(EngineObserver* observer);
   void AddFixedStepSystem(FixedStepSystem* system) { m_fixedSystems.push_back(system); }
-  void AddFrameSystem(FrameSystem* system) { m_frameSystems.push_back(system); }
+  void AddFrameSystem(FrameSystem* system, FramePhase phase = FramePhase::AfterUpdate) {
+    m_frameSystems.push_back({system, phase});
+  }
   void RemoveFixedStepSystem(FixedStepSystem* system) { std::erase(m_fixedSystems, system); }
-  void RemoveFrameSystem(FrameSystem* system) { std::erase(m_frameSystems, system); }
+  void RemoveFrameSystem(FrameSystem* system) {
+    std::erase_if(m_frameSystems, [system](const PhasedSystem& s) { return s.system == system; });
+  }
   void AddPoller(std::function<void()> poll) { m_pollers.push_back(std::move(poll)); }
-  void SetRenderer(std::function<void(Engine&)> render) { m_render = std::move(render); }
   // Thread-safe: runs fn on the main thread at the next frame's poll step.
   void Post(std::function<void()> fn);
 
@@ -211,29 +176,38 @@ class Engine {
   void SetActive(ObjectId id, bool active);
   void SetParent(ObjectId child, ObjectId parent, bool keepWorldPose);
   void Destroy(ObjectId id);
-  Component* AddComponentShared(ObjectId id, std::shared_ptr<Component> component);
   void SetComponentEnabled(Component& component, bool enabled);
   void NotifySound(std::string_view clip);
-  void NoteMissingHook() { m_hookListsDirty = true; }
+  void NoteMissingHook();
   Mat4 WorldMatrix(ObjectId id) const;
   Quat WorldRotation(ObjectId id) const;
   Vec3 LossyScale(ObjectId id) const;
 
  private:
+  friend class SceneObject;
+  friend class Lifecycle;
+
+  enum class Phase : uint8_t { Idle, Frame, BuildingScene };
+
+  // The object's data (engine_internal.h), or nullptr for a dead id.
+  ObjectData* Data(ObjectId id);
+  const ObjectData* Data(ObjectId id) const;
+  Component* AddComponentShared(ObjectId id, std::shared_ptr<Component> component);
+  // For the FindObject(s)OfType templates: the components of the object in
+  // a slot, or nullptr when the slot is empty, pending destroy or (unless
+  // includeHidden) hidden.
+  size_t SlotCount() const { return m_slots.size(); }
+  const std::vector<std::shared_ptr<Component>>* SlotComponents(size_t slot, bool includeHidden) const;
+  void NotifyComponentRemoved(Component& component);
+
   void RefreshActive(ObjectId id, bool parentActive, std::vector<ObjectId>& becameActive,
                      std::vector<ObjectId>& becameInactive);
-  void ActivateComponents(ObjectData& data);
-  void DeactivateComponents(ObjectData& data, bool destroying);
-  void AwakeComponent(Component& c);
-  void UpdateActiveAndEnabled(Component& c);
-  void RunStarts();
+  void ApplyActiveChanges(const std::vector<ObjectId>& on, const std::vector<ObjectId>& off);
   void RunFixedSteps();
-  void RunBehaviourPass(std::vector<Behaviour*>& list, void (Behaviour::*hook)());
-  void PruneHookLists();
+  void StepFrameSystems(FramePhase phase);
   void ProcessDestroys();
   void DestroyNow(ObjectId id);
   void PerformSceneLoad(int buildIndex);
-  void FlushDeferredAwakes();
   void RemoveFromParent(ObjectData& data, ObjectId id);
   void CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const;
   void DispatchTriggerTo(SceneObject target, bool enter, Collider& other);
@@ -241,6 +215,10 @@ class Engine {
   struct Slot {
     std::unique_ptr<ObjectData> data;
     uint32_t generation = 0;
+  };
+  struct PhasedSystem {
+    FrameSystem* system;
+    FramePhase phase;
   };
   struct SceneEntry {
     int buildIndex;
@@ -257,35 +235,26 @@ class Engine {
   std::vector<uint32_t> m_freeSlots;
   std::vector<ObjectId> m_roots;
   size_t m_liveObjects = 0;
-  std::vector<Behaviour*> m_behaviours;   // registration order, live only
-  // Those that (may) have each per-frame hook, in registration order.
-  std::vector<Behaviour*> m_fixedList, m_updateList, m_lateList;
-  bool m_hookListsDirty = false;
-  std::vector<Component*> m_startQueue;
-  std::vector<ObjectId> m_destroyQueue;
-  std::vector<Component*> m_deferredAwake;
-  std::vector<std::shared_ptr<Component>> m_graveyard;
-  bool m_behavioursDirty = false;
   uint32_t m_nextSerial = 1;
   Scheduler m_scheduler;
+  std::unique_ptr<Lifecycle> m_lifecycle;
   std::vector<SceneEntry> m_scenes;
   int m_activeScene = -1;
   int m_pendingScene = -1;
-  bool m_building = false;
-  bool m_inFrame = false;
+  Phase m_phase = Phase::Idle;
   Screen m_screen;
   Application m_application;
   Random m_random;
   RenderSettings m_renderSettings;
   std::unique_ptr<AudioOutput> m_audio;
+  std::unique_ptr<AudioSourceTracker> m_audioSources;
   PrefsStore* m_prefs = nullptr;
   std::unordered_map<std::type_index, void*> m_services;
   std::unordered_map<std::type_index, std::shared_ptr<void>> m_instances;
   std::vector<EngineObserver*> m_observers;
   std::vector<FixedStepSystem*> m_fixedSystems;
-  std::vector<FrameSystem*> m_frameSystems;
+  std::vector<PhasedSystem> m_frameSystems;
   std::vector<std::function<void()>> m_pollers;
-  std::function<void(Engine&)> m_render;
   std::mutex m_postMutex;
   std::vector<std::function<void()>> m_posted;
   Engine* m_previousCurrent = nullptr;

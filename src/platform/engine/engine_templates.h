@@ -15,32 +15,30 @@ T* SceneObject::AddComponent(Args&&... args) const {
 
 template <class T>
 T* SceneObject::GetComponent() const {
-  const ObjectData* data = Data();
-  if (!data) return nullptr;
-  for (const auto& c : data->components)
+  const auto* components = ComponentList();
+  if (!components) return nullptr;
+  for (const auto& c : *components)
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
 }
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
-  const ObjectData* data = Data();
-  if (!data || (!includeInactive && !data->activeInHierarchy)) return nullptr;
+  if (!IsAlive() || (!includeInactive && !ActiveFlagInHierarchy())) return nullptr;
   if (T* t = GetComponent<T>()) return t;
-  for (ObjectId child : data->children)
-    if (T* t = SceneObject(m_engine, child).GetComponentInChildren<T>(includeInactive)) return t;
+  for (size_t i = 0, n = ChildCount(); i < n; ++i)
+    if (T* t = Child(i).GetComponentInChildren<T>(includeInactive)) return t;
   return nullptr;
 }
 
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  const ObjectData* data = Data();
-  if (!data || (!includeInactive && !data->activeInHierarchy)) return out;
-  for (const auto& c : data->components)
+  if (!IsAlive() || (!includeInactive && !ActiveFlagInHierarchy())) return out;
+  for (const auto& c : *ComponentList())
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-  for (ObjectId child : data->children) {
-    auto sub = SceneObject(m_engine, child).GetComponentsInChildren<T>(includeInactive);
+  for (size_t i = 0, n = ChildCount(); i < n; ++i) {
+    auto sub = Child(i).GetComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), sub.begin(), sub.end());
   }
   return out;
@@ -55,10 +53,10 @@ T* SceneObject::GetComponentInParent() const {
 
 template <class T>
 T* Engine::FindObjectOfType(bool includeHidden) const {
-  for (const Slot& slot : m_slots) {
-    const ObjectData* data = slot.data.get();
-    if (!data || data->pendingDestroy || (!includeHidden && !data->activeInHierarchy)) continue;
-    for (const auto& c : data->components)
+  for (size_t slot = 0, n = SlotCount(); slot < n; ++slot) {
+    const auto* components = SlotComponents(slot, includeHidden);
+    if (!components) continue;
+    for (const auto& c : *components)
       if (auto* t = dynamic_cast<T*>(c.get()))
         if (includeHidden || t->Enabled()) return t;
   }
@@ -68,10 +66,10 @@ T* Engine::FindObjectOfType(bool includeHidden) const {
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeHidden) const {
   std::vector<T*> out;
-  for (const Slot& slot : m_slots) {
-    const ObjectData* data = slot.data.get();
-    if (!data || data->pendingDestroy || (!includeHidden && !data->activeInHierarchy)) continue;
-    for (const auto& c : data->components)
+  for (size_t slot = 0, n = SlotCount(); slot < n; ++slot) {
+    const auto* components = SlotComponents(slot, includeHidden);
+    if (!components) continue;
+    for (const auto& c : *components)
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   }
   return out;

@@ -1,6 +1,7 @@
 #include "platform/engine/scene_object.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_internal.h"
 
 namespace fs {
 
@@ -39,11 +40,23 @@ bool SceneObject::ActiveSelf() const {
 }
 bool SceneObject::ActiveInHierarchy() const {
   const ObjectData* d = Data();
-  return d && d->activeInHierarchy && !d->pendingDestroy;
+  return d && d->Shown();
 }
 bool SceneObject::IsPendingDestroy() const {
   const ObjectData* d = Data();
-  return d && d->pendingDestroy;
+  return d && d->PendingDestroy();
+}
+bool SceneObject::ActiveFlagInHierarchy() const {
+  const ObjectData* d = Data();
+  return d && d->activeInHierarchy;
+}
+bool SceneObject::IsPersistent() const {
+  const ObjectData* d = Data();
+  return d && d->persistent;
+}
+const std::vector<std::shared_ptr<Component>>* SceneObject::ComponentList() const {
+  const ObjectData* d = Data();
+  return d ? &d->components : nullptr;
 }
 
 SceneObject SceneObject::Parent() const {
@@ -162,6 +175,16 @@ std::vector<Component*> SceneObject::Components() const {
   if (const ObjectData* d = Data())
     for (const auto& c : d->components) out.push_back(c.get());
   return out;
+}
+
+size_t SceneObject::ComponentCount() const {
+  const ObjectData* d = Data();
+  return d ? d->components.size() : 0;
+}
+
+Component* SceneObject::ComponentAt(size_t index) const {
+  const ObjectData* d = Data();
+  return d && index < d->components.size() ? d->components[index].get() : nullptr;
 }
 
 void SceneObject::Destroy() const {

@@ -5,6 +5,7 @@
 // a neutral answer (empty name, zero vector, no component), so code that keeps
 // a handle across a scene load or a destroy never crashes.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,12 +93,21 @@ class SceneObject {
   template <class T>
   T* GetComponentInParent() const;
   std::vector<Component*> Components() const;
+  // The components in the order they were added, without a copy.
+  size_t ComponentCount() const;
+  Component* ComponentAt(size_t index) const;
 
   // Destroys the object and its children at the end of this frame.
   void Destroy() const;
+  // Survives scene loads (MarkPersistent on its root).
+  bool IsPersistent() const;
 
  private:
   ObjectData* Data() const;
+  // For the component templates, which must not need the object's data.
+  const std::vector<std::shared_ptr<Component>>* ComponentList() const;
+  // Shown in the hierarchy, whether or not it is waiting to be destroyed.
+  bool ActiveFlagInHierarchy() const;
   Engine* m_engine = nullptr;
   ObjectId m_id;
 };

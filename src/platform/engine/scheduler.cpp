@@ -256,8 +256,8 @@ void Scheduler::RunDue() {
       CallSlot& c = m_calls[e.slot];
       if (!c.live || c.generation != e.generation) continue;
       if (c.owner) {
-        const ObjectData* d = m_engine.Data(c.owner->Object().Id());
-        if (!d || d->pendingDestroy) {
+        const SceneObject owner = c.owner->Object();
+        if (!owner.IsAlive() || owner.IsPendingDestroy()) {
           Cancel(e.slot, e.generation);
           continue;
         }

@@ -91,21 +91,21 @@ void PhysicsSystem::Discover() {
   if (frame == m_discoveredFrame && !m_discoverAgain) return;
   m_discoveredFrame = frame;
   m_discoverAgain = false;
-  for (SceneObject root : m_engine->Roots()) DiscoverIn(root.Id());
+  for (SceneObject root : m_engine->Roots()) DiscoverIn(root);
 }
 
-void PhysicsSystem::DiscoverIn(ObjectId id) {
-  const ObjectData* d = m_engine->Data(id);
+void PhysicsSystem::DiscoverIn(SceneObject object) {
   // Hidden subtrees take no part; their colliders join when shown.
-  if (!d || !d->activeInHierarchy || d->pendingDestroy) return;
-  for (const auto& comp : d->components) {
-    if (auto* body = dynamic_cast<PhysicsBody*>(comp.get())) {
+  if (!object.ActiveInHierarchy()) return;
+  for (size_t i = 0, n = object.ComponentCount(); i < n; ++i) {
+    Component* comp = object.ComponentAt(i);
+    if (auto* body = dynamic_cast<PhysicsBody*>(comp)) {
       EnsureBodyEntry(*body);
-    } else if (auto* collider = dynamic_cast<Collider*>(comp.get())) {
+    } else if (auto* collider = dynamic_cast<Collider*>(comp)) {
       if (!m_colliders.contains(collider->Serial())) m_colliders[collider->Serial()].ref = Ref<Collider>(collider);
     }
   }
-  for (ObjectId child : d->children) DiscoverIn(child);
+  for (size_t i = 0, n = object.ChildCount(); i < n; ++i) DiscoverIn(object.Child(i));
 }
 
 // ---------------------------------------------------------------- bodies

@@ -127,7 +127,7 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
   class Dispatcher;
 
   void Discover();
-  void DiscoverIn(ObjectId id);
+  void DiscoverIn(SceneObject object);
   BodyEntry& EnsureBodyEntry(PhysicsBody& body);
   void SyncBody(BodyEntry& e);
   void CreateBody(BodyEntry& e, PhysicsBody& body);

@@ -90,10 +90,8 @@ SceneUi CollectSceneUi(Engine& engine, Vec2 canvasSize) {
   // lie over whatever scene is loaded: draw them last.
   std::vector<SceneObject> roots = engine.Roots();
   for (bool persistent : {false, true})
-    for (SceneObject root : roots) {
-      const ObjectData* d = engine.Data(root.Id());
-      if (d && d->persistent == persistent) Walk(root, canvas, canvasSize, order, out);
-    }
+    for (SceneObject root : roots)
+      if (root.IsPersistent() == persistent) Walk(root, canvas, canvasSize, order, out);
   return out;
 }
 

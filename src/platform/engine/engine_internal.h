@@ -1,0 +1,50 @@
+#pragma once
+// The engine's own view of a scene object: what a SceneObject handle names.
+// Only the engine's units include this (engine.cpp, lifecycle.cpp,
+// scene_object.cpp); everything else goes through SceneObject and Component.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object_id.h"
+
+namespace fs {
+
+class Component;
+
+// Where an object is in its life. A destroyed object has no data: its slot's
+// generation has moved on, so every handle to it reads as dead.
+enum class ObjectState : uint8_t {
+  // Made while a scene was being built: its components wake once the whole
+  // scene exists (Lifecycle::FlushDeferredAwakes).
+  Building,
+  Live,
+  // Destroyed this frame: no hook runs on it again; its components end at
+  // the frame's end.
+  PendingDestroy,
+};
+
+struct ObjectData {
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+  ObjectState state = ObjectState::Live;
+  bool activeSelf = true;
+  bool activeInHierarchy = false;
+  bool persistent = false;  // survives scene loads (roots only)
+  ObjectId parent;
+  std::vector<ObjectId> children;
+  Vec3 localPosition;
+  Quat localRotation;
+  Vec3 localScale{1, 1, 1};
+  uint64_t poseVersion = 0;
+  std::vector<std::shared_ptr<Component>> components;
+
+  bool PendingDestroy() const { return state == ObjectState::PendingDestroy; }
+  bool Shown() const { return activeInHierarchy && state != ObjectState::PendingDestroy; }
+};
+
+}  // namespace fs
