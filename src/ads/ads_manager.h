@@ -108,6 +108,9 @@ class AdsManager : public fs::Behaviour {
   // interstitial is ready, otherwise when the shown one closes or fails.
   void ShowInterstitial();
   [[nodiscard]] bool MoveOnAfterAd() const { return IsMoveOn; }
+  // The live manager's move-on signal: the predicate every sequence that
+  // waits behind an advertisement hands to WaitUntil.
+  static bool MoveOn() { return Instance()->MoveOnAfterAd(); }
 
   void ShowRewardedVideoAd();
   void ShowRewardedInterstitialAd();

@@ -140,16 +140,10 @@ void PlayerHandler_VX::Update() {
   if (!TryEndLevel(LevelResult::Failed)) return;
   SOUND_VX::Instance()->PlayFailure_VX();
   GetEngine().SetTimeScale(0);
-  StartSequence(Loading());
+  ShowResult(*this, LevelResult::Failed);
 }
 
 void PlayerHandler_VX::QZTimeDisplay(float timeToDisplay) { VX_Timetext->text = FormatLevelClock(timeToDisplay); }
-
-bool PlayerHandler_VX::TryEndLevel(LevelResult result) {
-  if (result == LevelResult::Playing || m_result != LevelResult::Playing) return false;
-  m_result = result;
-  return true;
-}
 
 fs::SceneObject PlayerHandler_VX::Bus() const { return ElementOr(AllVehicle_VX, SelectedVehicle); }
 

@@ -8,8 +8,9 @@
 // instruction reveal (real time). The start countdown StartPanel (game time)
 // puts the chosen bus on the level's start pose and hands it over; from then
 // on Update counts the level's clock down and fails the level at time-up.
-// The bus (Player_VX) ends the level otherwise, through the public flags and
-// the result sequences Loading and LoadingC, which it starts on itself.
+// The bus (Player_VX) ends the level otherwise, through the same end path
+// (TryEndLevel, BusEndedLevel, ShowResult), starting the result sequences on
+// itself.
 // Around play it handles the story-line button and intro cutscenes, the
 // driver choice of city level 1, pause, the reward offers of the result
 // panels (their callbacks are called by the reward dispatch on Instance) and
@@ -20,12 +21,14 @@
 // AllVehicle_VX sends the player back to the menu before anything is shown,
 // and every lookup by level or bus stays inside its array regardless.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/ui_components.h"
+#include "state/access_points.h"
 
 class LevelBus;
 
@@ -38,8 +41,9 @@ class PlayerHandler_VX : public fs::Behaviour {
   // nullptr before any level scene was loaded in this engine.
   static PlayerHandler_VX* Instance();
   // The level clock is enabled: set before the first frame (modes 1 and 2),
-  // cleared by the bus when it ends the level. Outlives the scene.
-  static inline bool VX_Timer = false;
+  // cleared when the level ends. Class-level and per engine: it outlives the
+  // scene, and each engine (each test, each run) starts with it off.
+  static inline shared::EngineFlag<struct VX_TimerFlag> VX_Timer;
 
   // ---- data model (scene settings unless noted)
   int CurrentMode_VX = 0;  // read from "CurrentModeQZ"
@@ -118,6 +122,8 @@ class PlayerHandler_VX : public fs::Behaviour {
   fs::SceneObject LoadingPannel;
   bool isSkipPress = false;
 
+  enum class LevelResult { Playing, Won, Failed };
+
   // ---- engine hooks
   void Awake() override;
   void Start() override;
@@ -132,13 +138,20 @@ class PlayerHandler_VX : public fs::Behaviour {
   void SetCheckPoints();
   void UpdateCheckPoints();
 
-  // ---- results, started by the time-up, the driver scene and by the bus on
-  // its own object (player_handler_vx_results.cpp). Real time throughout.
-  // Each level shows one result: the first start of either sequence runs;
-  // any later start (a second fail zone in the same frame, a failure after
-  // the win, the second LoadingC of a parking level's end) ends at once.
+  // ---- the end of a level (player_handler_vx_results.cpp): one path for
+  // every rule that ends one. TryEndLevel records the result (below);
+  // ShowResult starts its result sequence on the behaviour whose rule ended
+  // the level, which owns it (the bus its own, the controller those of the
+  // clock and the driver scene). Real time throughout. Each level shows one
+  // result: the first start of either sequence runs; any later start (a
+  // second fail zone in the same frame, a failure after the win, a second
+  // LoadingC of the same end) ends at once.
+  void ShowResult(fs::Behaviour& owner, LevelResult result);
   fs::Sequence Loading();
   fs::Sequence LoadingC();
+  // The bus has reached its goal (result Won): it is out of play and the
+  // level's clock stops for good.
+  void BusEndedLevel(LevelResult result);
 
   // ---- pause and horn (player_handler_vx_pause.cpp)
   void OnClickPause_VX();
@@ -183,13 +196,11 @@ class PlayerHandler_VX : public fs::Behaviour {
   void ClickDriver3();
   fs::Sequence DRIVEREND();
 
-  // ---- one ending per level
-  enum class LevelResult { Playing, Won, Failed };
   // Records that the level has ended with `result`. True only for the first
   // ending: a level that is won or failed is never ended again, so a later
   // zone, cone or time-up must not start a second result.
   [[nodiscard]] bool TryEndLevel(LevelResult result);
-  LevelResult Result() const { return m_result; }
+  LevelResult Result() const;
 
   // False when the stored mode, level or bus could not be played and the
   // controller sent the player back to the menu.
@@ -201,9 +212,16 @@ class PlayerHandler_VX : public fs::Behaviour {
 
  private:
   bool StoredLevelIsPlayable() const;
-  // True when this call may run the result sequence for `result`: the level
-  // has ended (or ends now) that way and no result sequence has run yet.
-  bool ClaimResultSequence(LevelResult result);
+  // The one guard of a level's end. Record: the level ends now with
+  // `result`, unless it has ended already. Show: a result sequence for
+  // `result` may run, because the level has ended (or ends now) that way
+  // and none has run yet.
+  enum class EndStep : uint8_t { Record, Show };
+  bool AdvanceEnding(LevelResult result, EndStep step);
+  // The loading screen the result sequences and LoadNextLevel share: an
+  // interstitial (when asked for) and its move-on wait, then the loading
+  // panel, and 5 s of the loading banner. Leaves the panel shown.
+  fs::Sequence LoadingScreen(bool showInterstitial);
   bool IsLastLevelOfMode() const;
   void ClickDriver(int driver);
   void PutBusOnPose(fs::SceneObject marker);
@@ -213,8 +231,10 @@ class PlayerHandler_VX : public fs::Behaviour {
   // The listener volume the player chose in the menu's sound setting.
   void RestorePlayerVolume();
 
-  LevelResult m_result = LevelResult::Playing;
-  bool m_resultSequenceStarted = false;
+  // Where the level is in its end: playing, ended with a result, or that
+  // result's sequence running.
+  enum class Ending : uint8_t { Playing, Won, Failed, WonShown, FailedShown };
+  Ending m_ending = Ending::Playing;
   // Next or restart has started the loading screen; a second press while the
   // panel is still on screen must not advance the level again.
   bool m_leavingLevel = false;

@@ -243,7 +243,7 @@ fs::Sequence PlayerHandler_VX::DRIVEREND() {
   fs::PrefsStore& store = GetEngine().Prefs();
   prefs::AddCoins(store, CollectCoins);
   prefs::AddCoins(store, kDriverSceneBonusCoins);
-  StartSequence(LoadingC());
+  ShowResult(*this, LevelResult::Won);
   Levelcomplete = true;
   levelfailed = false;
   if (LevelBus* bus = Bus().GetComponent<LevelBus>())

@@ -15,11 +15,7 @@ namespace {
 
 constexpr int kMenuScene = 1;
 constexpr int kLevelScene = 2;
-constexpr int kLoadingBannerSlot = 1;
-constexpr float kLoadingPanelSeconds = 0.5f;
-constexpr float kLoadingBannerSeconds = 5.0f;
 
-bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
 
 void ButtonSounds() {
   SOUND_VX* sound = SOUND_VX::Instance();
@@ -59,14 +55,6 @@ void PlayerHandler_VX::OnclickVX_Home() {
 
 fs::Sequence PlayerHandler_VX::LoadNextLevel() {
   // The pause of this level has already shown its interstitial.
-  if (!PauseAd) {
-    AdsManager::Instance()->ShowInterstitial();
-    co_await fs::WaitUntil(MoveOn);
-  }
-  LoadingPannel.SetActive(true);
-  co_await fs::WaitReal(kLoadingPanelSeconds);
-  AdsManager::Instance()->ShowBanner(kLoadingBannerSlot);
-  co_await fs::WaitReal(kLoadingBannerSeconds);
-  AdsManager::Instance()->HideBanner(kLoadingBannerSlot);
+  co_await LoadingScreen(/*showInterstitial=*/!PauseAd);
   GetEngine().LoadScene(kLevelScene);
 }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kPauseBannerSlot = 1;
 
-bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
-
 }  // namespace
 
 void PlayerHandler_VX::OnClickPause_VX() {
@@ -29,7 +27,7 @@ void PlayerHandler_VX::OnClickPause_VX() {
 fs::Sequence PlayerHandler_VX::VXLoadAd() {
   CanvasCBTn.SetActive(false);
   AdsManager::Instance()->ShowInterstitial();
-  co_await fs::WaitUntil(MoveOn);
+  co_await fs::WaitUntil(AdsManager::MoveOn);
   // The interstitial of this level has been asked for: the loading screen
   // between levels asks for none.
   PauseAd = true;

@@ -1,7 +1,13 @@
-// PlayerHandler_VX: the two sequences that end a level with its result
-// panel. Both wait in real time, so they run while the time scale is 0; the
-// callers decide the time scale. A level shows one result panel and sends one
-// result event, however many of its rules ask for one.
+// PlayerHandler_VX: the end of a level, one path for every rule that ends
+// one (the clock, the bus's zones, cones and goals, the driver scene):
+// TryEndLevel records the result, ShowResult starts its result sequence on
+// the behaviour whose rule ended the level, and Loading or LoadingC shows
+// the loading screen and then the result panel. One guard, AdvanceEnding,
+// keeps the rule: a level ends once, with one result, shown once.
+//
+// Both result sequences and LoadNextLevel show the same loading screen
+// (LoadingScreen). Real time throughout, so they run while the time scale is
+// 0; the callers decide the time scale.
 
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
@@ -14,32 +20,76 @@ constexpr int kLoadingBannerSlot = 1;
 constexpr float kLoadingPanelSeconds = 0.5f;
 constexpr float kLoadingBannerSeconds = 5.0f;
 
-bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
-
 }  // namespace
 
-bool PlayerHandler_VX::ClaimResultSequence(LevelResult result) {
-  if (m_resultSequenceStarted) return false;
-  // Started directly (a script, a rule that skipped TryEndLevel): the level
-  // ends here.
-  if (m_result == LevelResult::Playing) m_result = result;
-  if (m_result != result) return false;
-  m_resultSequenceStarted = true;
+bool PlayerHandler_VX::AdvanceEnding(LevelResult result, EndStep step) {
+  if (result == LevelResult::Playing) return false;
+  const bool won = result == LevelResult::Won;
+  if (step == EndStep::Record) {
+    if (m_ending != Ending::Playing) return false;
+    m_ending = won ? Ending::Won : Ending::Failed;
+    return true;
+  }
+  // A result sequence started directly (a script, a rule that skipped
+  // TryEndLevel) ends the level itself; one for the other result, or a
+  // second one, shows nothing.
+  if (m_ending == Ending::Playing) m_ending = won ? Ending::Won : Ending::Failed;
+  if (m_ending != (won ? Ending::Won : Ending::Failed)) return false;
+  m_ending = won ? Ending::WonShown : Ending::FailedShown;
   return true;
 }
 
-fs::Sequence PlayerHandler_VX::Loading() {
-  if (!ClaimResultSequence(LevelResult::Failed)) {
-    GetEngine().Log("PlayerHandler_VX: the level already has its result; no failed panel");
-    co_return;
+bool PlayerHandler_VX::TryEndLevel(LevelResult result) { return AdvanceEnding(result, EndStep::Record); }
+
+PlayerHandler_VX::LevelResult PlayerHandler_VX::Result() const {
+  switch (m_ending) {
+    case Ending::Won:
+    case Ending::WonShown:
+      return LevelResult::Won;
+    case Ending::Failed:
+    case Ending::FailedShown:
+      return LevelResult::Failed;
+    case Ending::Playing:
+      break;
   }
-  AdsManager::Instance()->ShowInterstitial();
-  co_await fs::WaitUntil(MoveOn);
+  return LevelResult::Playing;
+}
+
+void PlayerHandler_VX::BusEndedLevel(LevelResult result) {
+  if (result != LevelResult::Won) return;
+  // The bus is at its goal: it is out of play and the clock stops for good,
+  // so a pop-up that sets the time scale back to 1 does not restart it.
+  VX_EngineStart = false;
+  VX_Timer = false;
+  levelfailed = false;
+}
+
+void PlayerHandler_VX::ShowResult(fs::Behaviour& owner, LevelResult result) {
+  if (result == LevelResult::Won) {
+    owner.StartSequence(LoadingC());
+  } else if (result == LevelResult::Failed) {
+    owner.StartSequence(Loading());
+  }
+}
+
+fs::Sequence PlayerHandler_VX::LoadingScreen(bool showInterstitial) {
+  if (showInterstitial) {
+    AdsManager::Instance()->ShowInterstitial();
+    co_await fs::WaitUntil(AdsManager::MoveOn);
+  }
   LoadingPannel.SetActive(true);
   co_await fs::WaitReal(kLoadingPanelSeconds);
   AdsManager::Instance()->ShowBanner(kLoadingBannerSlot);
   co_await fs::WaitReal(kLoadingBannerSeconds);
   AdsManager::Instance()->HideBanner(kLoadingBannerSlot);
+}
+
+fs::Sequence PlayerHandler_VX::Loading() {
+  if (!AdvanceEnding(LevelResult::Failed, EndStep::Show)) {
+    GetEngine().Log("PlayerHandler_VX: the level already has its result; no failed panel");
+    co_return;
+  }
+  co_await LoadingScreen(/*showInterstitial=*/true);
   LoadingPannel.SetActive(false);
   Levelcomplete = false;
   levelfailed = true;
@@ -48,18 +98,12 @@ fs::Sequence PlayerHandler_VX::Loading() {
 }
 
 fs::Sequence PlayerHandler_VX::LoadingC() {
-  if (!ClaimResultSequence(LevelResult::Won)) {
+  if (!AdvanceEnding(LevelResult::Won, EndStep::Show)) {
     GetEngine().Log("PlayerHandler_VX: the level already has its result; no complete panel");
     co_return;
   }
   levelfailed = false;
-  AdsManager::Instance()->ShowInterstitial();
-  co_await fs::WaitUntil(MoveOn);
-  LoadingPannel.SetActive(true);
-  co_await fs::WaitReal(kLoadingPanelSeconds);
-  AdsManager::Instance()->ShowBanner(kLoadingBannerSlot);
-  co_await fs::WaitReal(kLoadingBannerSeconds);
-  AdsManager::Instance()->HideBanner(kLoadingBannerSlot);
+  co_await LoadingScreen(/*showInterstitial=*/true);
   LoadingPannel.SetActive(false);
   CompleteP.SetActive(true);
   AnalyticsManager::Instance()->CompleteLevel(CurrentMode_VX, SelectedLevel);

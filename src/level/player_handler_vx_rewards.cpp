@@ -79,8 +79,9 @@ void PlayerHandler_VX::SkiplevelAd() {
     bus->SaveGameStatus();
   else
     GetEngine().Log("PlayerHandler_VX: no bus to record the skipped level");
-  // The skip wins a failed level; nothing may end it again afterwards.
-  m_result = LevelResult::Won;
+  // The skip wins a failed level; nothing may end it again afterwards, and
+  // a result panel already on screen stays the only one.
+  m_ending = m_ending == Ending::FailedShown || m_ending == Ending::WonShown ? Ending::WonShown : Ending::Won;
   fs::PrefsStore& store = GetEngine().Prefs();
   m_skipToMenu = IsLastLevelOfMode();
   if (!m_skipToMenu) store.SetInt(prefs::kSelectedLevel, store.GetInt(prefs::kSelectedLevel) + 1);

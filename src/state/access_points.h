@@ -56,6 +56,36 @@ bool ClaimPersistent(T& self) {
   return true;
 }
 
+// A class-level flag of the game kept per engine, like Instance: every
+// test's engine and every run starts with it false, so no fixture resets it
+// by hand. Reads as a bool and is set by assignment; with no live engine it
+// reads false and a write does nothing. Tag names the flag.
+template <class Tag>
+class EngineFlag {
+ public:
+  operator bool() const {
+    if (!fs::Engine::HasCurrent()) return false;
+    auto slot = fs::Engine::Current().GetInstance<Slot>();
+    return slot && slot->on;
+  }
+  EngineFlag& operator=(bool on) {
+    if (!fs::Engine::HasCurrent()) return *this;
+    fs::Engine& engine = fs::Engine::Current();
+    auto slot = engine.GetInstance<Slot>();
+    if (!slot) {
+      slot = std::make_shared<Slot>();
+      engine.SetInstance(slot);
+    }
+    slot->on = on;
+    return *this;
+  }
+
+ private:
+  struct Slot {
+    bool on = false;
+  };
+};
+
 // Scene controllers: set when created, never cleared.
 template <class T>
 void SetSceneInstance(T& self) {

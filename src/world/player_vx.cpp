@@ -117,7 +117,7 @@ void Player_VX::OnZoneEntered(fs::Collider& zone) {
     StopEngine();
     GetEngine().SetTimeScale(0);
     SOUND_VX::Instance()->PlayFailure_VX();
-    if (PlayerHandler_VX) StartSequence(PlayerHandler_VX->Loading());
+    if (PlayerHandler_VX) PlayerHandler_VX->ShowResult(*this, ::PlayerHandler_VX::LevelResult::Failed);
   } else if (tag == "CP") {
     OnCheckPoint(zone);
   } else if (tag == "PickupPoint") {
@@ -164,8 +164,7 @@ void Player_VX::OnFinish(fs::Collider& zone) {
   if (handler && !handler->TryEndLevel(::PlayerHandler_VX::LevelResult::Won)) return;
   if (CurrentMode == prefs::kModeParking) zone.Object().Destroy();
   zone.SetEnabled(false);
-  PlayerHandler_VX->VX_EngineStart = false;
-  ::PlayerHandler_VX::VX_Timer = false;
+  PlayerHandler_VX->BusEndedLevel(::PlayerHandler_VX::LevelResult::Won);
   Timer.SetActive(false);
   ElementOr(ENDP, SelectedLevel - 1).Destroy();
   if (CurrentMode == prefs::kModeCity || CurrentMode == prefs::kModeImpossible) {
@@ -174,7 +173,6 @@ void Player_VX::OnFinish(fs::Collider& zone) {
   }
   endParticle.SetActive(true);
   Cntrolbtn.SetActive(false);
-  PlayerHandler_VX->levelfailed = false;
   Levelcomplete = true;
   StartSequence(ENDCutScene());
   MakeKinematic();
@@ -190,8 +188,7 @@ void Player_VX::OnEndPoint(fs::Collider& zone) {
   ::PlayerHandler_VX* handler = PlayerHandler_VX.Get();
   if (handler && !handler->TryEndLevel(::PlayerHandler_VX::LevelResult::Won)) return;
   zone.SetEnabled(false);
-  PlayerHandler_VX->VX_EngineStart = false;
-  ::PlayerHandler_VX::VX_Timer = false;
+  PlayerHandler_VX->BusEndedLevel(::PlayerHandler_VX::LevelResult::Won);
   m_targetend = zone.Object();
   Move = true;
   MakeKinematic();
@@ -203,7 +200,6 @@ void Player_VX::OnEndPoint(fs::Collider& zone) {
     Levelcomplete = true;
     StartSequence(ENDCutScene());
     Timer.SetActive(false);
-    ::PlayerHandler_VX::VX_Timer = false;
     SOUND_VX::Instance()->PlaySuccess_VX();
   } else {
     for (fs::Component* c : zone.Object().Components())
@@ -228,7 +224,7 @@ void Player_VX::OnTriggerExit(fs::Collider& other) {
     // and the engine running.
     if (!FailLevel()) return;
     SOUND_VX::Instance()->PlayFailure_VX();
-    if (PlayerHandler_VX) StartSequence(PlayerHandler_VX->Loading());
+    if (PlayerHandler_VX) PlayerHandler_VX->ShowResult(*this, ::PlayerHandler_VX::LevelResult::Failed);
   } else if (tag == "Gate") {
     if (fs::Animator* animator = FirstAnimatorIn(other.Object())) {
       animator->SetBool("GateOpen", false);
@@ -254,7 +250,7 @@ void Player_VX::OnConeHit() {
   if (!FailLevel()) return;
   StopEngine();
   SOUND_VX::Instance()->PlayFailure_VX();
-  if (PlayerHandler_VX) StartSequence(PlayerHandler_VX->Loading());
+  if (PlayerHandler_VX) PlayerHandler_VX->ShowResult(*this, ::PlayerHandler_VX::LevelResult::Failed);
 }
 
 // ---- indicator buttons: one flag shared by both

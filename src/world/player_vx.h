@@ -103,9 +103,11 @@ class Player_VX : public fs::Behaviour, public LevelBus {
   void OnPickupPoint(fs::Collider& zone);
   void OnCheckPoint(fs::Collider& zone);
   void OnConeHit();
-  // Starts the controller's failure sequence on this bus; false when the level
-  // had already ended.
+  // Records the failure with the controller; false when the level had
+  // already ended.
   bool FailLevel();
+  // Starts the controller's completion sequence on this bus.
+  void ShowCompletion();
   void StopEngine();
   void MakeKinematic();
   void AddLevelCoins();

@@ -19,8 +19,6 @@ bool ShowsArrowsAfterBoarding(int level) { return level == 3 || level == 7 || le
 bool EndsWithoutCutscene(int level) {
   return level == 5 || level == 8 || level == 10 || level == 11 || level == 13;
 }
-bool MoveOn() { return AdsManager::Instance()->MoveOnAfterAd(); }
-
 }  // namespace
 
 fs::Sequence Player_VX::PassengrWait() {
@@ -41,7 +39,7 @@ fs::Sequence Player_VX::PassengrWait() {
   if (handler && !handler->TryEndLevel(::PlayerHandler_VX::LevelResult::Won)) co_return;
   if (body) body->SetKinematic(true);
   Timer.SetActive(false);
-  ::PlayerHandler_VX::VX_Timer = false;
+  if (handler) handler->BusEndedLevel(::PlayerHandler_VX::LevelResult::Won);
   Cntrolbtn.SetActive(false);
   if (fs::Vehicle* vehicle = OwnVehicle()) {
     vehicle->SetFuelInput(0);
@@ -59,27 +57,25 @@ fs::Sequence Player_VX::ENDCutScene() {
   const int level = SelectedLevel;
   const int mode = CurrentMode;
   const int bus = SelectedVehicle;
-  bool completionStarted = false;
+  // Parking and impossible levels, and the city levels that end without a
+  // cutscene, show their panel as the bus camera comes on; the others once
+  // their cutscene (or, with none, the end markers) is done.
+  const bool early = mode == prefs::kModeParking || mode == prefs::kModeImpossible ||
+                     (mode == prefs::kModeCity && EndsWithoutCutscene(level));
   co_await fs::WaitGame(kEndBusCamDelaySeconds);
   endParticle.SetActive(false);
   BusCam.SetActive(true);
-  if (mode == prefs::kModeParking || mode == prefs::kModeImpossible) {
-    StartSequence(PlayerHandler_VX->LoadingC());
-    completionStarted = true;
-    co_await fs::WaitUntil(MoveOn);
-    PlayerHandler_VX->isSkipPress = false;
-  }
-  if (mode == prefs::kModeCity && EndsWithoutCutscene(level)) {
-    StartSequence(PlayerHandler_VX->LoadingC());
-    completionStarted = true;
+  if (early) {
+    ShowCompletion();
+    if (mode != prefs::kModeCity) co_await fs::WaitUntil(AdsManager::MoveOn);
     PlayerHandler_VX->isSkipPress = false;
   }
   co_await fs::WaitGame(2.0f);
   for (fs::SceneObject object : endP) object.SetActive(false);
   if (!cutscene) {
-    // A won level without an end cutscene that none of the paths above
-    // covered (a city "Finish" on another level) still reaches its panel.
-    if (!completionStarted) StartSequence(PlayerHandler_VX->LoadingC());
+    // A won level without an end cutscene that is not one of the early ones
+    // (a city "Finish" on another level) still reaches its panel.
+    if (!early) ShowCompletion();
     co_return;
   }
   ElementOr(All_Vehicle, bus).Child(0).SetActive(false);
@@ -102,5 +98,10 @@ fs::Sequence Player_VX::ENDCutScene() {
     co_await fs::WaitGame(ElementOr(CutSceneC, level - 1));
   }
   ElementOr(End_CutScene, level - 1).SetActive(false);
-  StartSequence(PlayerHandler_VX->LoadingC());
+  ShowCompletion();
+}
+
+void Player_VX::ShowCompletion() {
+  // Started on the bus, which owns the result sequences it starts.
+  if (PlayerHandler_VX) PlayerHandler_VX->ShowResult(*this, ::PlayerHandler_VX::LevelResult::Won);
 }

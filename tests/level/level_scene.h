@@ -131,7 +131,6 @@ struct LevelScene {
     e.SetAudioOutput(std::move(out));
     e.RegisterScene(1, "MainScene", [](fs::Engine&) {});
     e.RegisterScene(2, "PlayScene", [this](fs::Engine& engine) { Build(engine); });
-    PlayerHandler_VX::VX_Timer = false;
   }
 
   // Ads shown through a stand-in network that always fills; the viewer acts

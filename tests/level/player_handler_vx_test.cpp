@@ -350,6 +350,17 @@ TEST(LevelClock, TimeUpAfterTheLevelHasEndedStartsNoSecondResult) {
   EXPECT_FALSE(h.failedP.ActiveSelf());
 }
 
+TEST(LevelClock, TheClockFlagIsKeptPerEngine) {
+  fs::testing::EngineFixture first;
+  PlayerHandler_VX::VX_Timer = true;
+  {
+    fs::testing::EngineFixture second;
+    EXPECT_FALSE(PlayerHandler_VX::VX_Timer) << "a new engine starts with the clock off";
+    PlayerHandler_VX::VX_Timer = false;
+  }
+  EXPECT_TRUE(PlayerHandler_VX::VX_Timer) << "the other engine's write left this one's alone";
+}
+
 TEST(TimeDisplay, MinutesAndSecondsWithTwoDigitsAndNoHours) {
   struct Case {
     float seconds;

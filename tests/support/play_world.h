@@ -56,7 +56,6 @@ struct PlayWorld {
     e.RegisterScene(1, "MainScene", [](fs::Engine&) {});
     e.RegisterScene(scenes::kPlaySceneIndex, scenes::kPlaySceneName,
                     [](fs::Engine& engine) { scenes::BuildPlayScene(engine, Data()); });
-    PlayerHandler_VX::VX_Timer = false;
     e.LoadSceneNow(scenes::kPlaySceneIndex);
     f.Step(frames);
   }

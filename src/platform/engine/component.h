@@ -14,7 +14,9 @@
 //   OnDisable   when disabled or its object hidden or destroyed
 //   OnDestroy   once, at the end of the frame its object was destroyed in
 // Hooks are never called on a behaviour whose object is hidden, disabled or
-// waiting to be destroyed.
+// waiting to be destroyed. Where a component stands is its one state
+// (ComponentState below); the engine's lifecycle unit (lifecycle.h) alone
+// moves it and keeps the queues behind the order above.
 
 #include <cstdint>
 #include <functional>
