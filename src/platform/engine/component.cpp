@@ -11,6 +11,10 @@ Engine& Component::GetEngine() const {
   return *m_engine;
 }
 
+void Component::WatchTransform(bool watch) {
+  if (m_engine) m_engine->SetTransformWatched(*this, watch);
+}
+
 void Component::SetEnabled(bool enabled) {
   if (IsAlive())
     m_engine->SetComponentEnabled(*this, enabled);

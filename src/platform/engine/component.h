@@ -45,6 +45,10 @@ enum class ComponentState : uint8_t {
   Destroyed,
 };
 
+// What a component is, for systems that pick theirs out of an object's
+// components without a dynamic_cast.
+enum class ComponentKind : uint8_t { Other, Collider, PhysicsBody };
+
 class Component : public std::enable_shared_from_this<Component> {
  public:
   virtual ~Component() = default;
@@ -72,11 +76,20 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual bool IsBehaviour() const { return false; }
 
   uint32_t Serial() const { return m_serial; }
+  ComponentKind Kind() const { return m_kind; }
 
  protected:
+  explicit Component(ComponentKind kind) : m_kind(kind) {}
   // Called after the enabled or shown state changed; data components use it
   // to tell their system.
   virtual void OnActiveAndEnabledChanged(bool /*now*/) {}
+  // While watched, OnTransformChanged runs at once whenever the world pose,
+  // scale or layer of this component's object may have changed: a local pose
+  // of it or of a parent was set, or it was moved to another parent. Lets a
+  // system hear of moves without looking at every object each frame. Needs
+  // the component on an object; a destroyed component stops being watched.
+  void WatchTransform(bool watch);
+  virtual void OnTransformChanged() {}
 
  private:
   friend class Engine;
@@ -89,6 +102,8 @@ class Component : public std::enable_shared_from_this<Component> {
   // keeps its place in the lifecycle and picks up where it was.
   bool m_enabled = true;
   ComponentState m_state = ComponentState::Created;
+  bool m_watchesTransform = false;
+  ComponentKind m_kind = ComponentKind::Other;
   int m_liveSequences = 0;  // the scheduler's count, so most stops cost nothing
 };
 

@@ -150,6 +150,16 @@ void Engine::SetActive(ObjectId id, bool active) {
   for (EngineObserver* obs : m_observers) obs->OnActiveChanged(handle, active);
 }
 
+void Engine::NotifyShownHidden(const std::vector<ObjectId>& shown, const std::vector<ObjectId>& hidden) {
+  if (m_observers.empty()) return;
+  for (ObjectId o : hidden)
+    if (Data(o))
+      for (EngineObserver* obs : m_observers) obs->OnObjectHidden(SceneObject(this, o));
+  for (ObjectId o : shown)
+    if (Data(o))
+      for (EngineObserver* obs : m_observers) obs->OnObjectShown(SceneObject(this, o));
+}
+
 void Engine::RefreshActive(ObjectId id, bool parentActive, std::vector<ObjectId>& on,
                            std::vector<ObjectId>& off) {
   ObjectData* d = Data(id);
@@ -169,6 +179,7 @@ void Engine::ApplyActiveChanges(const std::vector<ObjectId>& on, const std::vect
     if (ObjectData* od = Data(o)) m_lifecycle->Deactivate(*od);
   for (ObjectId o : on)
     if (ObjectData* od = Data(o)) m_lifecycle->Activate(*od, m_phase == Phase::BuildingScene);
+  NotifyShownHidden(on, off);
 }
 
 Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> component) {
@@ -191,6 +202,7 @@ void Engine::NoteMissingHook() { m_lifecycle->NoteMissingHook(); }
 
 void Engine::NotifyComponentRemoved(Component& c) {
   for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(c);
+  SetTransformWatched(c, false);
 }
 
 void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
@@ -211,11 +223,15 @@ void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
   if (p) {
     c->parent = parent;
     p->children.push_back(child);
+    if (c->transformWatchers) AdjustTransformWatchers(parent, c->transformWatchers);
   } else {
     c->parent = {};
     m_roots.push_back(child);
   }
   if (keepWorldPose) SceneObject(this, child).SetPositionAndRotation(worldPos, worldRot);
+  // Without keepWorldPose the world pose moves with the new parent, and with
+  // it the scale.
+  NotifyTransformChanged(child);
   std::vector<ObjectId> on, off;
   RefreshActive(child, p ? p->activeInHierarchy : true, on, off);
   ApplyActiveChanges(on, off);
@@ -224,10 +240,33 @@ void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
 void Engine::RemoveFromParent(ObjectData& data, ObjectId id) {
   if (ObjectData* p = Data(data.parent)) {
     std::erase(p->children, id);
+    if (data.transformWatchers) AdjustTransformWatchers(data.parent, -int64_t(data.transformWatchers));
   } else {
     std::erase(m_roots, id);
   }
   data.parent = {};
+}
+
+void Engine::AdjustTransformWatchers(ObjectId from, int64_t delta) {
+  for (ObjectData* d = Data(from); d; d = Data(d->parent)) d->transformWatchers = uint32_t(int64_t(d->transformWatchers) + delta);
+}
+
+void Engine::SetTransformWatched(Component& c, bool watch) {
+  if (c.m_watchesTransform == watch || (watch && !c.IsAlive()) || !Data(c.m_object.Id())) return;
+  c.m_watchesTransform = watch;
+  AdjustTransformWatchers(c.m_object.Id(), watch ? 1 : -1);
+}
+
+void Engine::NotifyTransformChanged(ObjectId id) {
+  if (const ObjectData* d = Data(id); d && d->transformWatchers) NotifyTransformChangedIn(*d);
+}
+
+void Engine::NotifyTransformChangedIn(const ObjectData& data) {
+  // Watchers only take note (they must not change the scene), so no snapshot.
+  for (const auto& c : data.components)
+    if (c->m_watchesTransform) c->OnTransformChanged();
+  for (ObjectId child : data.children)
+    if (const ObjectData* d = Data(child); d && d->transformWatchers) NotifyTransformChangedIn(*d);
 }
 
 void Engine::CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const {

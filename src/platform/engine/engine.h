@@ -179,6 +179,10 @@ class Engine {
   void SetComponentEnabled(Component& component, bool enabled);
   void NotifySound(std::string_view clip);
   void NoteMissingHook();
+  void SetTransformWatched(Component& component, bool watch);
+  // Tells the watching components on this object and below that their
+  // transform may have changed; cheap when none watches.
+  void NotifyTransformChanged(ObjectId id);
   Mat4 WorldMatrix(ObjectId id) const;
   Quat WorldRotation(ObjectId id) const;
   Vec3 LossyScale(ObjectId id) const;
@@ -209,6 +213,9 @@ class Engine {
   void DestroyNow(ObjectId id);
   void PerformSceneLoad(int buildIndex);
   void RemoveFromParent(ObjectData& data, ObjectId id);
+  void AdjustTransformWatchers(ObjectId from, int64_t delta);
+  void NotifyTransformChangedIn(const ObjectData& data);
+  void NotifyShownHidden(const std::vector<ObjectId>& shown, const std::vector<ObjectId>& hidden);
   void CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const;
   void DispatchTriggerTo(SceneObject target, bool enter, Collider& other);
 

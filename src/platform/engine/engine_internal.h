@@ -41,6 +41,9 @@ struct ObjectData {
   Quat localRotation;
   Vec3 localScale{1, 1, 1};
   uint64_t poseVersion = 0;
+  // Components watching their transform here and in every descendant: a
+  // move of this object reaches them, and one with none costs nothing.
+  uint32_t transformWatchers = 0;
   std::vector<std::shared_ptr<Component>> components;
 
   bool PendingDestroy() const { return state == ObjectState::PendingDestroy; }

@@ -28,6 +28,11 @@ class EngineObserver {
   // After a component joined an object (and ran Awake and OnEnable when
   // its object is shown).
   virtual void OnComponentAdded(Component& /*component*/) {}
+  // An object became shown or hidden in the hierarchy, by SetActive on it or
+  // a parent or by a move to another parent: called for each object whose
+  // state changed, after its components heard of it.
+  virtual void OnObjectShown(SceneObject /*object*/) {}
+  virtual void OnObjectHidden(SceneObject /*object*/) {}
   // While a component ends, after its OnDestroy; it is still readable.
   virtual void OnComponentDestroyed(Component& /*component*/) {}
 };

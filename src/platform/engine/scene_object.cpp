@@ -28,7 +28,10 @@ int SceneObject::Layer() const {
   return d ? d->layer : 0;
 }
 void SceneObject::SetLayer(int layer) const {
-  if (ObjectData* d = Data()) d->layer = layer;
+  if (ObjectData* d = Data()) {
+    d->layer = layer;
+    if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
+  }
 }
 
 void SceneObject::SetActive(bool active) const {
@@ -112,6 +115,7 @@ void SceneObject::SetLocalPosition(Vec3 p) const {
   if (ObjectData* d = Data()) {
     d->localPosition = p;
     ++d->poseVersion;
+    if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
   }
 }
 Quat SceneObject::LocalRotation() const {
@@ -122,6 +126,7 @@ void SceneObject::SetLocalRotation(Quat q) const {
   if (ObjectData* d = Data()) {
     d->localRotation = Normalize(q);
     ++d->poseVersion;
+    if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
   }
 }
 Vec3 SceneObject::LocalScale() const {
@@ -132,6 +137,7 @@ void SceneObject::SetLocalScale(Vec3 s) const {
   if (ObjectData* d = Data()) {
     d->localScale = s;
     ++d->poseVersion;
+    if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
   }
 }
 uint64_t SceneObject::PoseVersion() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,101 @@ TEST(Hierarchy, FindChildrenAndWorldPoses) {
   EXPECT_NEAR(b.Position().y, 5, 1e-4);
   root.SetParent(a);
   EXPECT_FALSE(root.Parent().IsAlive());
+}
+
+// Records what systems hear of the scene.
+class SceneWatcher : public EngineObserver {
+ public:
+  void OnComponentAdded(Component& c) override { log.push_back("added " + std::string(c.TypeName())); }
+  void OnObjectShown(SceneObject o) override { log.push_back("shown " + std::string(o.Name())); }
+  void OnObjectHidden(SceneObject o) override { log.push_back("hidden " + std::string(o.Name())); }
+  std::vector<std::string> log;
+};
+
+TEST(Observers, HearComponentsAddedAndEachObjectShownOrHiddenByParentsAndMoves) {
+  SceneWatcher watcher;  // outlives the engine
+  EngineFixture f;
+  Engine& e = f.engine();
+  e.AddObserver(&watcher);
+  SceneObject shelf = e.CreateObject("shelf");
+  SceneObject box = e.CreateObject("box", shelf);
+  SceneObject lid = e.CreateObject("lid", box);
+  lid.SetActive(false);
+  box.AddComponent<Collider>();
+  EXPECT_EQ(watcher.log, (std::vector<std::string>{"hidden lid", "added Collider"}));
+  watcher.log.clear();
+  shelf.SetActive(false);
+  lid.SetActive(true);  // still hidden by the shelf: nothing changes
+  shelf.SetActive(true);
+  EXPECT_EQ(watcher.log,
+            (std::vector<std::string>{"hidden shelf", "hidden box", "shown shelf", "shown box", "shown lid"}));
+  watcher.log.clear();
+  SceneObject closet = e.CreateObject("closet");
+  closet.SetActive(false);
+  box.SetParent(closet);
+  box.SetParent({});
+  EXPECT_EQ(watcher.log, (std::vector<std::string>{"hidden closet", "hidden box", "hidden lid", "shown box",
+                                                   "shown lid"}));
+  e.RemoveObserver(&watcher);
+}
+
+// Counts the times it heard its object's transform may have changed.
+class TransformCounter : public Component {
+ public:
+  void Watch(bool on) { WatchTransform(on); }
+  void OnTransformChanged() override { ++heard; }
+  int heard = 0;
+};
+
+TEST(TransformWatch, ReachesWatchersBelowAMoveFollowsReparentingAndEndsWithTheObject) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject road = e.CreateObject("road");
+  SceneObject gate = e.CreateObject("gate", road);
+  SceneObject arm = e.CreateObject("arm", gate);
+  SceneObject town = e.CreateObject("town");
+  auto* counter = arm.AddComponent<TransformCounter>();
+  arm.AddComponent<TransformCounter>();  // not watching: never called
+  counter->Watch(true);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int heard;
+  };
+  const Case cases[] = {
+      {"a move of the root", [&] { road.SetPosition({1, 0, 0}); }, 1},
+      {"a turn of the parent", [&] { gate.SetLocalRotation(Quat::Euler({0, 90, 0})); }, 1},
+      {"a scale of the object", [&] { arm.SetLocalScale({2, 2, 2}); }, 1},
+      {"its layer", [&] { arm.SetLayer(3); }, 1},
+      {"a move elsewhere", [&] { town.SetPosition({5, 0, 0}); }, 0},
+      {"a hide", [&] { road.SetActive(false); road.SetActive(true); }, 0},
+  };
+  for (const Case& c : cases) {
+    counter->heard = 0;
+    c.change();
+    EXPECT_EQ(counter->heard, c.heard) << c.what;
+  }
+
+  // Moved to another parent: the old one no longer reaches it, the new one does.
+  counter->heard = 0;
+  gate.SetParent(town, /*keepWorldPose=*/false);
+  EXPECT_EQ(counter->heard, 1) << "the world pose changed with the parent";
+  counter->heard = 0;
+  road.SetPosition({0, 0, 0});
+  EXPECT_EQ(counter->heard, 0);
+  town.SetPosition({0, 0, 0});
+  EXPECT_EQ(counter->heard, 1);
+
+  // Unwatched, it hears nothing more; destroyed while watching, nothing breaks.
+  counter->Watch(false);
+  town.SetPosition({1, 0, 0});
+  EXPECT_EQ(counter->heard, 1);
+  counter->Watch(true);
+  arm.Destroy();
+  f.Step();
+  town.SetPosition({2, 0, 0});
+  gate.SetPosition({3, 0, 0});
 }
 
 TEST(Triggers, ReachBothSidesAndSkipHiddenOrDestroyed) {
