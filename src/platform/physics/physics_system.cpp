@@ -1,5 +1,5 @@
-// Keeping the world in line with the scene's components: discovery, bodies, colliders
-// and the poses written back after a step. Events and ray casts are in
+// Keeping the world in line with the scene's components: taking them in, bodies,
+// colliders, and the poses written back after a step. Events and ray casts are in
 // physics_system_events.cpp.
 
 #include "platform/physics/physics_system.h"
@@ -60,8 +60,15 @@ PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings)
 
 PhysicsSystem::~PhysicsSystem() {
   // Bullet objects go with the world; vehicles still holding it keep it alive.
-  for (auto& [serial, e] : m_colliders) m_world->RemoveCollider(e.id);
-  for (auto& [serial, e] : m_bodies) m_world->DestroyBody(e.id);
+  // Components that outlive the system (a test's engine made after it) hear no more.
+  for (auto& [serial, e] : m_colliders) {
+    m_world->RemoveCollider(e.id);
+    if (Collider* c = e.ref.Get()) c->Bind(nullptr, nullptr);
+  }
+  for (auto& [serial, e] : m_bodies) {
+    m_world->DestroyBody(e.id);
+    if (PhysicsBody* b = e.ref.Get()) b->Bind(nullptr, nullptr);
+  }
 }
 
 void PhysicsSystem::Install(Engine& engine) {
@@ -78,7 +85,7 @@ void PhysicsSystem::SetProfilingClock(std::function<double()> clock) {
   m_world->SetProfilingClock(std::move(clock));
 }
 
-// ---------------------------------------------------------------- discovery
+// ---------------------------------------------------------------- taking components in
 
 void PhysicsSystem::OnSceneLoaded(int, std::string_view) { m_discoverAgain = true; }
 
@@ -86,33 +93,109 @@ void PhysicsSystem::OnActiveChanged(SceneObject, bool active) {
   if (active) m_discoverAgain = true;
 }
 
+void PhysicsSystem::OnComponentAdded(Component& component) {
+  if (component.Kind() != ComponentKind::Collider && component.Kind() != ComponentKind::PhysicsBody) return;
+  m_pending.push_back(std::static_pointer_cast<PhysicsComponent>(component.shared_from_this()));
+  m_pendingChanged = true;
+}
+
+void PhysicsSystem::OnObjectShown(SceneObject) {
+  if (!m_pending.empty()) m_pendingChanged = true;
+}
+
 void PhysicsSystem::Discover() {
   const uint64_t frame = m_engine->GetTime().FrameCount();
   if (frame == m_discoveredFrame && !m_discoverAgain) return;
   m_discoveredFrame = frame;
   m_discoverAgain = false;
-  for (SceneObject root : m_engine->Roots()) DiscoverIn(root);
+  if (!m_pendingChanged) return;
+  m_pendingChanged = false;
+  // Components on hidden objects wait until their object is shown.
+  size_t kept = 0;
+  for (size_t i = 0; i < m_pending.size(); ++i) {
+    PhysicsComponent& c = *m_pending[i];
+    // Gone, or taken in already (AcquireBody).
+    if (!c.IsAlive() || c.BoundRecord()) continue;
+    if (!c.Object().ActiveInHierarchy()) {
+      if (kept != i) m_pending[kept] = std::move(m_pending[i]);
+      ++kept;
+      continue;
+    }
+    if (c.Kind() == ComponentKind::PhysicsBody)
+      EnsureBodyEntry(static_cast<PhysicsBody&>(c));
+    else
+      EnsureColliderEntry(static_cast<Collider&>(c));
+  }
+  m_pending.resize(kept);
 }
 
-void PhysicsSystem::DiscoverIn(SceneObject object) {
-  // Hidden subtrees take no part; their colliders join when shown.
-  if (!object.ActiveInHierarchy()) return;
-  for (size_t i = 0, n = object.ComponentCount(); i < n; ++i) {
-    Component* comp = object.ComponentAt(i);
-    if (auto* body = dynamic_cast<PhysicsBody*>(comp)) {
-      EnsureBodyEntry(*body);
-    } else if (auto* collider = dynamic_cast<Collider*>(comp)) {
-      if (!m_colliders.contains(collider->Serial())) m_colliders[collider->Serial()].ref = Ref<Collider>(collider);
-    }
+void PhysicsSystem::MarkDirty(BodyEntry& e) {
+  if (e.dirty) return;
+  e.dirty = true;
+  m_dirtyBodies.push_back(&e);
+}
+
+void PhysicsSystem::MarkDirty(ColliderEntry& e) {
+  if (e.dirty) return;
+  e.dirty = true;
+  m_dirtyColliders.push_back(&e);
+}
+
+void PhysicsSystem::OnPhysicsChanged(Component& component, void* record) {
+  if (component.Kind() == ComponentKind::PhysicsBody) {
+    auto& e = *static_cast<BodyEntry*>(record);
+    if (&e != m_writing) MarkDirty(e);
+    return;
   }
-  for (size_t i = 0, n = object.ChildCount(); i < n; ++i) DiscoverIn(object.Child(i));
+  auto& e = *static_cast<ColliderEntry*>(record);
+  // Writing a body's pose back moves the colliders on it with it: nothing to sync.
+  if (m_writing && e.key.bodySerial == m_writing->serial) return;
+  MarkDirty(e);
+}
+
+void PhysicsSystem::SyncChanged() {
+  // Bodies first, then colliders, each in serial order, as a pass over every entry
+  // would meet them. Entries that change during the pass wait for the next step.
+  auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
+  m_syncBodies.swap(m_dirtyBodies);
+  std::sort(m_syncBodies.begin(), m_syncBodies.end(), bySerial);
+  for (BodyEntry* e : m_syncBodies) {
+    e->dirty = false;
+    SyncBody(*e);
+  }
+  m_syncBodies.clear();
+  m_syncColliders.swap(m_dirtyColliders);
+  std::sort(m_syncColliders.begin(), m_syncColliders.end(), bySerial);
+  for (ColliderEntry* e : m_syncColliders) {
+    e->dirty = false;
+    SyncCollider(*e);
+  }
+  m_syncColliders.clear();
 }
 
 // ---------------------------------------------------------------- bodies
 
 PhysicsSystem::BodyEntry& PhysicsSystem::EnsureBodyEntry(PhysicsBody& body) {
   auto [it, made] = m_bodies.try_emplace(body.Serial());
-  if (made) it->second.ref = Ref<PhysicsBody>(&body);
+  if (made) {
+    BodyEntry& e = it->second;
+    e.ref = Ref<PhysicsBody>(&body);
+    e.serial = body.Serial();
+    body.Bind(this, &e);
+    MarkDirty(e);
+  }
+  return it->second;
+}
+
+PhysicsSystem::ColliderEntry& PhysicsSystem::EnsureColliderEntry(Collider& collider) {
+  auto [it, made] = m_colliders.try_emplace(collider.Serial());
+  if (made) {
+    ColliderEntry& e = it->second;
+    e.ref = Ref<Collider>(&collider);
+    e.serial = collider.Serial();
+    collider.Bind(this, &e);
+    MarkDirty(e);
+  }
   return it->second;
 }
 
@@ -124,7 +207,7 @@ void PhysicsSystem::CreateBody(BodyEntry& e, PhysicsBody& body) {
   d.mass = body.mass;
   d.centerOfMass = e.centerOfMass;
   d.kinematic = body.IsKinematic() || !body.IsActiveAndEnabled();
-  d.useGravity = body.useGravity;
+  d.useGravity = body.UseGravity();
   d.frozenAxes = body.Constraints();
   // Rolling cones and bins come to rest instead of creeping along the road.
   d.angularDamping = 0.1f;
@@ -154,8 +237,8 @@ void PhysicsSystem::SyncBody(BodyEntry& e) {
     e.kinematic = kinematic;
     e.frozen = body->Constraints();
   }
-  if (body->useGravity != e.gravity) {
-    e.gravity = body->useGravity;
+  if (body->UseGravity() != e.gravity) {
+    e.gravity = body->UseGravity();
     m_world->SetGravityEnabled(e.id, e.gravity);
   }
   SceneObject obj = body->Object();
@@ -181,9 +264,7 @@ BodyId PhysicsSystem::AcquireBody(PhysicsBody& body) {
   // The colliders that move with it, so the body starts with its full shape and mass.
   for (Collider* c : body.Object().GetComponentsInChildren<Collider>()) {
     if (c->AttachedBody() != &body) continue;
-    ColliderEntry& ce = m_colliders[c->Serial()];
-    if (!ce.ref) ce.ref = Ref<Collider>(c);
-    SyncCollider(ce);
+    SyncCollider(EnsureColliderEntry(*c));
   }
   return e.id;
 }
@@ -202,8 +283,12 @@ void PhysicsSystem::DropBody(uint32_t serial) {
   // the next sync if their components live on.
   m_world->DestroyBody(it->second.id);
   it->second.id = {};
+  MarkDirty(it->second);
   for (auto& [cs, ce] : m_colliders)
-    if (ce.key.bodySerial == serial) ce.id = {};
+    if (ce.key.bodySerial == serial) {
+      ce.id = {};
+      MarkDirty(ce);
+    }
 }
 
 BodyId PhysicsSystem::BodyOf(const PhysicsBody& body) const {
@@ -298,28 +383,51 @@ Collider* PhysicsSystem::ComponentOf(ColliderId collider) const {
 }
 
 void PhysicsSystem::OnComponentDestroyed(Component& component) {
+  if (component.Kind() != ComponentKind::Collider && component.Kind() != ComponentKind::PhysicsBody) return;
+  auto& physical = static_cast<PhysicsComponent&>(component);
+  if (!physical.BoundRecord()) return;
+  physical.Bind(nullptr, nullptr);
   const uint32_t serial = component.Serial();
-  if (auto it = m_colliders.find(serial); it != m_colliders.end()) {
+  if (component.Kind() == ComponentKind::Collider) {
+    auto it = m_colliders.find(serial);
+    if (it == m_colliders.end()) return;
     m_world->RemoveCollider(it->second.id);
+    if (it->second.dirty) std::erase(m_dirtyColliders, &it->second);
     m_colliders.erase(it);
-  } else if (m_bodies.contains(serial)) {
+  } else {
+    auto it = m_bodies.find(serial);
+    if (it == m_bodies.end()) return;
     DropBody(serial);
-    m_bodies.erase(serial);
+    if (it->second.dirty) std::erase(m_dirtyBodies, &it->second);
+    m_bodies.erase(it);
   }
 }
 
 // ---------------------------------------------------------------- write back
 
 void PhysicsSystem::WriteBack() {
-  for (auto& [serial, e] : m_bodies) {
+  // Only the bodies the world may have moved: a sleeping body keeps the pose and the
+  // zero velocity it was last written with. In serial order, so that a body on a
+  // moving parent is placed after it.
+  m_writeOrder.clear();
+  for (BodyId id : m_world->MovedBodies()) {
+    auto it = m_bodies.find(uint32_t(m_world->UserData(id)));
+    if (it != m_bodies.end() && it->second.id == id) m_writeOrder.push_back({it->first, &it->second});
+  }
+  std::sort(m_writeOrder.begin(), m_writeOrder.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [serial, entry] : m_writeOrder) {
+    BodyEntry& e = *entry;
     PhysicsBody* body = e.ref.Get();
-    if (!body || !m_world->IsAlive(e.id)) continue;
+    if (!body) continue;
     body->ReportVelocity(m_world->GetVelocity(e.id), m_world->GetAngularVelocity(e.id));
     // Kinematic bodies follow their objects, never the other way round.
     if (e.kinematic) continue;
     SceneObject obj = body->Object();
     const Pose p = m_world->GetBodyPose(e.id);
+    m_writing = &e;
     obj.SetPositionAndRotation(p.position, p.rotation);
+    m_writing = nullptr;
     e.writtenPose = obj.PoseVersion();
   }
 }

@@ -13,15 +13,24 @@
 // friction or bounce from the scene, mass changes after a body was made (the first mass
 // stands; SetCenterOfMass rebuilds).
 //
+// The system follows the scene instead of walking it: the engine tells it of added
+// components and shown objects, and each bound component tells it of its own changes
+// and of moves of its object (PhysicsChangeListener), so a step costs nothing for the
+// colliders and bodies that stand still, however many there are.
+//
 // Each fixed step (after every behaviour's FixedUpdate, so inputs set there act in it):
-//   1. sync: find new components (once per frame, by walking the shown objects), then
-//      bring every known body and collider in line with its component and object;
+//   1. sync: take in the components added or shown since (at the frame's first step,
+//      and at a later step after a SetActive or a scene load), then bring the bodies
+//      and colliders that changed in line with their components and objects, bodies
+//      first, each kind in the order the components were made;
 //   2. step the world;
-//   3. write simulated bodies' poses back to their objects and report velocities;
+//   3. write the poses of the bodies the world moved (those awake in the step) back
+//      to their objects and report their velocities;
 //   4. dispatch the step's trigger exits, enters and contact begins through
 //      Engine::DispatchTrigger / DispatchCollision. An event whose collider an earlier
 //      handler of the same batch hid, disabled or destroyed is skipped.
-// A component added during a frame's fixed steps joins from the next frame.
+// A component on a hidden object joins once the object is shown. A component added
+// during a frame's fixed steps joins from the next frame.
 //
 // Ownership: one system per engine, installed with Install(); it must outlive that
 // engine (declare it first), since the engine keeps pointers to it. The world is shared
@@ -51,7 +60,10 @@ struct PhysicsSystemProfile {
   double dispatchSeconds = 0.0;  // events handed to behaviours, handlers included
 };
 
-class PhysicsSystem final : public FixedStepSystem, public EngineObserver, public RayCaster {
+class PhysicsSystem final : public FixedStepSystem,
+                            public EngineObserver,
+                            public RayCaster,
+                            public PhysicsChangeListener {
  public:
   explicit PhysicsSystem(const PhysicsSettings& settings = {});
   ~PhysicsSystem() override;
@@ -79,9 +91,13 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
   // FixedStepSystem
   void FixedStep(float dtSeconds) override;
   // EngineObserver
+  void OnComponentAdded(Component& component) override;
   void OnComponentDestroyed(Component& component) override;
   void OnSceneLoaded(int buildIndex, std::string_view name) override;
   void OnActiveChanged(SceneObject object, bool active) override;
+  void OnObjectShown(SceneObject object) override;
+  // PhysicsChangeListener
+  void OnPhysicsChanged(Component& component, void* record) override;
   // RayCaster: sees the world as of the last step; hidden, disabled and destroyed
   // colliders are passed through.
   std::optional<RayHit> Cast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -107,6 +123,8 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
   };
   struct BodyEntry {
     Ref<PhysicsBody> ref;
+    uint32_t serial = 0;
+    bool dirty = false;        // waits in m_dirtyBodies for the next sync
     BodyId id;
     uint64_t version = 0;
     uint64_t writtenPose = 0;  // the object's PoseVersion after we last placed it
@@ -117,6 +135,8 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
   };
   struct ColliderEntry {
     Ref<Collider> ref;
+    uint32_t serial = 0;
+    bool dirty = false;        // waits in m_dirtyColliders for the next sync
     ColliderId id;
     uint64_t version = 0;
     uint64_t poseVersion = 0;  // static: the object's; on a body: relative to the body's
@@ -127,8 +147,11 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
   class Dispatcher;
 
   void Discover();
-  void DiscoverIn(SceneObject object);
   BodyEntry& EnsureBodyEntry(PhysicsBody& body);
+  ColliderEntry& EnsureColliderEntry(Collider& collider);
+  void MarkDirty(BodyEntry& e);
+  void MarkDirty(ColliderEntry& e);
+  void SyncChanged();
   void SyncBody(BodyEntry& e);
   void CreateBody(BodyEntry& e, PhysicsBody& body);
   void SyncCollider(ColliderEntry& e);
@@ -141,11 +164,24 @@ class PhysicsSystem final : public FixedStepSystem, public EngineObserver, publi
 
   Engine* m_engine = nullptr;
   std::shared_ptr<PhysicsWorld> m_world;
-  // By component serial: iteration in serial order keeps runs repeatable.
+  // By component serial: iteration in serial order keeps runs repeatable. Map nodes
+  // stay put, so components and the dirty lists hold pointers to their entries.
   std::map<uint32_t, BodyEntry> m_bodies;
   std::map<uint32_t, ColliderEntry> m_colliders;
+  // Entries changed since the last sync; an entry erased meanwhile is taken out.
+  std::vector<BodyEntry*> m_dirtyBodies;
+  std::vector<ColliderEntry*> m_dirtyColliders;
+  // Physics components added but not yet taken in (hidden so far), and whether any
+  // of them may have been shown or added since they were last looked at.
+  std::vector<std::shared_ptr<PhysicsComponent>> m_pending;
+  bool m_pendingChanged = false;
   uint64_t m_discoveredFrame = ~uint64_t(0);
   bool m_discoverAgain = true;
+  // The body being written back: its own moves are the world's, not news.
+  const BodyEntry* m_writing = nullptr;
+  std::vector<std::pair<uint32_t, BodyEntry*>> m_writeOrder;
+  std::vector<BodyEntry*> m_syncBodies;
+  std::vector<ColliderEntry*> m_syncColliders;
   std::function<double()> m_clock;
   PhysicsSystemProfile m_profile;
 };

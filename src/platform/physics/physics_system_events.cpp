@@ -40,9 +40,7 @@ void PhysicsSystem::FixedStep(float dtSeconds) {
   if (!m_engine) return;
   const double t0 = Now();
   Discover();
-  // Bodies first: colliders are placed relative to them.
-  for (auto& [serial, e] : m_bodies) SyncBody(e);
-  for (auto& [serial, e] : m_colliders) SyncCollider(e);
+  SyncChanged();
   const double t1 = Now();
   m_world->Step(dtSeconds);
   const double t2 = Now();

@@ -153,6 +153,11 @@ Pose PhysicsWorld::GetBodyPose(BodyId id) const {
   return FromBt(Impl::ObjectTransform(*b));
 }
 
+bool PhysicsWorld::IsAwake(BodyId id) const {
+  const BodyRec* b = m_impl->Body(id);
+  return b && b->rigid->isActive();
+}
+
 Vec3 PhysicsWorld::GetVelocity(BodyId id) const {
   const BodyRec* b = m_impl->Body(id);
   return b ? FromBt(b->rigid->getLinearVelocity()) : Vec3{};
@@ -260,13 +265,18 @@ void PhysicsWorld::SetColliderPose(ColliderId id, const Pose& worldPose) {
   Impl& im = *m_impl;
   ColliderRec* c = im.Collider(id);
   if (!c) return;
+  // Its pairs with sleeping bodies may come or go without Bullet looking at them.
+  im.unsettled = true;
   btTransform world = ToBt(Pose{worldPose.position, Normalize(worldPose.rotation)});
   if (c->body == kNoIndex) {
     c->local = world;
     btTransform t = world * Offset(c->center);
     c->object->setWorldTransform(t);
     c->object->setInterpolationWorldTransform(t);
-    if (c->inWorld) im.world->updateSingleAabb(c->object.get());
+    if (c->inWorld) {
+      im.world->updateSingleAabb(c->object.get());
+      if (c->trigger) im.WakeStaticTrigger(id.index);
+    }
     return;
   }
   BodyRec& b = im.bodies[c->body];

@@ -85,6 +85,9 @@ public:
   // bodies in the way with the velocity that motion implies.
   void MoveKinematic(BodyId body, const Pose& pose);
   Pose GetBodyPose(BodyId body) const;
+  // False once Bullet has put a body at rest to sleep; any push, move or contact with
+  // a moving body wakes it. Kinematic bodies are always awake.
+  bool IsAwake(BodyId body) const;
   Vec3 GetVelocity(BodyId body) const;
   Vec3 GetAngularVelocity(BodyId body) const;
   void SetVelocity(BodyId body, Vec3 velocity);
@@ -95,6 +98,10 @@ public:
 
   // One fixed step of dtSeconds. Clears the previous step's events first.
   void Step(float dtSeconds);
+  // The bodies the last Step may have moved or changed the velocity of: those awake at
+  // its start or its end (kinematic bodies always are), in handle order. A body asleep
+  // throughout kept its pose and its zero velocity.
+  const std::vector<BodyId>& MovedBodies() const { return m_movedBodies; }
 
   // Events of the last Step, in a fixed order: trigger exits before enters, each sorted
   // by collider handle; contacts sorted by collider handle.
@@ -134,6 +141,7 @@ private:
   std::unique_ptr<Impl> m_impl;
   std::vector<TriggerEvent> m_triggerEvents;
   std::vector<ContactEvent> m_contactEvents;
+  std::vector<BodyId> m_movedBodies;
   std::function<double()> m_profilingClock;
   StepProfile m_profile;
 };

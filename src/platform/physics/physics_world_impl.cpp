@@ -161,8 +161,9 @@ void PhysicsWorld::Impl::CreateColliderObject(uint32_t index) {
                 (c.body == kNoIndex ? btCollisionObject::CF_STATIC_OBJECT
                                     : btCollisionObject::CF_KINEMATIC_OBJECT);
     c.object->setCollisionFlags(flags);
-    // Awake always, so a body resting inside still counts as inside.
-    c.object->forceActivationState(DISABLE_DEACTIVATION);
+    // A trigger on a body moves with it and is always awake; a static one sleeps
+    // between the steps it is woken for.
+    c.object->forceActivationState(c.body == kNoIndex ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     c.object->setUserIndex2(static_cast<int>(ObjectKind::Trigger));
     if (c.body != kNoIndex) c.object->setIgnoreCollisionCheck(bodies[c.body].rigid.get(), true);
   } else if (c.body == kNoIndex) {
@@ -193,11 +194,55 @@ void PhysicsWorld::Impl::EnableCollider(uint32_t index) {
     int group = c.body == kNoIndex ? kGroupStaticTrigger : kGroupBodyTrigger;
     int mask = c.body == kNoIndex ? kGroupBody : (kGroupBody | kGroupStatic);
     world->addCollisionObject(c.object.get(), group, mask);
+    if (c.body == kNoIndex) WakeStaticTrigger(index);
   } else {
     world->addRigidBody(static_cast<btRigidBody*>(c.object.get()), kGroupStatic,
                         kGroupBody | kGroupBodyTrigger);
   }
   c.inWorld = true;
+}
+
+void PhysicsWorld::Impl::WakeStaticTrigger(uint32_t index) {
+  ColliderRec& c = colliders[index];
+  c.object->forceActivationState(ACTIVE_TAG);
+  if (!c.wokenThisStep) wokenTriggers.push_back(index);
+  c.wokenThisStep = true;
+}
+
+void PhysicsWorld::Impl::SleepStaticTriggers() {
+  // They still count as woken until the step's events are collected.
+  for (uint32_t index : wokenTriggers) {
+    ColliderRec& c = colliders[index];
+    if (c.alive && c.trigger && c.body == kNoIndex && c.object) c.object->forceActivationState(ISLAND_SLEEPING);
+  }
+}
+
+bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const {
+  const auto index = static_cast<uint32_t>(object.getUserIndex());
+  switch (static_cast<ObjectKind>(object.getUserIndex2())) {
+    case ObjectKind::Body: {
+      const BodyRec& b = bodies[index];
+      return !b.awakeBefore && !b.rigid->isActive();
+    }
+    case ObjectKind::StaticSolid:
+      return true;
+    case ObjectKind::Trigger: {
+      const ColliderRec& c = colliders[index];
+      return c.body == kNoIndex && !c.wokenThisStep;
+    }
+    case ObjectKind::Unknown:
+      break;
+  }
+  return false;
+}
+
+bool PhysicsWorld::Impl::StillThroughStep(ColliderId id) const {
+  const ColliderRec* c = Collider(id);
+  if (!c) return false;
+  if (c->body == kNoIndex) return c->trigger ? !c->wokenThisStep : true;
+  if (c->trigger) return false;
+  const BodyRec& b = bodies[c->body];
+  return !b.awakeBefore && !b.rigid->isActive();
 }
 
 void PhysicsWorld::Impl::DisableCollider(uint32_t index) {

@@ -37,6 +37,7 @@ struct ColliderRec {
   bool inWorld = false;  // its own object (static or trigger) is in Bullet's world
   int layer = 0;
   int childIndex = -1;  // place in the body's compound while enabled, solids on bodies
+  bool wokenThisStep = false;  // a static trigger awake for the current step
   uint32_t body = kNoIndex;
   uint64_t userData = 0;
   float friction = 0.6f;
@@ -55,6 +56,7 @@ struct BodyRec {
   bool gravity = true;
   uint8_t frozen = 0;
   float mass = 1.0f;
+  bool awakeBefore = false;  // awake when the current step began
   uint64_t userData = 0;
   btVector3 com{0, 0, 0};
   // Velocities before the current step, for the approach speed of new contacts.
@@ -86,6 +88,11 @@ struct PhysicsWorld::Impl {
   // is shoved along one touch.
   TouchTracker contacts{kContactLingerSteps};
   std::vector<ContactEvent> contactScratch;
+  // Static triggers awake for the coming step only (just placed, moved or enabled).
+  std::vector<uint32_t> wokenTriggers;
+  // A collider was moved since the last step without waking what it touches: every
+  // contact point is looked at in this step.
+  bool unsettled = false;
   bool stepping = false;
   bool dispatching = false;
 
@@ -108,6 +115,16 @@ struct PhysicsWorld::Impl {
   // cached pairs so no contact point keeps a stale child index.
   void RebuildBody(uint32_t body);
   void SyncBodyTriggers(const BodyRec& b);
+  // A static trigger sleeps, so Bullet skips its pairs with sleeping bodies and keeps
+  // their last contact points: a body at rest inside stays inside at no cost. Woken
+  // for one step whenever its pairs must be looked at again.
+  void WakeStaticTrigger(uint32_t collider);
+  void SleepStaticTriggers();
+  // Neither processed by Bullet in the current step nor awake after it, so the contact
+  // points of its pairs with other such objects are those of the last step: a body
+  // asleep throughout, a static solid, a static trigger not woken.
+  bool StillThroughStep(const btCollisionObject& object) const;
+  bool StillThroughStep(ColliderId collider) const;
   void CreateColliderObject(uint32_t collider);
   void EnableCollider(uint32_t collider);
   void DisableCollider(uint32_t collider);

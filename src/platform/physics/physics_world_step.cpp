@@ -30,6 +30,7 @@ void PhysicsWorld::Step(float dtSeconds) {
   double t0 = Now(m_profilingClock);
   m_triggerEvents.clear();
   m_contactEvents.clear();
+  m_movedBodies.clear();
   if (!(dtSeconds > 0.0f) || !std::isfinite(dtSeconds)) return;
   // Triggers on bodies follow their body before Bullet looks for overlaps.
   for (BodyRec& b : im.bodies) {
@@ -37,13 +38,19 @@ void PhysicsWorld::Step(float dtSeconds) {
     im.SyncBodyTriggers(b);
     b.linearBefore = b.rigid->getLinearVelocity();
     b.angularBefore = b.rigid->getAngularVelocity();
+    b.awakeBefore = b.rigid->isActive();
   }
   double t1 = Now(m_profilingClock);
   im.stepping = true;
   // One internal step of exactly dtSeconds: the caller owns the fixed-step clock.
   im.world->stepSimulation(dtSeconds, 0);
   im.stepping = false;
+  im.SleepStaticTriggers();
   double t2 = Now(m_profilingClock);
+  for (uint32_t i = 0; i < im.bodies.size(); ++i) {
+    const BodyRec& b = im.bodies[i];
+    if (b.alive && (b.awakeBefore || b.rigid->isActive())) m_movedBodies.push_back({i, b.generation});
+  }
   CollectEvents();
   double t3 = Now(m_profilingClock);
   m_profile.bulletSeconds = t2 - t1;
@@ -53,6 +60,7 @@ void PhysicsWorld::Step(float dtSeconds) {
 void PhysicsWorld::CollectEvents() {
   Impl& im = *m_impl;
   im.contactScratch.clear();
+  const bool settled = !im.unsettled;
   btCollisionDispatcher& dispatcher = *im.dispatcher;
   const int manifolds = dispatcher.getNumManifolds();
   for (int m = 0; m < manifolds; ++m) {
@@ -61,6 +69,9 @@ void PhysicsWorld::CollectEvents() {
     if (points == 0) continue;
     const btCollisionObject* o0 = manifold->getBody0();
     const btCollisionObject* o1 = manifold->getBody1();
+    // Pairs at rest (a cone asleep on the ground or inside a zone) hold as they were:
+    // the trackers are told so below instead of reading the same points again.
+    if (settled && im.StillThroughStep(*o0) && im.StillThroughStep(*o1)) continue;
     auto k0 = static_cast<ObjectKind>(o0->getUserIndex2());
     auto k1 = static_cast<ObjectKind>(o1->getUserIndex2());
     if (k0 == ObjectKind::Unknown || k1 == ObjectKind::Unknown) continue;
@@ -138,7 +149,10 @@ void PhysicsWorld::CollectEvents() {
     }
   }
 
-  const auto& triggerChanges = im.triggers.Resolve();
+  std::function<bool(const TouchTracker::Pair&)> unchanged;
+  if (settled)
+    unchanged = [&im](const TouchTracker::Pair& p) { return im.StillThroughStep(p.first) && im.StillThroughStep(p.second); };
+  const auto& triggerChanges = im.triggers.Resolve(unchanged);
   for (bool enters : {false, true}) {
     for (const TouchTracker::Transition& t : triggerChanges) {
       if (t.begins != enters) continue;
@@ -150,8 +164,11 @@ void PhysicsWorld::CollectEvents() {
       m_triggerEvents.push_back(ev);
     }
   }
-  for (const TouchTracker::Transition& t : im.contacts.Resolve())
+  for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged))
     if (t.begins) m_contactEvents.push_back(im.contactScratch[t.payload]);
+  for (uint32_t index : im.wokenTriggers) im.colliders[index].wokenThisStep = false;
+  im.wokenTriggers.clear();
+  im.unsettled = false;
 }
 
 void PhysicsWorld::DispatchEvents(PhysicsEventListener& listener) {

@@ -5,22 +5,37 @@
 namespace fs {
 
 void TouchTracker::Observe(ColliderId first, ColliderId second, bool canBegin, uint32_t payload) {
-  m_observed.push_back({{first, second}, canBegin, payload});
+  const Pair pair{first, second};
+  // The points of one manifold come one after another: fold them in at once, as
+  // Resolve would (the first point that may begin gives the payload).
+  if (!m_observed.empty() && m_observed.back().pair == pair) {
+    Observation& last = m_observed.back();
+    if (canBegin && !last.canBegin) {
+      last.canBegin = true;
+      last.payload = payload;
+    }
+    return;
+  }
+  m_observed.push_back({pair, canBegin, payload, uint32_t(m_observed.size())});
 }
 
-const std::vector<TouchTracker::Transition>& TouchTracker::Resolve() {
+const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(
+    const std::function<bool(const Pair&)>& unchanged) {
   m_transitions.clear();
   // Several contact points of one pair collapse into one observation; a pair that may
   // begin keeps the payload of its first point that may begin.
-  std::stable_sort(m_observed.begin(), m_observed.end(),
-                   [](const Observation& x, const Observation& y) {
-                     if (x.pair != y.pair) return x.pair < y.pair;
-                     return x.canBegin > y.canBegin;
-                   });
+  // Ordered as a stable sort would order them, without the buffer one allocates.
+  std::sort(m_observed.begin(), m_observed.end(), [](const Observation& x, const Observation& y) {
+    if (x.pair != y.pair) return x.pair < y.pair;
+    if (x.canBegin != y.canBegin) return x.canBegin > y.canBegin;
+    return x.order < y.order;
+  });
   m_next.clear();
   // A held pair not seen this step either lingers or ends.
   auto unseen = [&](const Held& h) {
-    if (h.missedSteps < m_lingerSteps)
+    if (h.missedSteps == 0 && unchanged && unchanged(h.pair))
+      m_next.push_back({h.pair, 0});
+    else if (h.missedSteps < m_lingerSteps)
       m_next.push_back({h.pair, h.missedSteps + 1});
     else
       m_transitions.push_back({h.pair, false, 0});

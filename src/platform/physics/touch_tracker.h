@@ -11,6 +11,7 @@
 // same inputs.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/physics/physics_types.h"
@@ -38,8 +39,10 @@ public:
   void Observe(ColliderId first, ColliderId second, bool canBegin, uint32_t payload);
 
   // Compares this step's observations with the pairs held so far; the observations are
-  // consumed. The result stays valid until the next call.
-  const std::vector<Transition>& Resolve();
+  // consumed. The result stays valid until the next call. A pair held and seen in the
+  // last step but not in this one stays held as seen when `unchanged` says its contact
+  // points cannot have changed (the caller skipped looking at them).
+  const std::vector<Transition>& Resolve(const std::function<bool(const Pair&)>& unchanged = {});
 
   // Drops every held pair with this collider and raises nothing for them: a collider that
   // is disabled or removed leaves silently.
@@ -53,6 +56,7 @@ private:
     Pair pair;
     bool canBegin = false;
     uint32_t payload = 0;
+    uint32_t order = 0;  // when it came, so equal pairs keep their order in the sort
   };
   struct Held {
     Pair pair;

@@ -127,7 +127,7 @@ TEST(PhysicsSystemTest, SimulatedBodiesFallAreTeleportedByCodeAndTakeVelocityReq
   EXPECT_GT(cone.Position().y, 0.05f);
   EXPECT_GT(body->Velocity().y, 5.0f);
   // A body without gravity stays in the air.
-  body->useGravity = false;
+  body->SetUseGravity(false);
   cone.SetPosition({0, 4, 0});
   s.Step(60);
   EXPECT_NEAR(cone.Position().y, 4.0f + 5.8f, 0.5f);  // still coasting upwards
@@ -195,6 +195,82 @@ TEST(PhysicsSystemTest, RayCasterHitsTheObjectAndPassesIgnoredHiddenAndTriggers)
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object, cart);
   EXPECT_EQ(hit->collider, side.GetComponent<Collider>());
+}
+
+// The system hears of changes instead of looking at every object each step, so each
+// way an object at rest can change must reach it.
+TEST(PhysicsSystemTest, ObjectsAtRestAreFollowedWhenCodeChangesThem) {
+  EngineScene s;
+  auto* rays = s.e().Service<RayCaster>();
+  // A static wall on a child of a parent that code moves later.
+  SceneObject row = s.e().CreateObject("Row");
+  SceneObject wall = s.e().CreateObject("Wall", row);
+  wall.SetPosition({0, 1, 10});
+  EngineScene::Box(wall, {4, 2, 1});
+  SceneObject cone = s.MakeCone("Cone1", {0, 0, 0});
+  s.Record(cone);
+  SceneObject zone = s.MakeZone("CP1", {20, 1, 0});
+  s.Step(240);  // long enough for the cone to fall asleep
+
+  row.SetPosition({0, 0, 5});
+  s.Step();
+  auto hit = rays->Cast({0, 1, 0}, {0, 0, 1}, kInfiniteRayDistance, kDefaultRaycastLayers);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, wall);
+  EXPECT_NEAR(hit->distance, 14.5f, 1e-3f) << "the wall moved with its parent";
+
+  wall.SetLayer(kIgnoreRaycastLayer);
+  s.Step();
+  EXPECT_FALSE(rays->Cast({0, 1, 0}, {0, 0, 1}, 20.0f, kDefaultRaycastLayers)) << "the layer change counts";
+
+  zone.SetPosition({0, 1, 0});
+  s.Step(2);
+  EXPECT_EQ(s.Count("Cone1 enter CP1"), 1) << "a zone moved onto a resting cone is entered";
+
+  // Gravity off and a push upwards on the resting cone: it coasts up.
+  auto* body = cone.GetComponent<PhysicsBody>();
+  body->SetUseGravity(false);
+  body->SetVelocity({0, 2, 0});
+  s.Step(30);
+  EXPECT_NEAR(cone.Position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(body->Velocity().y, 2.0f, 1e-3f);
+}
+
+TEST(PhysicsSystemTest, SleepingBodiesAreNotWrittenBackAndWakeWhenHit) {
+  EngineScene s;
+  SceneObject cone = s.MakeCone("Cone1", {0, 0, 8});
+  s.Step(240);
+  const uint64_t restingPose = cone.PoseVersion();
+  const Vec3 restingAt = cone.Position();
+  s.Step(30);
+  EXPECT_EQ(cone.PoseVersion(), restingPose) << "a sleeping cone's object is left alone";
+  EXPECT_EQ(cone.GetComponent<PhysicsBody>()->Velocity(), Vec3{});
+  // The bus drives into it: it wakes and is moved again.
+  s.MakeBus();
+  s.DriveUntil(EngineScene::Throttle(1), [&] { return cone.Position().z > restingAt.z + 1; }, 10);
+  EXPECT_GT(cone.Position().z, restingAt.z + 1);
+}
+
+TEST(PhysicsSystemTest, CollidersUnderAHiddenParentJoinWhenItIsShownOrTheyMoveOut) {
+  EngineScene s;
+  SceneObject bus = s.MakeBus();
+  s.Record(bus);
+  SceneObject hiddenRoot = s.e().CreateObject("Hidden");
+  hiddenRoot.SetActive(false);
+  SceneObject first = s.MakeZone("CP1", {0, 2, 15});
+  first.SetParent(hiddenRoot);
+  SceneObject second = s.MakeZone("CP2", {0, 2, 30});
+  second.SetParent(hiddenRoot);
+  s.Step();
+  const size_t known = s.physics.ColliderCount();
+  // Out from under the hidden parent (no SetActive), and the parent shown later.
+  first.SetParent({});
+  s.DriveUntil(EngineScene::Throttle(1), [&] { return bus.Position().z > 20; });
+  EXPECT_EQ(s.physics.ColliderCount(), known + 1);
+  hiddenRoot.SetActive(true);
+  s.DriveUntil(EngineScene::Throttle(1), [&] { return bus.Position().z > 33; });
+  EXPECT_EQ(s.Count("Bus1 enter CP1"), 1);
+  EXPECT_EQ(s.Count("Bus1 enter CP2"), 1);
 }
 
 // The whole run, through the engine: a bus weaving through cones.

@@ -95,6 +95,37 @@ TEST_F(TriggerTest, MovingAZoneOntoAndOffARestingBodyEntersAndExits) {
   EXPECT_EQ(world.GetColliderPose(zone)->position, (Vec3{20, 1, 0}));
 }
 
+// Bodies asleep inside a zone cost Bullet nothing, and their inside state holds.
+TEST_F(TriggerTest, BodiesAsleepInsideStayInsideAndZoneChangesStillReachThem) {
+  ColliderId zone = MakeZone({0, 1, 0});
+  ColliderId apart = MakeZone({20, 1, 0});
+  Made box = MakeBox({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+  Made other = MakeBox({0.3f, 0.5f, 1.5f}, {0.3f, 0.3f, 0.3f});
+  Simulate(300);  // five seconds: both at rest and asleep
+  ASSERT_FALSE(world.IsAwake(box.body)) << "the box should have fallen asleep";
+  ASSERT_FALSE(world.IsAwake(other.body));
+  EXPECT_EQ(events.Count(TriggerPhase::Enter, zone), 2);
+  EXPECT_EQ(events.Count(TriggerPhase::Exit, zone), 0);
+
+  // Shown again while they sleep inside: entered again by both.
+  world.SetColliderEnabled(zone, false);
+  Simulate(1);
+  world.SetColliderEnabled(zone, true);
+  Simulate(60);
+  EXPECT_EQ(events.Count(TriggerPhase::Enter, zone), 4);
+  EXPECT_EQ(events.Count(TriggerPhase::Exit, zone), 0);
+
+  // Zones moved onto and off them: entered and left though nothing woke them.
+  world.SetColliderPose(apart, At({0, 1, 0}));
+  Simulate(2);
+  EXPECT_EQ(events.Count(TriggerPhase::Enter, apart), 2);
+  world.SetColliderPose(zone, At({0, 1, 40}));
+  Simulate(60);
+  EXPECT_EQ(events.Count(TriggerPhase::Exit, zone), 2);
+  EXPECT_EQ(events.Count(TriggerPhase::Exit, apart), 0);
+  EXPECT_FALSE(world.IsAwake(box.body)) << "zones never wake what they hold";
+}
+
 TEST_F(TriggerTest, TriggersPushNothingAndStaticPairsRaiseNothing) {
   // A zone lying on the ground (a static solid) and a box dropped through another zone.
   MakeZone({0, 0, 0});
