@@ -3,6 +3,14 @@
 // the events. Reports the median and 99th percentile of a whole frame, the binding's own
 // share (sync, write-back and dispatch) against the world's Step and Bullet's part of it,
 // and how many simulated seconds run per wall-clock second headless.
+//
+// Two more compare scenes side by side in one run, as ratios:
+//   static zones: the same scene with 40 and with 640 static trigger zones (the extra
+//     ones off the road, like the zones of a level the bus is not near); the cost of a
+//     frame should not grow with zones that nothing touches.
+//   large trigger: cones at rest with and without one large static trigger over them
+//     (a parking level's "plane" area); resting bodies inside a trigger should cost
+//     Bullet no more than resting bodies elsewhere.
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +54,7 @@ Collider* Box(SceneObject o, Vec3 size, Vec3 center = {}, bool trigger = false) 
 
 // Lifetime order: physics and services before the engine.
 struct Scene {
-  Scene() {
+  explicit Scene(int zones = 40, bool largeTrigger = false) {
     physics.Install(engine);
     engine.SetService(&registry);
     engine.SetService(&controls);
@@ -68,13 +76,28 @@ struct Scene {
       cone.AddComponent<PhysicsBody>()->mass = 3;
       Box(cone, {0.4f, 0.7f, 0.4f}, {0, 0.35f, 0});
     }
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < std::min(zones, 40); ++i) {
       SceneObject zone = engine.CreateObject("CP" + std::to_string(i));
       zone.SetTag("CP");
       zone.SetPosition({0, 2, 8.0f + 8.0f * float(i)});
       // Wide enough that the weaving bus crosses every one.
       Box(zone, {60, 4, 2}, {}, true);
       zone.AddComponent<Counter>()->count = &events;
+    }
+    // The rest in a grid beside the road, out of the bus's reach.
+    for (int i = 40; i < zones; ++i) {
+      SceneObject zone = engine.CreateObject("Zone" + std::to_string(i));
+      zone.SetTag("png");
+      const int k = i - 40;
+      zone.SetPosition({60.0f + 6.0f * float(k % 40), 2, 6.0f * float(k / 40)});
+      Box(zone, {4, 4, 4}, {}, true);
+      zone.AddComponent<Counter>()->count = &events;
+    }
+    if (largeTrigger) {
+      SceneObject plane = engine.CreateObject("Plane");
+      plane.SetTag("plane");
+      plane.SetPosition({0, 1, 160});
+      Box(plane, {20, 2, 340}, {}, true);
     }
     engine.Frame();
   }
@@ -137,6 +160,73 @@ void BM_EngineFrameBusConesZones(benchmark::State& state) {
   state.counters["events_per_run"] = eventsLastRun;
 }
 BENCHMARK(BM_EngineFrameBusConesZones)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Mean wall seconds of a frame and of Bullet's step over `frames` frames.
+struct Means {
+  double frame = 0, bullet = 0;
+};
+Means RunFrames(Scene& scene, int frames, bool drive) {
+  Means m;
+  for (int i = 0; i < frames; ++i) {
+    double t0 = WallSeconds();
+    if (drive)
+      scene.Frame(i);
+    else {
+      scene.clock.Advance(kDt);
+      scene.engine.Frame();
+    }
+    m.frame += WallSeconds() - t0;
+    m.bullet += scene.physics.LastProfile().bulletSeconds;
+  }
+  m.frame /= frames;
+  m.bullet /= frames;
+  return m;
+}
+
+void BM_StaticZonesScaling(benchmark::State& state) {
+  Means few, many;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto small = std::make_unique<Scene>(40);
+    auto large = std::make_unique<Scene>(640);
+    state.ResumeTiming();
+    // Interleaved, so both see the same machine load.
+    for (int block = 0; block < 10; ++block) {
+      Means a = RunFrames(*small, 120, true);
+      Means b = RunFrames(*large, 120, true);
+      few.frame += a.frame;
+      many.frame += b.frame;
+    }
+  }
+  state.counters["frame_us_40_zones"] = few.frame / double(10 * state.iterations()) * 1e6;
+  state.counters["frame_us_640_zones"] = many.frame / double(10 * state.iterations()) * 1e6;
+  state.counters["ratio_640_over_40"] = many.frame / std::max(1e-12, few.frame);
+}
+BENCHMARK(BM_StaticZonesScaling)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ConesInLargeTrigger(benchmark::State& state) {
+  Means plain, covered;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto without = std::make_unique<Scene>(0, false);
+    auto with = std::make_unique<Scene>(0, true);
+    // Three seconds for the cones to settle and fall asleep.
+    RunFrames(*without, 180, false);
+    RunFrames(*with, 180, false);
+    state.ResumeTiming();
+    for (int block = 0; block < 10; ++block) {
+      Means a = RunFrames(*without, 60, false);
+      Means b = RunFrames(*with, 60, false);
+      plain.bullet += a.bullet;
+      covered.bullet += b.bullet;
+      plain.frame += a.frame;
+      covered.frame += b.frame;
+    }
+  }
+  state.counters["bullet_ratio_covered_over_plain"] = covered.bullet / std::max(1e-12, plain.bullet);
+  state.counters["frame_ratio_covered_over_plain"] = covered.frame / std::max(1e-12, plain.frame);
+}
+BENCHMARK(BM_ConesInLargeTrigger)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace fs
