@@ -67,10 +67,14 @@ struct CameraShot {
 
 // One autopilot waypoint: where the bus's centre should pass and how fast.
 // Marks name the waypoints at checkpoints ("CP1"...), the stop and the goal.
+// A `reverse` waypoint is reached backing up (reversing into a bay); the bus
+// changes direction only where it stands, so the waypoint before a change of
+// direction is a halt (speed 0).
 struct Waypoint {
   fs::Vec3 position;
   float speedMps = 0;
   std::string mark;
+  bool reverse = false;
 };
 
 // A tagged trigger zone without further props: "png" (fail) or "plane" (stay inside).
@@ -156,6 +160,9 @@ struct Level {
   std::string description;
   // timeLevels / timeLevelsP; none on impossible-track levels, which run no clock.
   std::optional<float> timeLimitSeconds;
+  // The autopilot's time on this level in the real game, from the clock's
+  // start to the goal: what a good driver can do (shown on the level panel).
+  std::optional<float> parSeconds;
   // CutSceneVX_T / CutSceneVX_TP with its camera; none on impossible-track
   // levels, which share the mode's camera and kImpossibleIntroSeconds.
   std::optional<Cutscene> intro;
@@ -171,6 +178,9 @@ struct Level {
   std::vector<fs::Vec3> cones;   // tag "cones"
   Props props;
   std::vector<Waypoint> route;
+  // What the level asks of the driver, in words ("slalom", "reverse bay",
+  // "parallel", ...): said in the level report.
+  std::vector<std::string> manoeuvres;
 
   // Summed length of the route's legs, in the ground plane.
   float RouteLengthM() const;

@@ -33,6 +33,8 @@ ModeKeys KeysFor(Mode mode) {
 constexpr float kMinRoadWidthM = 4.5f;
 constexpr float kMaxSpeedMps = 20.0f;
 constexpr float kStartToleranceM = 3.0f;
+// From a bus's centre past its tail, with some room.
+constexpr float kTailReachM = 6.0f;
 
 std::vector<Box> ReadBoxes(const Node& list) {
   std::vector<Box> boxes;
@@ -122,7 +124,10 @@ void CheckRoute(const Level& level, const Node& node) {
   }
   if (level.stop && FirstEntry(route, level.stop->zone, 0) < 0) node.Field("stop").Fail("the route does not reach it");
   const Box& end = level.goal ? level.goal->zone : level.stop->zone;
-  if (!end.ContainsXZ(route.back().position))
+  // Backing into a bay, the bus's tail meets the goal: the zone lies where
+  // the tail stops, within the bus's length behind the centre's last point.
+  const bool tailReaches = route.back().reverse && end.ContainsXZ(route.back().position, -kTailReachM);
+  if (!end.ContainsXZ(route.back().position) && !tailReaches)
     routeNode.Fail(level.goal ? "must end inside the goal zone" : "must end inside the stop zone");
 }
 
@@ -133,6 +138,7 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
   level.name = node.Field("name").NonEmptyString();
   level.description = node.Field(keys.description).NonEmptyString();
   if (keys.timeLimit) level.timeLimitSeconds = node.Field(keys.timeLimit).Positive();
+  if (node.Has("par")) level.parSeconds = node.Field("par").Positive();
   if (keys.introSeconds)
     level.intro = Cutscene{node.Field(keys.introSeconds).NumberAtLeast(0), ReadCamera(node.Field(keys.introCamera))};
   level.start = keys.start ? ReadPose(node.Field(keys.start)) : *set.sharedStart;
@@ -198,6 +204,8 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
   }
   for (const Node& c : node.Field("cones").Items()) level.cones.push_back(c.Vec3());
   if (node.Has("props")) level.props = ReadProps(node.Field("props"));
+  if (node.Has("manoeuvres"))
+    for (const Node& m : node.Field("manoeuvres").Items()) level.manoeuvres.push_back(m.NonEmptyString());
   for (const Node& w : node.Field("route").Items()) {
     Waypoint p;
     p.position = w.Field("position").Vec3();
@@ -205,6 +213,10 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
     p.speedMps = speed.NumberAtLeast(0);
     if (p.speedMps > kMaxSpeedMps) speed.Fail("must be at most 20 m/s");
     if (w.Has("mark")) p.mark = w.Field("mark").String();
+    p.reverse = w.Has("reverse") && w.Field("reverse").Bool();
+    // The gearbox changes direction only at a standstill.
+    if (!level.route.empty() && p.reverse != level.route.back().reverse && level.route.back().speedMps > 0)
+      w.FailAt("reverse", "a change of direction needs a halt (speed 0) at the waypoint before");
     w.Done();
     level.route.push_back(std::move(p));
   }
