@@ -121,11 +121,16 @@ ScenarioCommand ParseCommand(std::string_view line, const std::vector<Word>& w) 
       Expect(s.has_value(), "timeout needs a number of seconds of 0 or more, got '" + word(3) + "'");
       c.seconds = *s;
     }
+  } else if (verb == "autopilot" && w.size() == 2 && w[1].text == "careless") {
+    // The careless driver: the autopilot's route at full throttle.
+    c.kind = CommandKind::Autopilot;
+    c.on = true;
+    c.careless = true;
   } else if (verb == "autopilot" || verb == "net") {
     bool autopilot = verb == "autopilot";
     std::string_view yes = autopilot ? "on" : "online";
     std::string_view no = autopilot ? "off" : "offline";
-    ArgCount(w, 2, 2, std::string(verb) + " " + std::string(yes) + "|" + std::string(no));
+    ArgCount(w, 2, 2, std::string(verb) + " " + std::string(yes) + "|" + std::string(no) + (autopilot ? "|careless" : ""));
     Expect(w[1].text == yes || w[1].text == no,
            "expected '" + std::string(yes) + "' or '" + std::string(no) + "', got '" + word(1) + "'");
     c.kind = autopilot ? CommandKind::Autopilot : CommandKind::Net;

@@ -68,6 +68,7 @@ struct ScenarioCommand {
   double seconds = 0;     // wait; until timeout
   WaitClock clock = WaitClock::Real;
   bool on = false;  // autopilot on, net online
+  bool careless = false;  // autopilot careless: full throttle, braking only to halt
   ads::NetworkMode networkMode = ads::NetworkMode::Fill;
   AdAction adAction = AdAction::Close;
 };

@@ -79,6 +79,7 @@ std::optional<std::string> ScriptInterpreter::Execute(const ScenarioCommand& c) 
     case CommandKind::Autopilot:
       if (!m_targets.autopilot) return "no autopilot in this run";
       m_targets.autopilot->on = c.on;
+      m_targets.autopilot->careless = c.careless;
       return std::nullopt;
     case CommandKind::Net:
       engine.GetApplication().forcedReachability = c.on ? 1 : 0;

@@ -120,11 +120,11 @@ void Autopilot::FixedStep(float dt) {
     m_speedIntegral = 0;
     return;
   }
-  Drive(*drive, dt);
+  Drive(*drive, dt, on->careless);
   Apply(*controls, m_lastInput);
 }
 
-float Autopilot::PursuitSteer(VehicleDrive& drive, float speedMps) const {
+float Autopilot::PursuitSteer(VehicleDrive& drive, float speedMps, bool reverse) const {
   const SceneObject bus = drive.Object();
   const Quat rotation = bus.Rotation();
   const float scale = m_request ? m_request->busScale : 1.0f;
@@ -135,15 +135,21 @@ float Autopilot::PursuitSteer(VehicleDrive& drive, float speedMps) const {
   // swings out past the lane on every bend's exit (in narrow cone lanes the
   // nose clipped the first cones after each bend); the point ahead of the axle
   // leads the axle a little to the inside, as a bus driver does.
-  const Vec3 reference = bus.Position() + rotation.Rotate({0, 0, m_rearAxleZ * 0.5f});
-  const Vec3 target = m_route.PointAt(m_progressM + lookAhead);
+  // Backing up, the rear axle leads: it is the point whose path the wheel
+  // angle sets, and it lies that much further along the route than the centre.
+  const float referenceZ = reverse ? m_rearAxleZ : m_rearAxleZ * 0.5f;
+  const Vec3 reference = bus.Position() + rotation.Rotate({0, 0, referenceZ});
+  const float lead = reverse ? std::fabs(m_rearAxleZ) : 0.0f;
+  const Vec3 target = m_route.PointAt(m_progressM + lead + lookAhead);
   const Vec3 local = rotation.Conjugate().Rotate(target - reference);
   const float distance = std::hypot(local.x, local.z);
   const float maxDegrees = std::max(1.0f, drive.Controller()->MaxSteerDegreesNow());
   if (distance < 1e-3f) return 0.0f;
-  // Behind the reference point: turn as hard as allowed towards it.
-  if (local.z <= 0.0f) return local.x >= 0.0f ? 1.0f : -1.0f;
+  // On the wrong side of the reference point: turn as hard as allowed towards it.
+  if (reverse ? local.z >= 0.0f : local.z <= 0.0f) return local.x >= 0.0f ? 1.0f : -1.0f;
   // The arc from the reference point through the target: curvature 2 sin(alpha) / distance.
+  // Backing up the same wheel angle swings the tail the way the wheels point,
+  // so the formula holds in reverse with the target behind.
   const float sinAlpha = local.x / distance;
   const float wheelDegrees = std::atan(2.0f * m_wheelbaseM * sinAlpha / distance) * kRadToDeg;
   return std::clamp(wheelDegrees / maxDegrees, -1.0f, 1.0f);
@@ -164,21 +170,30 @@ float Autopilot::SpeedControl(float targetMps, float speedMps, float dt, Vehicle
   return input.throttle;
 }
 
-void Autopilot::Drive(VehicleDrive& drive, float dt) {
+void Autopilot::Drive(VehicleDrive& drive, float dt, bool careless) {
   const SceneObject bus = drive.Object();
   const Vec3 centre = bus.Position();
-  const float speed = drive.SpeedMps();
-  const RouteProjection at = m_located ? m_route.Project(centre, m_progressM, m_settings.searchWindowM)
-                                       : m_route.ProjectAnywhere(centre);
+  const size_t stop = m_route.NextStop(m_firstPoint);
+  const size_t stopIndex = std::min(stop, m_route.Size() - 1);
+  const bool reverse = m_route.ReverseFrom(m_firstPoint);
+  // Only the stretch up to the next halt: a route that doubles back to reverse
+  // into a bay must not be read as further on than its turning point.
+  const size_t firstLeg = m_firstPoint > 0 ? m_firstPoint - 1 : 0;
+  const size_t lastLeg = stopIndex > 0 ? stopIndex - 1 : 0;
+  const RouteProjection at =
+      m_route.Project(centre, m_located ? m_progressM : 0.0f,
+                      m_located ? m_settings.searchWindowM : m_route.LengthM() + 1.0f, firstLeg, lastLeg);
   m_located = true;
   m_progressM = std::max(m_progressM, at.distanceM);
+  // Speed in the direction of travel: positive while going the stretch's way.
+  const float direction = reverse ? -1.0f : 1.0f;
+  const float speed = drive.SpeedMps() * direction;
 
   VehicleInput input;
-  input.steer = PursuitSteer(drive, speed);
+  input.steer = PursuitSteer(drive, speed, reverse);
 
-  const size_t stop = m_route.NextStop(m_firstPoint);
   const bool finalStop = stop + 1 >= m_route.Size();
-  const float toStop = m_route.Point(std::min(stop, m_route.Size() - 1)).distanceM - m_progressM;
+  const float toStop = m_route.Point(stopIndex).distanceM - m_progressM;
   if (toStop <= m_settings.stopToleranceM) {
     input.throttle = 0;
     input.brake = 1;
@@ -205,18 +220,34 @@ void Autopilot::Drive(VehicleDrive& drive, float dt) {
 
   if (m_reverseLeftSeconds > 0) {
     m_reverseLeftSeconds -= dt;
-    input.throttle = -1;
+    // Backing out of being stuck: the other way from the stretch's, with the
+    // wheels turned the other way, which turns the nose towards the route.
+    input.throttle = -direction;
     input.brake = 0;
-    // Backing up with the wheels the other way turns the nose towards the route.
     input.steer = -input.steer;
     m_state = AutopilotState::Reversing;
     m_lastInput = input;
     return;
   }
 
-  float target = std::max(m_route.TargetSpeedAt(m_progressM, m_firstPoint), m_settings.creepMps);
-  if (at.offsetM > kOffRouteM) target = std::min(target, kOffRouteMps);
-  SpeedControl(target, speed, dt, input);
+  float target = 0;
+  if (careless) {
+    // Foot down all the way, braking only for the halt ahead, late and hard.
+    const float maxMps = reverse ? drive.tuning.maxReverseSpeedMps : drive.tuning.maxSpeedMps;
+    target = std::min(maxMps + 1.0f, std::sqrt(2.0f * m_settings.carelessBrakeMps2 * std::max(0.0f, toStop)));
+    target = std::max(target, m_settings.creepMps);
+    if (target > maxMps) {
+      input.throttle = 1;
+      input.brake = 0;
+    } else {
+      SpeedControl(target, speed, dt, input);
+    }
+  } else {
+    target = std::max(m_route.TargetSpeedAt(m_progressM, m_firstPoint), m_settings.creepMps);
+    if (at.offsetM > kOffRouteM) target = std::min(target, kOffRouteMps);
+    SpeedControl(target, speed, dt, input);
+  }
+  input.throttle *= direction;
   m_state = AutopilotState::Driving;
 
   m_stuckSeconds = std::fabs(speed) < kStandingMps ? m_stuckSeconds + dt : 0.0f;

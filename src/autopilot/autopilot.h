@@ -21,9 +21,14 @@
 //    drives on, and at the last waypoint it halts and holds the brake;
 //  - while the bus's body is kinematic (drawn onto the stop or the goal) or its
 //    engine is stopped or its fuel cut, it gives a neutral input and waits;
+//  - a stretch of `reverse` waypoints (after a halt) it drives backing up,
+//    steering the rear axle onto the route, into a bay as a driver does;
 //  - when it wants to move but the bus has stood still for `stuckSeconds`, it
-//    reverses for `reverseSeconds` with the wheels turned the other way, then
-//    tries again.
+//    drives the other way for `reverseSeconds` with the wheels turned the
+//    other way, then tries again.
+// With the switch's `careless` set it drives as a careless player: the same
+// route and steering, but with the speed profile off, full throttle and
+// braking only (late and hard) for the halts.
 // When the switch is off (or missing) it clears the programmatic input it set,
 // once, and leaves the controls to the player. With no route or no vehicle it
 // sets nothing.
@@ -62,6 +67,8 @@ struct AutopilotSettings {
   float searchWindowM = 25.0f;     // how far ahead the nearest point is looked for
   float stuckSeconds = 3.0f;
   float reverseSeconds = 1.5f;
+  // The careless driver's braking for a halt: late, near the bus's hardest.
+  float carelessBrakeMps2 = 5.0f;
 };
 
 enum class AutopilotState {
@@ -117,8 +124,8 @@ class Autopilot final : public FixedStepSystem {
  private:
   void OnVehicleChanged(VehicleDrive* drive);
   void RebuildRoute();
-  void Drive(VehicleDrive& drive, float dt);
-  float PursuitSteer(VehicleDrive& drive, float speedMps) const;
+  void Drive(VehicleDrive& drive, float dt, bool careless);
+  float PursuitSteer(VehicleDrive& drive, float speedMps, bool reverse) const;
   float SpeedControl(float targetMps, float speedMps, float dt, VehicleInput& input);
   void Apply(VehicleControls& controls, const VehicleInput& input);
   void Release(VehicleControls* controls);

@@ -27,6 +27,7 @@ AutopilotRoute::AutopilotRoute(const std::vector<scenes::Waypoint>& waypoints, c
     p.position = levelToWorld.TransformPoint(w.position);
     p.speedMps = std::isfinite(w.speedMps) ? std::max(0.0f, w.speedMps) : 0.0f;
     p.stop = p.speedMps <= 0.0f;
+    p.reverse = w.reverse;
     p.mark = w.mark;
     if (!m_points.empty()) {
       RoutePoint& last = m_points.back();
@@ -70,7 +71,7 @@ float AutopilotRoute::CornerLimit(size_t i) const {
   return std::max(kCrawlMps, std::min(byGrip, bySteer));
 }
 
-RouteProjection AutopilotRoute::Project(Vec3 p, float fromM, float windowM) const {
+RouteProjection AutopilotRoute::Project(Vec3 p, float fromM, float windowM, size_t firstLeg, size_t lastLeg) const {
   RouteProjection best;
   if (m_points.empty()) return best;
   if (m_points.size() == 1) {
@@ -80,11 +81,12 @@ RouteProjection AutopilotRoute::Project(Vec3 p, float fromM, float windowM) cons
   const float toM = fromM + std::max(0.0f, windowM);
   float bestOffset = std::numeric_limits<float>::infinity();
   const size_t legs = m_points.size() - 1;
-  for (size_t i = 0; i < legs; ++i) {
+  const size_t endLeg = std::min(legs - 1, lastLeg);
+  for (size_t i = std::min(firstLeg, endLeg); i <= endLeg; ++i) {
     const RoutePoint& a = m_points[i];
     const RoutePoint& b = m_points[i + 1];
     const bool last = i + 1 == legs;
-    if (b.distanceM < fromM && !last) continue;
+    if (b.distanceM < fromM && i != endLeg) continue;
     if (a.distanceM > toM) break;
     const Vec3 axis = Flat(b.position - a.position);
     const float length = b.distanceM - a.distanceM;
@@ -118,6 +120,11 @@ size_t AutopilotRoute::NextStop(size_t firstPoint) const {
   for (size_t i = firstPoint; i < m_points.size(); ++i)
     if (m_points[i].stop) return i;
   return m_points.size();
+}
+
+bool AutopilotRoute::ReverseFrom(size_t firstPoint) const {
+  if (m_points.empty()) return false;
+  return m_points[std::min(NextStop(firstPoint), m_points.size() - 1)].reverse;
 }
 
 float AutopilotRoute::TargetSpeedAt(float distanceM, size_t firstPoint) const {

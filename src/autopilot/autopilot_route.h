@@ -7,9 +7,11 @@
 // bridges; height never decides where on the route it is). A waypoint with
 // speed 0 is a stop: the speed profile brakes to a halt on it, and the
 // autopilot only looks past it once it has stood there. Consecutive duplicate
-// waypoints are dropped. Immutable once made; cheap to copy.
+// waypoints are dropped. A stretch between two halts is driven forwards or,
+// where its waypoints say `reverse`, backing up. Immutable once made; cheap to copy.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ struct RoutePoint {
   float limitMps = 0;     // what the corner here allows, and never above speedMps
   float distanceM = 0;    // along the route from its first point
   bool stop = false;      // a halt: speed 0 here
+  bool reverse = false;   // reached backing up
   std::string mark;
 };
 
@@ -63,7 +66,12 @@ class AutopilotRoute {
 
   // The nearest point of the route to p among the legs that reach into
   // [fromM, fromM + windowM]; a window past the end looks at the last leg.
-  RouteProjection Project(Vec3 p, float fromM, float windowM) const;
+  // Only legs firstLeg..lastLeg count (a stretch between halts, so that a
+  // route that doubles back to reverse into a bay is never read as being
+  // further on than its turning point); the route's own last leg runs on
+  // past its end, a stretch's last leg stops at its halt.
+  RouteProjection Project(Vec3 p, float fromM, float windowM, size_t firstLeg = 0,
+                          size_t lastLeg = SIZE_MAX) const;
   // Nearest point over the whole route.
   RouteProjection ProjectAnywhere(Vec3 p) const { return Project(p, 0.0f, LengthM() + 1.0f); }
   // The point `distanceM` along the route; before the start and past the end it
@@ -75,6 +83,9 @@ class AutopilotRoute {
   // Index of the first stop from point `firstPoint` on; Size() when none.
   // The last point is always a stop.
   size_t NextStop(size_t firstPoint) const;
+  // Whether the stretch from `firstPoint` to the next stop is driven backing
+  // up: a stretch has one direction, since the bus turns round only on a halt.
+  bool ReverseFrom(size_t firstPoint) const;
   // The speed to hold at `distanceM`, looking only at points from `firstPoint`
   // up to the first stop among them: the faster end's speed on this leg (the
   // start's on a leg into a stop), under the braking curve to every slower

@@ -7,6 +7,9 @@ namespace fs {
 
 struct AutopilotSwitch {
   bool on = false;
+  // Drive as a careless player: full throttle, braking only to halt (the
+  // level report measures how levels punish that).
+  bool careless = false;
 };
 
 }  // namespace fs

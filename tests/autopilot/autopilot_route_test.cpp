@@ -24,6 +24,25 @@ TEST(AutopilotRouteTest, DistancesAreInTheGroundPlaneDuplicatesMergeAndTheEndIsA
   EXPECT_EQ(route.NextStop(3), 3u);
 }
 
+// Out past a bay, halt, and back along nearly the same line: before the
+// halt the way back must not count, however near it lies.
+TEST(AutopilotRouteTest, AStretchBackingUpIsReadOnItsOwnAfterTheHalt) {
+  scenes::Waypoint back1{{0.5f, 0, 20}, 1.5f, "", true};
+  scenes::Waypoint back2{{4, 0, 5}, 0, "goal", true};
+  const AutopilotRoute route({W(0, 0, 4), W(0, 20, 4), W(0, 30, 0), back1, back2}, Mat4::Identity());
+  EXPECT_FALSE(route.ReverseFrom(0));
+  EXPECT_TRUE(route.ReverseFrom(3));
+  EXPECT_EQ(route.NextStop(0), 2u);
+  const Vec3 atTwentyOut{0.45f, 0, 20};
+  // The whole route: the way back is nearer.
+  EXPECT_GT(route.ProjectAnywhere(atTwentyOut).distanceM, 30.0f);
+  // The stretch up to the halt: 20 m out, and never beyond the halt itself.
+  EXPECT_NEAR(route.Project(atTwentyOut, 0, 100, 0, 1).distanceM, 20.0f, 1e-3f);
+  EXPECT_NEAR(route.Project({0, 0, 40}, 25, 25, 0, 1).distanceM, 30.0f, 1e-3f) << "an overshot halt reads as on it";
+  // After the halt only the way back counts.
+  EXPECT_GT(route.Project(atTwentyOut, 30, 25, 2, 3).distanceM, 30.0f);
+}
+
 TEST(AutopilotRouteTest, ProjectionLooksOnlyAheadAndRunsOnPastTheEnd) {
   // A hairpin: the way back passes 8 m beside the way out.
   const AutopilotRoute route({W(0, 0, 5), W(0, 50, 5), W(8, 50, 5), W(8, 0, 0)}, Mat4::Identity());

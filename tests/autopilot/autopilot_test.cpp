@@ -76,6 +76,59 @@ TEST(AutopilotDriveTest, HaltsOnAStopThenDrivesOnToTheGoal) {
   EXPECT_NEAR(bus.Position().z, 70.0f, 1.5f);
 }
 
+// Past the bay, halt, then back in round a quarter circle: the bus ends in
+// the bay facing out, as a driver reverses into a car-park space.
+TEST(AutopilotDriveTest, ReversesIntoABayAfterHaltingPastIt) {
+  DriveScene s;
+  s.Ground();
+  SceneObject bus = s.MakeBus({0, 0, 0}, 0, 0.76f);
+  std::vector<scenes::Waypoint> route;
+  for (float z = 0; z < 20.0f; z += 5.0f) route.push_back({{0, 0, z}, 4.0f, ""});
+  route.push_back({{0, 0, 20}, 0.0f, ""});  // the halt
+  route.push_back({{0, 0, 18}, 1.6f, "", true});
+  for (int deg = 10; deg <= 90; deg += 10) {
+    const float a = float(deg) * kDegToRad;
+    route.push_back({{13.5f - 13.5f * std::cos(a), 0, 18.0f - 13.5f * std::sin(a)}, 1.6f, "", true});
+  }
+  const Vec3 goal{16, 0, 4.5f};
+  route.push_back({goal, 0.0f, "goal", true});
+  s.autopilot.SetRoute(route, Mat4::Identity(), 0.76f);
+  bool backedUp = false;
+  const DriveRecord r = s.DriveToEnd(bus, 90, [&](SceneObject b) {
+    backedUp = backedUp || b.GetComponent<VehicleDrive>()->SpeedMps() < -0.5f;
+  });
+  EXPECT_TRUE(r.arrived) << "at " << s.autopilot.ProgressM() << " m of " << s.autopilot.Route().LengthM();
+  EXPECT_TRUE(backedUp);
+  EXPECT_LT(FlatDistance(bus.Position(), goal), 1.5f);
+  // Steered by its rear axle, the bus's centre swings wide of the arc's line.
+  EXPECT_LT(r.maxOffsetM, 3.5f);
+  const Vec3 facing = bus.Rotation().Rotate(Vec3::Forward());
+  EXPECT_LT(facing.x, -0.97f) << "facing out of the bay, towards the lane";
+  EXPECT_EQ(s.autopilot.StopsReached(), 2);
+  EXPECT_EQ(s.autopilot.Reversals(), 0) << "never stuck";
+}
+
+// The careless driver takes the same route with its foot down and still
+// halts at the end, braking late and hard.
+TEST(AutopilotDriveTest, TheCarelessDriverIgnoresTheSpeedProfileButHalts) {
+  for (bool careless : {false, true}) {
+    SCOPED_TRACE(careless ? "careless" : "careful");
+    DriveScene s;
+    s.Ground();
+    s.autopilotSwitch.careless = careless;
+    SceneObject bus = s.MakeBus({0, 0, 0});
+    s.autopilot.SetRoute(Route({{0, 0, 0}, {0, 0, 150}}, 5.0f));
+    float topSpeed = 0;
+    const DriveRecord r = s.DriveToEnd(bus, 60, [&](SceneObject b) {
+      topSpeed = std::max(topSpeed, b.GetComponent<VehicleDrive>()->SpeedMps());
+    });
+    EXPECT_TRUE(r.arrived);
+    EXPECT_LT(FlatDistance(bus.Position(), {0, 0, 150}), careless ? 4.0f : 1.5f);
+    if (careless) EXPECT_GT(topSpeed, 12.0f);
+    else EXPECT_LT(topSpeed, 6.0f);
+  }
+}
+
 TEST(AutopilotDriveTest, KeepsHandsOffWhileTheBusIsHeldAndResumesAfterwards) {
   struct Case {
     const char* name;
