@@ -82,6 +82,13 @@ std::string HelpText() {
          "  --frames N            run N frames and exit (with --screenshot: frames to render)\n"
          "  --demo                play the demo scenario and tell it in words\n"
          "\n"
+         "Levels:\n"
+         "  --level-report        play every level with the autopilot and with a careless\n"
+         "                        driver and print one JSON line per level\n"
+         "  --mode M              with --level-report: mode M only (1 city, 2 parking, 3 impossible)\n"
+         "  --level N             with --level-report --mode M: level N only\n"
+         "  --jobs N              with --level-report: levels played at once (default: the cores)\n"
+         "\n"
          "Other:\n"
          "  --layout-check        visit every screen headless and list what covers a button\n"
          "                        or a text (with --size WxH: at that window size)\n"
@@ -100,6 +107,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   bool version = false;
   bool help = false;
   bool layoutCheck = false;
+  bool report = false;
   std::set<std::string_view> seen;
   auto fail = [](std::string message) { return OptionsResult{std::nullopt, std::move(message)}; };
 
@@ -118,6 +126,16 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       o.headless.demo = true;
     } else if (arg == "--realtime") {
       o.headless.realtime = true;
+    } else if (arg == "--level-report") {
+      report = true;
+    } else if (arg == "--mode" || arg == "--level" || arg == "--jobs") {
+      int n = 0;
+      const int top = arg == "--mode" ? 3 : arg == "--level" ? 26 : 256;
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > top)
+        return fail(std::string(arg) + " needs a number from 1 to " + std::to_string(top));
+      if (arg == "--mode") o.report.mode = n;
+      if (arg == "--level") o.report.level = n;
+      if (arg == "--jobs") o.report.jobs = n;
     } else if (arg == "--version") {
       version = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -187,6 +205,16 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   if (version) {
     if (args.size() != 1) return fail("--version takes no other option");
     o.mode = AppMode::Version;
+    return {o, {}};
+  }
+  for (std::string_view only : {"--mode", "--level", "--jobs"})
+    if (seen.contains(only) && !report) return fail(std::string(only) + " needs --level-report");
+  if (report) {
+    for (std::string_view other : seen)
+      if (other.starts_with("--") && other != "--level-report" && other != "--mode" && other != "--level" && other != "--jobs")
+        return fail("--level-report takes only --mode, --level and --jobs");
+    if (o.report.level && !o.report.mode) return fail("--level needs --mode");
+    o.mode = AppMode::LevelReport;
     return {o, {}};
   }
   if (layoutCheck) {

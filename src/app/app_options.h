@@ -9,6 +9,7 @@
 //   farestage --demo [--trace FILE|-] ...          the demo scenario, told in words
 //   farestage --render-icon SIZE FILE              the game's icon as a PNG
 //   farestage --layout-check [--size WxH]          audits every screen's layout
+//   farestage --level-report [--mode M] [--level N] [--jobs N]
 //   farestage --version | --help
 // --frames and --demo imply --headless. Every option is given at most once.
 // HelpText() lists every option on a line of its own; keep it (and the
@@ -23,7 +24,7 @@
 
 namespace fs::app {
 
-enum class AppMode { Window, Headless, LayoutCheck, Version, Help, RenderIcon };
+enum class AppMode { Window, Headless, LayoutCheck, Version, Help, RenderIcon, LevelReport };
 
 struct HeadlessOptions {
   std::optional<std::string> prefsPath;   // none: a fresh store in memory
@@ -39,8 +40,16 @@ struct HeadlessOptions {
   std::optional<int> startScene;
 };
 
+// --level-report [--mode M] [--level N] [--jobs N]
+struct ReportOptions {
+  std::optional<int> mode;
+  std::optional<int> level;
+  int jobs = 0;  // 0: the cores available
+};
+
 struct AppOptions {
   AppMode mode = AppMode::Window;
+  ReportOptions report;
   HeadlessOptions headless;  // --prefs applies to the window too
   // Window only: with --frames, render that many frames and save a PNG here.
   std::optional<std::string> screenshotPath;

@@ -11,6 +11,7 @@
 #include "app/headless_runner.h"
 #include "app/icon_render.h"
 #include "app/layout_check.h"
+#include "app/level_report.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
 #include "state/prefs_keys.h"
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
     case fs::app::AppMode::LayoutCheck: {
       fs::app::LayoutCheckResult result = fs::app::RunLayoutCheck(options.widthPx, options.heightPx, stdout);
       return result.Ok() ? 0 : 1;
+    }
+    case fs::app::AppMode::LevelReport: {
+      fs::app::LevelReportOptions report;
+      report.mode = options.report.mode;
+      report.level = options.report.level;
+      report.jobs = options.report.jobs;
+      return fs::app::RunLevelReport(report);
     }
     case fs::app::AppMode::Headless: {
       fs::app::HeadlessRunner runner(options.headless, fs::app::DefaultGameCatalog());

@@ -58,6 +58,22 @@ TEST(AppOptions, ReadsTheLayoutCheckAndScriptedClicks) {
   EXPECT_FALSE(Parse({"--headless", "--click", "1,1@1"}).Ok());
 }
 
+TEST(AppOptions, ReadsTheLevelReportOptions) {
+  const std::vector<std::string_view> all{"--level-report"};
+  auto r = fs::app::ParseAppOptions(all);
+  ASSERT_TRUE(r.Ok()) << r.error;
+  EXPECT_EQ(r.options->mode, fs::app::AppMode::LevelReport);
+  EXPECT_FALSE(r.options->report.mode.has_value());
+  EXPECT_EQ(r.options->report.jobs, 0);
+  const std::vector<std::string_view> one{"--level-report", "--mode", "2", "--level", "7", "--jobs", "3"};
+  r = fs::app::ParseAppOptions(one);
+  ASSERT_TRUE(r.Ok()) << r.error;
+  EXPECT_EQ(r.options->report.mode, 2);
+  EXPECT_EQ(r.options->report.level, 7);
+  EXPECT_EQ(r.options->report.jobs, 3);
+  EXPECT_NE(fs::app::HelpText().find("--level-report"), std::string::npos);
+}
+
 TEST(AppOptions, RefusesBadUsageWithOneLine) {
   struct Case {
     std::vector<std::string_view> args;
@@ -88,6 +104,12 @@ TEST(AppOptions, RefusesBadUsageWithOneLine) {
       {{"--click", "10,20"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
       {{"--click", "10,20@5+"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
       {{"--click", "10,20@0"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
+      {{"--mode", "2"}, "--mode needs --level-report"},
+      {{"--level-report", "--mode", "4"}, "--mode needs a number from 1 to 3"},
+      {{"--level-report", "--level", "0", "--mode", "1"}, "--level needs a number from 1 to 26"},
+      {{"--level-report", "--level", "3"}, "--level needs --mode"},
+      {{"--level-report", "--jobs", "x"}, "--jobs needs a number from 1 to 256"},
+      {{"--level-report", "--headless"}, "--level-report takes only --mode, --level and --jobs"},
   };
   for (const Case& c : cases) {
     auto r = fs::app::ParseAppOptions(c.args);
