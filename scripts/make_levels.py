@@ -276,7 +276,7 @@ def make_city_level(n, moves):
     stop_edge = E - 1 if not has_goal else E // 2
     stop_abs = edge_abs(stop_edge, 50.0 if not has_goal else 45.0)
     free = [k for k in range(E) if k not in (stop_edge, E - 1)]
-    ncp = max(1, min(4, (E - 1) // 2))
+    ncp = max(1, min(3 + n // 6, (E - 1) // 2))
     step = max(1, len(free) // ncp) if free else 1
     cp_edges = free[::step][:ncp] if free else [stop_edge]
     if len(cp_edges) < ncp and E - 1 not in cp_edges and stop_edge != E - 1:
@@ -296,8 +296,19 @@ def make_city_level(n, moves):
         i, along = locate(a)
         assert path.cut[i] + 3 < along < path.seg_len(i) - path.cut[i + 1] - 3, f"city {n}: feature on a bend"
 
+    # Roadworks: stretches where cones narrow the street, more of them as
+    # levels go on, on streets that carry nothing else.
+    works_edges = [k for k in others if k not in cp_edges and k != stop_edge and k != E - 1 and k > 0]
+    works_abs = [edge_abs(k, 42.0) for k in works_edges[:max(0, (n - 1) // 4)]]
+    if gate_abs is not None:
+        works_abs = [a for a in works_abs if abs(a - gate_abs) > 60.0]
+    if wash_abs is not None:
+        works_abs = [a for a in works_abs if abs(a - wash_abs) > 60.0]
+
     # Speed limits by absolute distance: (from, to, speed).
     limits = []
+    for a in works_abs:
+        limits.append((a - 30.0, a + 20.0, 6.0))
     for i in range(1, len(corners) - 1):
         limits.append((abs_v[i] - path.cut[i] - 25.0, abs_v[i] - path.cut[i] - 8.0, 7.0))
         limits.append((abs_v[i] - path.cut[i] - 8.0, abs_v[i] + path.cut[i], 5.0))
@@ -376,6 +387,17 @@ def make_city_level(n, moves):
             for side in (-1.0, 1.0):
                 tip = add(nodes[k], mul(right(headings[k]), side * 40.0))
                 road.append({"from": vec(nodes[k]), "to": vec(tip), "width": W - 2.0})
+    # Where the route turns, the street runs on: a careless driver who cannot
+    # make the corner ploughs into the roadworks closing the way ahead.
+    closed = []
+    for k in range(1, E):
+        if headings[k - 1] != headings[k]:
+            tip = add(nodes[k], mul(fwd(headings[k - 1]), 34.0))
+            road.append({"from": vec(nodes[k]), "to": vec(tip), "width": W})
+            for row in range(3):
+                c0 = add(nodes[k], mul(fwd(headings[k - 1]), W / 2 + 3.0 + 2.0 * row))
+                for j in range(9):
+                    closed.append(add(c0, mul(right(headings[k - 1]), (j / 8.0 - 0.5) * (W - 1.0))))
     segs = [(tuple(s["from"]), tuple(s["to"]), s["width"]) for s in road]
 
     checkpoints = []
@@ -389,8 +411,31 @@ def make_city_level(n, moves):
                   for j in range(3 + n % 4)]
     stop = {"zone": box(sp, (5.0, 4.0, 8.0), shd), "passengers": passengers, "PassngerWalk_T": walk}
 
-    zones = []
+    # The town's edge: leave the streets' area and the level is lost.
+    zones = [{"tag": "plane", "box": bounds([p for sg in segs for p in sg[:2]], 10.0, -1.0, 10.0)}]
     props = {"arrows": [], "animals": [], "carWashes": [], "gates": [], "scenery": []}
+    cones = list(closed)
+    for a in works_abs:
+        for d in range(-12, 13, 3):
+            p, hd = at(a + d)
+            half = 2.9 if abs(d) <= 6 else 2.9 + (abs(d) - 6) * 0.45
+            for sd in (-1.0, 1.0):
+                cones.append(add(p, mul(right(hd), sd * half)))
+    # Parked cars by the kerb, away from corners and the level's features.
+    busy = cp_abs + [stop_abs] + works_abs + [x for x in (gate_abs, wash_abs, animal_abs, goal_abs) if x is not None]
+    for k in range(E):
+        for j, along in enumerate((34.0, 58.0)):
+            a = edge_abs(k, along)
+            if a < 10.0 or a > abs_v[-1] - 20.0 or any(abs(a - b) < 18.0 for b in busy):
+                continue
+            i, al = locate(a)
+            if not (path.cut[i] + 6 < al < path.seg_len(i) - path.cut[i + 1] - 6):
+                continue
+            if (n + k + j) % 3 == 0:
+                continue
+            p, hd = at(a)
+            sd = 1.0 if (n + k + j) % 2 else -1.0
+            props["scenery"].append({"kind": "car", "box": box(add(p, mul(right(hd), sd * (W / 2 - 1.4))), (2.0, 1.5, 4.6), hd)})
     blocked = []  # footprints houses and trees must keep clear of: (centre, yaw, w, l)
     if n in CITY_PONDS:
         k = others[0] if others else 0
@@ -476,7 +521,7 @@ def make_city_level(n, moves):
     level = {
         "name": f"L{n}",
         "DescriptionLevels": city_description(n, ncp, has_goal),
-        "timeLevels": time_limit(route, extra),
+        "timeLevels": 0.0,  # set from the par times
         "CutSceneVX_T": 0.0 if n in CITY_NO_INTRO else (10.0 if n == 1 else 6.0 + n % 3),
         "CUTSCENECAMLevels": camera(add(add(start, mul(fwd(headings[0]), -30.0)), (0, 18.0, 0)),
                                     add(start, mul(fwd(headings[0]), 40.0))),
@@ -491,12 +536,19 @@ def make_city_level(n, moves):
     }
     if goal:
         level["goal"] = goal
-    level.update({"zones": zones, "cones": [], "props": props, "route": route})
+    check_clear(route_points(route), cones, 2.4, f"city {n}")
+    words = ["turns"] + (["roadworks"] if works_abs else []) + (["gate"] if gate_abs is not None else []) \
+        + (["car wash"] if wash_abs is not None else []) + (["pond"] if n in CITY_PONDS else [])
+    level.update({"zones": zones, "cones": [vec(c) for c in cones], "props": props, "manoeuvres": words,
+                  "route": route})
+    level["_route_time"] = route_time(route) + extra
     return level
 
 
 def make_city():
-    return {"mode": 1, "levels": [make_city_level(n + 1, m) for n, m in enumerate(CITY_MOVES)]}
+    levels = [make_city_level(n + 1, m) for n, m in enumerate(CITY_MOVES)]
+    set_clocks(levels, "city", "timeLevels")
+    return {"mode": 1, "levels": levels}
 
 # ------------------------------------------------- shared route builder
 def path_route(path, end_abs, speed_fn, arc_speed, marks, spacing, start_speed):
@@ -557,137 +609,507 @@ def check_clear(points, cones, clearance, what):
 
 
 # ------------------------------------------------------------- parking levels
-PARK_R = 11.0
-PARK_TURNS = ["", "R", "L", "RL", "LR", "RR", "LL", "RLR", "LRL", "RRL", "LLR", "RLRL", "LRLR"]
+# A parking level is a lane between rows of cones, with bends, U-turns,
+# slaloms round single cones and narrowing gates on its straights, ending in a
+# bay: straight ahead, angled off the lane, reversed into from the lane, or a
+# slot between parked cars to reverse into in parallel. Every level has its
+# own layout; together they teach the moves first and then test them.
+PARK_R = 11.0          # corner radius of the lane
+PARK_SLALOM_STEP = 18.0
+PARK_SLALOM_SWING = 2.2
+PARK_REVERSE_R = 13.5  # the bus centre's arc backing into a bay (the wheels' full lock is tighter)
+PARK_REVERSE_IN = 2.5  # straight back into the bay after the arc
+PARK_REVERSE_OUT = 2.0  # straight back from the halt before the arc
+PARK_PARALLEL_R = 11.5
+PARK_PARALLEL_SHIFT = 3.2
+REAR_AXLE = 3.4        # behind the bus's centre; the wheels are not drawn smaller
+BUS_HALF_LEN = 4.2     # the parking bus (drawn at 0.76) from its centre to either end
+# turns: R, L, UR, UL (a U-turn); slalom / gate: index of the straight that
+# carries them (0 the first); bay: ahead, angled, reverse, parallel; side of
+# the bay or slot: R or L.
+PARK_SPECS = [
+    dict(turns=[], bay="ahead"),
+    dict(turns=["R"], bay="ahead"),
+    dict(turns=["L"], bay="angled", side="R"),
+    dict(turns=[], slalom=(0, 3), bay="ahead"),
+    dict(turns=["R", "L"], bay="reverse", side="R"),
+    dict(turns=["UR"], bay="ahead"),
+    dict(turns=["L"], gate=1, bay="ahead"),
+    dict(turns=["R"], bay="reverse", side="L"),
+    dict(turns=["L"], slalom=(0, 3), bay="angled", side="R"),
+    dict(turns=[], bay="parallel", side="R"),
+    dict(turns=["L", "R"], gate=2, bay="reverse", side="R"),
+    dict(turns=["UL"], slalom=(1, 3), bay="ahead"),
+    dict(turns=["R", "L", "R"], bay="angled", side="L"),
+    dict(turns=["L"], bay="parallel", side="R"),
+    dict(turns=["R"], slalom=(0, 4), bay="reverse", side="L"),
+    dict(turns=["UR"], gate=1, bay="angled", side="R"),
+    dict(turns=["L", "R"], bay="parallel", side="L"),
+    dict(turns=["L", "R", "L"], slalom=(1, 3), bay="reverse", side="R"),
+    dict(turns=["UL"], gate=0, bay="parallel", side="R"),
+    dict(turns=["R", "L"], slalom=(0, 4), gate=2, bay="angled", side="L"),
+    dict(turns=["R", "L", "R"], bay="reverse", side="L"),
+    dict(turns=["UL"], slalom=(0, 4), bay="parallel", side="L"),
+    dict(turns=["R"], slalom=(1, 4), gate=0, bay="reverse", side="R"),
+    dict(turns=["L", "R", "L", "R"], gate=3, bay="angled", side="R"),
+    dict(turns=["UR"], slalom=(0, 5), gate=1, bay="parallel", side="R"),
+    dict(turns=["L", "R", "L"], slalom=(2, 4), gate=1, bay="reverse", side="L"),
+]
+
+
+def smoothstep(u):
+    u = max(0.0, min(1.0, u))
+    return u * u * (3.0 - 2.0 * u)
+
+
+def park_samples(path, step):
+    """Points along a Path: straights every `step` m, arcs as Path.arc gives them.
+    Each sample: position, heading (None on arcs), straight index, metres along it."""
+    out = []
+    nseg = len(path.v) - 1
+    for i in range(nseg):
+        lo = path.cut[i]
+        hi = path.seg_len(i) - path.cut[i + 1]
+        pts = []
+        a = lo
+        while a < hi - 0.5:
+            pts.append(a)
+            a += step
+        pts.append(hi)
+        for a in pts:
+            if i > 0 and a == lo:
+                continue
+            out.append({"p": path.on_segment(i, a), "hd": path.heading(i), "seg": i, "along": a})
+        if i + 1 < nseg:
+            arc = path.arc(i + 1)
+            for p in arc[1:-1]:
+                out.append({"p": p, "hd": None, "seg": None, "along": None})
+            out.append({"p": arc[-1], "hd": path.heading(i + 1), "seg": i + 1, "along": path.cut[i + 1]})
+    return out
 
 
 def make_parking_level(n):
-    turns = PARK_TURNS[(n - 1) % len(PARK_TURNS)]
-    hard = (n - 1) // len(PARK_TURNS)
-    cw = round(9.0 - 0.05 * n, 2)          # lane width between the cone rows
-    bw = round(4.8 - 0.02 * n, 2)          # bay width
+    spec = PARK_SPECS[n - 1]
+    k = (n - 1) / 25.0                       # 0 on the first level, 1 on the last
+    cw = r2(9.6 - 1.2 * k)                   # lane width between the cone rows
+    bw = r2(4.9 - 0.8 * k)                   # bay width
+    gw = r2(3.9 - 0.5 * k)                   # width through a gate
+    slot_gap = 2.4 - 0.8 * k                 # room before and behind the bus in a parallel slot
     yaw0 = [0.0, 90.0, 180.0, 270.0][n % 4]
-    start = (0.0, 0.0, 0.0)
+    turns = spec["turns"]
+    bay = spec["bay"]
+    side = 1.0 if spec.get("side", "R") == "R" else -1.0
+    slalom = spec.get("slalom")
+    gate = spec.get("gate")
+    straights = len(turns) + 1  # U-turns add a short straight of their own, counted below
+
+    # Straights and vertices. A U-turn is two quarter turns round a short straight.
     h = yaw0
-    verts = [start]
-    lengths = [30.0 + 4.0 * (n % 3)] + [32.0 + 3.0 * ((n + k) % 3) for k in range(len(turns))]
-    for k, t in enumerate(turns):
-        verts.append(add(verts[-1], mul(fwd(h), lengths[k])))
-        h += 90.0 if t == "R" else -90.0
-    last_straight = 36.0 + 4.0 * hard
-    bay_len = 14.0
-    bay_start = add(verts[-1], mul(fwd(h), last_straight))
-    bay_end = add(bay_start, mul(fwd(h), bay_len))
-    verts.append(bay_end)
+    verts = [(0.0, 0.0, 0.0)]
+    seg_feature = []  # per straight: None, "slalom", "gate"
+    lengths = []
+
+    def straight_len(idx):
+        base = 26.0 + 3.0 * ((n + idx) % 3)
+        if slalom and slalom[0] == idx:
+            base += PARK_SLALOM_STEP * (slalom[1] + 2) + 8.0
+        if gate is not None and gate == idx:
+            base += 30.0
+        return base
+
+    idx = 0
+    for t in turns:
+        verts.append(add(verts[-1], mul(fwd(h), straight_len(idx) + (PARK_R if idx else 0.0))))
+        idx += 1
+        if t in ("R", "L"):
+            h += 90.0 if t == "R" else -90.0
+        else:
+            turn = 90.0 if t == "UR" else -90.0
+            h += turn
+            verts.append(add(verts[-1], mul(fwd(h), 2 * PARK_R + 4.5)))
+            h += turn
+    last = straight_len(idx) + (PARK_R if idx else 0.0)
+    lead_in = last
+    # The end of the lane.
+    if bay == "ahead":
+        bay_len = 14.0
+        bay_start = add(verts[-1], mul(fwd(h), lead_in))
+        bay_end = add(bay_start, mul(fwd(h), bay_len))
+        verts.append(bay_end)
+        bay_h = h
+    elif bay == "angled":
+        corner = add(verts[-1], mul(fwd(h), lead_in))
+        verts.append(corner)
+        bay_h = h + 45.0 * side
+        cut = PARK_R * math.tan(math.radians(22.5))
+        bay_start = add(corner, mul(fwd(bay_h), cut + 1.0))
+        bay_end = add(bay_start, mul(fwd(bay_h), 13.0))
+        verts.append(bay_end)
+    elif bay == "reverse":
+        cross = add(verts[-1], mul(fwd(h), lead_in))          # where the bay's axis crosses the lane
+        halt = add(cross, mul(fwd(h), PARK_REVERSE_R + PARK_REVERSE_OUT))
+        lane_end = add(halt, mul(fwd(h), 6.0))
+        verts.append(lane_end)
+        bay_h = h - 90.0 * side                               # the bus stands in the bay facing the lane
+    else:  # parallel
+        slot = add(verts[-1], mul(fwd(h), lead_in))           # the slot's centre, on the lane's line
+        s_len = 2 * PARK_PARALLEL_R * math.sin(math.acos(1 - PARK_PARALLEL_SHIFT / (2 * PARK_PARALLEL_R)))
+        halt = add(slot, mul(fwd(h), s_len + 1.0))
+        lane_end = add(halt, mul(fwd(h), 6.0))
+        verts.append(lane_end)
+        bay_h = h
+
     path = Path(verts, PARK_R)
-    for i in range(len(verts) - 1):
-        for j in range(i + 2, len(verts) - 1):
+    nseg = len(verts) - 1
+    for i in range(nseg):
+        for j in range(i + 2, nseg):
             for p in (verts[j], verts[j + 1]):
                 assert seg_point_dist_xz(p, verts[i], verts[i + 1]) > cw + 6.0, f"parking {n} folds onto itself"
 
-    total = sum(path.seg_len(i) for i in range(len(verts) - 1))
-    goal_abs = total - 3.0
-    bay_abs = total - bay_len
-    corner_abs = []
-    acc = 0.0
-    for i in range(1, len(verts) - 1):
-        acc += path.seg_len(i - 1)
-        corner_abs.append((acc, path.cut[i]))
+    samples = park_samples(path, 2.0)
+    # The straight each feature sits on, and where along it.
+    seg_of_straight = []  # straight index (as counted in the spec) -> path segment
+    i = 0
+    for t in turns:
+        seg_of_straight.append(i)
+        i += 1 if t in ("R", "L") else 2
+    seg_of_straight.append(i)
+    sl = None
+    if slalom:
+        sg = seg_of_straight[slalom[0]]
+        s0 = path.cut[sg] + 6.0
+        sl = (sg, s0, s0 + PARK_SLALOM_STEP * (slalom[1] + 2), slalom[1])
+    gt = None
+    if gate is not None:
+        gg = seg_of_straight[gate]
+        lo = path.cut[gg] + (4.0 if gg else 6.0)
+        if sl and sl[0] == gg:
+            lo = sl[2] + 4.0
+        gt = (gg, lo + 8.0, lo + 22.0)  # the narrow part: 8 m of funnel before it, 14 m through
+    if sl and gt:
+        assert sl[0] != gt[0] or sl[2] < gt[1] - 8.0, f"parking {n}: slalom and gate overlap"
 
-    def speed(a):
-        v = 5.0
-        for c, cut in corner_abs:
-            if c - cut - 10.0 <= a <= c + cut:
-                v = min(v, 4.0)
-        if a >= bay_abs - 10.0:
-            v = min(v, 3.0)
-        return v
+    def half_width(seg, along):
+        """Half the free width between the lane's cone rows at a point of a straight."""
+        hw = cw / 2 - 0.4
+        if gt and seg == gt[0]:
+            g0, g1 = gt[1], gt[2]
+            narrow = gw / 2 + 0.25
+            if g0 <= along <= g1:
+                return narrow
+            if g0 - 8.0 < along < g0:
+                return hw + (narrow - hw) * (along - (g0 - 8.0)) / 8.0
+            if g1 < along < g1 + 8.0:
+                return narrow + (hw - narrow) * (along - g1) / 8.0
+        return hw
 
-    cp_abs = [min(14.0, path.seg_len(0) - path.cut[1] - 4.0)]
-    if len(turns) >= 2:
-        cp_abs.append(path.seg_len(0) + path.seg_len(1) / 2.0)
-    marks = {a: f"CP{k + 1}" for k, a in enumerate(cp_abs)}
-    marks[goal_abs] = "goal"
-    route, abs_v = path_route(path, goal_abs, speed, 3.0, marks, 10.0, 4.0)
+    # The route: speeds by place, the slalom's weave, then the bay's manoeuvre.
+    route = []
+    for s in samples:
+        p, seg, along = s["p"], s["seg"], s["along"]
+        v = 3.5 if seg is None else 5.0
+        if seg is not None:
+            if along < path.cut[seg] + 2.0 or along > path.seg_len(seg) - path.cut[seg + 1] - 10.0:
+                v = 4.0 if seg + 1 < nseg else v
+            if sl and seg == sl[0] and sl[1] - 8.0 <= along <= sl[2] + 4.0:
+                v = 3.2
+                if sl[1] <= along <= sl[2]:
+                    u = (along - sl[1]) / PARK_SLALOM_STEP
+                    # Eased in and out over a swing with no cone, so the weave
+                    # starts and ends tangent to the lane; full swing at every cone.
+                    ease = smoothstep(min(u, sl[3] + 2 - u))
+                    off = PARK_SLALOM_SWING * math.sin(math.pi * u) * ease
+                    p = add(p, mul(right(s["hd"]), off))
+            if gt and seg == gt[0] and gt[1] - 14.0 <= along <= gt[2] + 2.0:
+                v = min(v, 2.6)
+        route.append({"p": p, "v": v})
+    route[0]["v"] = 4.0
 
-    def at(a):
-        for i in range(len(verts) - 1):
-            if a <= abs_v[i + 1] + 1e-6:
-                return path.on_segment(i, a - abs_v[i]), path.heading(i)
+    reverse_pts = []
+    if bay in ("ahead", "angled"):
+        # Stop 3 m short of the bay's far end.
+        goal_p = sub(bay_end, mul(fwd(bay_h), 3.0))
+        while route and length_xz(sub(route[-1]["p"], bay_end)) < 3.0 + 1e-6:
+            route.pop()
+        for s in route:
+            if length_xz(sub(s["p"], bay_start)) < 16.0 or length_xz(sub(s["p"], bay_end)) < 16.0:
+                s["v"] = min(s["v"], 2.5)
+        route.append({"p": goal_p, "v": 0.0, "mark": "goal"})
+        goal_zone = box(sub(goal_p, mul(fwd(bay_h), 0.8)), (bw - 0.4, 3.0, 2.0), bay_h)
+    else:
+        # Forward to the halt beside (or past) the bay, then back in.
+        while dot_xz(sub(route[-1]["p"], halt), fwd(h)) > -0.5:
+            route.pop()
+        for s in route:
+            if length_xz(sub(s["p"], halt)) < 20.0:
+                s["v"] = min(s["v"], 2.5)
+        route.append({"p": halt, "v": 0.0})
+        r_side = mul(right(h), side)
+        if bay == "reverse":
+            arc_start = sub(halt, mul(fwd(h), PARK_REVERSE_OUT))
+            reverse_pts.append(arc_start)
+            centre = add(arc_start, mul(r_side, PARK_REVERSE_R))
+            for deg in range(10, 91, 10):
+                a = math.radians(deg)
+                # From the halt (angle 0) backwards round `centre` to the bay's axis.
+                p = add(centre, add(mul(r_side, -PARK_REVERSE_R * math.cos(a)), mul(fwd(h), -PARK_REVERSE_R * math.sin(a))))
+                reverse_pts.append(p)
+            goal_p = add(cross, mul(r_side, PARK_REVERSE_R + PARK_REVERSE_IN))
+            reverse_pts.append(goal_p)
+            rear_end = add(goal_p, mul(r_side, BUS_HALF_LEN))
+            goal_zone = box(add(rear_end, mul(r_side, -0.5)), (bw - 0.6, 3.0, 1.0), yaw_of(r_side))
+            bay_in, bay_out = add(cross, mul(r_side, cw / 2)), add(rear_end, mul(r_side, 1.2))
+        else:
+            th = math.acos(1 - PARK_PARALLEL_SHIFT / (2 * PARK_PARALLEL_R))
+            R = PARK_PARALLEL_R
+            start = sub(halt, mul(fwd(h), 1.0))
+            reverse_pts.append(start)
+            c1 = add(start, mul(r_side, R))
+            for k2 in range(1, 5):
+                a = th * k2 / 4
+                reverse_pts.append(add(c1, add(mul(r_side, -R * math.cos(a)), mul(fwd(h), -R * math.sin(a)))))
+            mid = reverse_pts[-1]
+            c2 = add(c1, mul(sub(mid, c1), 2.0))
+            for k2 in range(1, 5):
+                a = th - th * k2 / 4
+                reverse_pts.append(add(c2, add(mul(r_side, R * math.cos(a)), mul(fwd(h), R * math.sin(a)))))
+            goal_p = reverse_pts[-1]
+            goal_zone = box(add(goal_p, mul(r_side, 0.65)), (0.3, 3.0, 3.0), h)
+            bay_in, bay_out = None, None
+        for j, p in enumerate(reverse_pts):
+            last_pt = j == len(reverse_pts) - 1
+            route.append({"p": p, "v": 0.0 if last_pt else 1.6, "reverse": True, "mark": "goal" if last_pt else None})
 
-    lane_pts = [tuple(w["position"]) for w in route if length_xz(sub(tuple(w["position"]), bay_end)) > bay_len]
-    road = route_road(lane_pts + [bay_start], cw, add(start, mul(fwd(yaw0), -8.0)))
-    road.append({"from": vec(bay_start), "to": vec(bay_end), "width": round(bw + 1.0, 2)})
+    # Checkpoints: early on the first straight, and on the straight after the first turn.
+    checkpoints = []
+    cp_pts = []
+    cp_pts.append((path.on_segment(0, min(12.0, path.seg_len(0) - path.cut[1] - 4.0)), path.heading(0)))
+    if len(turns) >= 2 or (turns and turns[0] in ("UR", "UL")):
+        sg = 1 if turns[0] in ("R", "L") else 2
+        cp_pts.append((path.on_segment(sg, path.cut[sg] + 6.0), path.heading(sg)))
+    for p, hd in cp_pts:
+        checkpoints.append(box(p, (cw, 4.0, 2.0), hd))
 
+    # Cones: the lane's rows, the slalom's singles, the gate's funnel, the bay.
     cones = []
-    for i in range(len(verts) - 1):
+    keep = []  # cones that must stay where they are (slalom, gate): never thinned out
+    for i in range(nseg):
         hd = path.heading(i)
         lo = path.cut[i] + 4.0 if i else 6.0
-        hi = (path.seg_len(i) - bay_len if i == len(verts) - 2 else path.seg_len(i) - path.cut[i + 1]) - 4.0
+        if bay in ("ahead", "angled") and i == nseg - 1:
+            continue  # the bay's own cones
+        hi = path.seg_len(i) - path.cut[i + 1] - 4.0
+        if bay in ("reverse", "parallel") and i == nseg - 1:
+            hi = path.seg_len(i) - 0.5
         a = lo
-        while a <= hi:
+        while a <= hi + 1e-6:
             p = path.on_segment(i, a)
-            for side in (-1.0, 1.0):
-                cones.append(add(p, mul(right(hd), side * (cw / 2 - 0.4))))
-            a += 4.0
-    for k in range(8):
-        p = lerp(bay_start, bay_end, k / 7.0)
-        for side in (-1.0, 1.0):
-            cones.append(add(p, mul(right(h), side * bw / 2)))
-    back = add(bay_end, mul(fwd(h), 0.8))
-    for k in range(5):
-        cones.append(add(back, mul(right(h), (k / 4.0 - 0.5) * bw)))
-    pts = route_points(route)
-    check_clear(pts, cones, 1.8, f"parking {n}")
-
+            hw = half_width(i, a)
+            for sd in (-1.0, 1.0):
+                c = add(p, mul(right(hd), sd * hw))
+                if bay in ("reverse", "parallel") and i == nseg - 1 and sd == side:
+                    along_x = dot_xz(sub(c, halt), fwd(h))
+                    if bay == "reverse" and -PARK_REVERSE_R - PARK_REVERSE_OUT - bw / 2 - 1.5 < along_x < 1.0:
+                        continue  # the bay's mouth and the way the bus swings into it
+                    if bay == "parallel" and along_x > -(path.seg_len(i) - 6.0):
+                        continue  # the slot's side: parked cars and a kerb instead
+                (keep if gt and i == gt[0] and gt[1] - 8.0 <= a <= gt[2] + 8.0 else cones).append(c)
+            a += 2.5 if (gt and i == gt[0] and gt[1] - 10.0 <= a <= gt[2] + 10.0) else 4.0
+    # The outside of every bend is lined too.
+    for i in range(1, nseg):
+        arc = path.arc(i, step_deg=5.0)
+        a_in, a_out = path.heading(i - 1), path.heading(i)
+        turn = (a_out - a_in + 180.0) % 360.0 - 180.0
+        walked = 0.0
+        for p0, p1 in zip(arc, arc[1:]):
+            walked += length_xz(sub(p1, p0))
+            if walked < 2.5:
+                continue
+            walked = 0.0
+            hd = yaw_of(sub(p1, p0))
+            outer = mul(right(hd), -1.0 if turn > 0 else 1.0)
+            cones.append(add(p1, mul(outer, cw / 2 - 0.4)))
+    if sl:
+        sg, s0, s1, count = sl
+        for k2 in range(count):
+            keep.append(path.on_segment(sg, s0 + PARK_SLALOM_STEP * (k2 + 1.5)))
     scenery = []
-    bay_mid = lerp(bay_start, bay_end, 0.5)
-    for side in (-1.0, 1.0):
-        c = add(bay_mid, mul(right(h), side * (bw + 0.8)))
-        scenery.append({"kind": "car", "box": box(c, (2.0, 1.5, 4.6), h)})
-    for i in range(len(verts) - 2):
+    if bay in ("ahead", "angled"):
+        for k2 in range(8):
+            p = lerp(bay_start, bay_end, k2 / 7.0)
+            for sd in (-1.0, 1.0):
+                cones.append(add(p, mul(right(bay_h), sd * bw / 2)))
+        back = add(bay_end, mul(fwd(bay_h), 0.8))
+        for k2 in range(5):
+            cones.append(add(back, mul(right(bay_h), (k2 / 4.0 - 0.5) * bw)))
+        bay_mid = lerp(bay_start, bay_end, 0.5)
+        for sd in (-1.0, 1.0):
+            scenery.append({"kind": "car", "box": box(add(bay_mid, mul(right(bay_h), sd * (bw + 0.8))), (2.0, 1.5, 4.6), bay_h)})
+        focus = bay_mid
+    elif bay == "reverse":
+        axis = r_side
+        # Side rows from where the bus is straight in the bay, and the back row.
+        for k2 in range(7):
+            p = lerp(add(cross, mul(axis, PARK_REVERSE_R - 1.0)), bay_out, k2 / 6.0)
+            for sd in (-1.0, 1.0):
+                cones.append(add(p, mul(fwd(h), sd * bw / 2)))
+        for k2 in range(5):
+            cones.append(add(bay_out, mul(fwd(h), (k2 / 4.0 - 0.5) * bw)))
+        car_at = goal_p
+        for sd in (-1.0, 1.0):
+            scenery.append({"kind": "car", "box": box(add(car_at, mul(fwd(h), sd * (bw / 2 + 1.6))), (2.0, 1.5, 4.6), yaw_of(axis))})
+        # The far side of the lane closes the lane's end.
+        for k2 in range(4):
+            cones.append(add(add(halt, mul(fwd(h), 6.5)), mul(right(h), (k2 / 3.0 - 0.5) * (cw - 0.8))))
+        focus = add(cross, mul(axis, PARK_REVERSE_R))
+    else:
+        slot_c = goal_p
+        # Where the swept bus reaches into the line of parked cars: the cars
+        # stand clear of that by the level's room to spare.
+        sweep = body_sweep([s["p"] for s in route[-len(reverse_pts) - 1:]], -1.0)
+        inner = PARK_PARALLEL_SHIFT - 1.0 - 0.3
+        along = [dot_xz(sub(q, slot_c), fwd(h)) for q in sweep if dot_xz(sub(q, halt), r_side) > inner]
+        front_room = max(along) if along else BUS_HALF_LEN
+        back_room = -min(along) if along else BUS_HALF_LEN
+        half_slot = max(front_room, back_room) + slot_gap - 1.6
+        for sd in (-1.0, 1.0):
+            room = front_room if sd > 0 else back_room
+            c = add(slot_c, mul(fwd(h), sd * (room + slot_gap - 1.6 + 2.3)))
+            scenery.append({"kind": "car", "box": box(c, (2.0, 1.5, 4.6), h)})
+            c2 = add(slot_c, mul(fwd(h), sd * (room + slot_gap - 1.6 + 2.3 + 6.0)))
+            scenery.append({"kind": "car", "box": box(c2, (2.0, 1.5, 4.6), h)})
+        kerb_lat = 1.8
+        a = -(half_slot + 10.0)
+        while a <= half_slot + 10.0:
+            cones.append(add(add(slot_c, mul(fwd(h), a)), mul(r_side, kerb_lat)))
+            a += 2.0
+        for k2 in range(4):
+            cones.append(add(add(halt, mul(fwd(h), 6.5)), mul(right(h), (k2 / 3.0 - 0.5) * (cw - 0.8))))
+        focus = slot_c
+
+    pts = [s["p"] for s in route]
+    # Thin out lane cones the route passes too near (joints of bends and bays).
+    cones = [c for c in cones if all(seg_point_dist_xz(c, a, b) >= 1.7 for a, b in zip(pts, pts[1:]))]
+    check_clear(pts, keep, 1.6, f"parking {n}")
+    cones = keep + cones
+    for i in range(nseg - 1):
         hd = path.heading(i)
         p = path.on_segment(i, path.seg_len(i) / 2.0)
-        for side in (-1.0, 1.0):
-            c = add(p, mul(right(hd), side * (cw / 2 + 2.5)))
+        for sd in (-1.0, 1.0):
+            c = add(p, mul(right(hd), sd * (cw / 2 + 2.5)))
             if clear_of(pts, c, hd, 0.4, 0.4, 3.0):
                 scenery.append({"kind": "lamp", "box": box(c, (0.4, 6.0, 0.4), hd)})
     for s in scenery:
         b = s["box"]
         assert clear_of(pts, tuple(b["position"]), b["yaw"], b["size"][0], b["size"][2], 1.8), f"parking {n}: scenery on route"
 
-    checkpoints = []
-    for a in cp_abs:
-        p, hd = at(a)
-        checkpoints.append(box(p, (cw, 4.0, 2.0), hd))
-    gp, ghd = at(goal_abs)
-    plane = bounds(pts + [add(start, mul(fwd(yaw0), -6.0)), bay_end], 9.0, -1.0, 8.0)
-    tag = "Park" if n < 10 else "Then park"
-    lanes = "the lane" if not turns else f"the lane round {len(turns)} bend{'s' if len(turns) > 1 else ''}"
-    return {
+    words = []
+    if any(t in ("R", "L") for t in turns):
+        words.append("bends")
+    if any(t in ("UR", "UL") for t in turns):
+        words.append("u-turn")
+    if sl:
+        words.append("slalom")
+    if gt:
+        words.append("gate")
+    words.append({"ahead": "bay ahead", "angled": "angled bay", "reverse": "reverse bay", "parallel": "parallel"}[bay])
+
+    props = {"arrows": [], "animals": [], "carWashes": [], "gates": [], "scenery": scenery}
+    if gt:
+        gp = path.on_segment(gt[0], (gt[1] + gt[2]) / 2.0)
+        ghd = path.heading(gt[0])
+        props["gates"].append({"pose": pose(gp, ghd), "width": gw,
+                               "trigger": box(sub(gp, mul(fwd(ghd), 6.0)), (gw + 2.0, 6.0, 20.0), ghd)})
+
+    extent = pts + [add(verts[0], mul(fwd(yaw0), -6.0))] + [tuple(c) for c in cones]
+    plane = bounds(extent, 7.0, -1.0, 8.0)
+    description = {
+        "ahead": "Park the bus in the bay at the end of the lane.",
+        "angled": "Turn into the angled bay and park between the cars.",
+        "reverse": "Drive past the bay, stop, then reverse into it.",
+        "parallel": "Drive past the gap, stop, then reverse into it between the parked cars.",
+    }[bay]
+    extras = []
+    if sl:
+        extras.append("weave round the cones")
+    if gt:
+        extras.append("squeeze through the gate")
+    lead = "Follow the lane" + (", " + " and ".join(extras) if extras else "") + ". "
+    level = {
         "name": f"L{n}",
-        "DescriptionParking": (f"Follow {lanes}. {tag} the bus in the bay between the cones. "
-                               "Five cones hit or a wheel off the car park and the level is lost."),
-        "timeLevelsP": time_limit(route, 2.5),
+        "DescriptionParking": lead + description + " Five cones hit or a wheel off the car park and the level is lost.",
+        "timeLevelsP": 0.0,  # set from the par times below
         "CutSceneVX_TP": 5.0 + n % 2,
-        "CUTSCENECAMParking": camera(add(add(bay_mid, mul(fwd(h), -22.0)), (0, 28.0, 0)), bay_mid),
-        "ParkingPOS": pose(start, yaw0),
+        "CUTSCENECAMParking": camera(add(add(focus, mul(fwd(bay_h), -22.0)), (0, 28.0, 0)), focus),
+        "ParkingPOS": pose(verts[0], yaw0),
         "CutSceneC": 4.0,
-        "End_CutScene": camera(add(add(bay_end, mul(right(h), 12.0)), (0, 6.0, 0)), bay_mid),
+        "End_CutScene": camera(add(add(focus, mul(right(bay_h), 12.0)), (0, 6.0, 0)), focus),
         "CollectCoins": 150 + 25 * n,
-        "area": bounds(pts + [bay_end], 21.0, -5.0, 40.0),
-        "road": road,
+        "area": bounds(extent, 21.0, -5.0, 40.0),
+        "road": [],
         "checkpoints": checkpoints,
-        "goal": {"tag": "Finish", "zone": box(add(gp, mul(fwd(ghd), -1.0)), (bw - 0.4, 3.0, 2.0), ghd)},
+        "goal": {"tag": "Finish", "zone": goal_zone},
         "zones": [{"tag": "plane", "box": plane}],
         "cones": [vec(c) for c in cones],
-        "props": {"arrows": [], "animals": [], "carWashes": [], "gates": [], "scenery": scenery},
-        "route": route,
+        "props": props,
+        "manoeuvres": words,
+        "route": [],
     }
+    # The car park's surface: the lane, widened to carry the bay or the slot.
+    lane_pts = [s["p"] for s in route if not s.get("reverse")]
+    road = route_road([s["p"] for s in samples_for_road(path)], cw + 1.0, add(verts[0], mul(fwd(yaw0), -8.0)))
+    if bay in ("ahead", "angled"):
+        road.append({"from": vec(bay_start), "to": vec(bay_end), "width": r2(max(bw + 1.0, 4.5) + 5.0)})
+    elif bay == "reverse":
+        road.append({"from": vec(add(cross, mul(r_side, cw / 2 - 1.0))), "to": vec(bay_out),
+                     "width": r2(bw + 8.0)})
+    else:
+        road.append({"from": vec(add(goal_p, mul(fwd(h), -(half_slot + 14.0)))),
+                     "to": vec(add(goal_p, mul(fwd(h), half_slot + 14.0))), "width": 5.0})
+    level["road"] = road
+    level["route"] = [dict(wp(s["p"], s["v"], s.get("mark")), **({"reverse": True} if s.get("reverse") else {}))
+                      for s in route]
+    level["_route_time"] = route_time(level["route"])
+    return level
+
+
+def body_sweep(centres, direction):
+    """Outline points of the parking bus along a path of its centre: its rear
+    axle trails the centre as the wheels allow (a tractrix), so the body turns
+    as a real bus would. `direction` is +1 driving forwards, -1 backing up."""
+    pts = []
+    dense = []
+    for a, b in zip(centres, centres[1:]):
+        steps = max(1, int(length_xz(sub(b, a)) / 0.25))
+        for k in range(steps):
+            dense.append(lerp(a, b, k / steps))
+    dense.append(centres[-1])
+    first = sub(dense[1], dense[0])
+    axis = mul(first, direction / max(1e-6, length_xz(first)))
+    rear = sub(dense[0], mul(axis, REAR_AXLE))
+    for c in dense:
+        d = sub(c, rear)
+        axis = mul(d, 1.0 / max(1e-6, length_xz(d)))
+        rear = sub(c, mul(axis, REAR_AXLE))
+        side = (axis[2], 0.0, -axis[0])
+        for lon in (-BUS_HALF_LEN, -BUS_HALF_LEN / 2, 0.0, BUS_HALF_LEN / 2, BUS_HALF_LEN):
+            for lat in (-0.95, 0.95):
+                pts.append(add(add(c, mul(axis, lon)), mul(side, lat)))
+    return pts
+
+
+def samples_for_road(path):
+    return [{"p": p} for p in [s["p"] for s in park_samples(path, 10.0)]]
+
+
+def dot_xz(a, b):
+    return a[0] * b[0] + a[2] * b[2]
 
 
 def make_parking():
-    return {"mode": 2, "levels": [make_parking_level(n) for n in range(1, 27)]}
+    levels = [make_parking_level(n) for n in range(1, 27)]
+    set_clocks(levels, "parking", "timeLevelsP")
+    return {"mode": 2, "levels": levels}
 
 # ------------------------------------------------------ impossible-track levels
 IMP_START = (0.0, 30.0, 0.0)
@@ -695,29 +1117,30 @@ IMP_R = 26.0
 
 
 def make_impossible_level(n):
-    w = round(6.5 - 0.2 * (n - 1), 2)
-    nturns = 2 + n // 2
+    # Narrower, steeper and more winding as the levels go on.
+    k01 = (n - 1) / 9.0
+    w = r2(7.0 - 2.0 * k01)
+    radius = 30.0 - 4.0 * k01
+    nturns = 2 + (n + 1) // 2
     h = 0.0
     verts = [IMP_START]
     y = IMP_START[1]
     lead = 30.0
+    climb = 2.0 + 4.5 * k01  # metres up or down per straight, at most
     for k in range(nturns + 1):
-        seg = (lead if k == 0 else 50.0 + 10.0 * ((n * 3 + k) % 3))
-        rise = [0.0, 3.0, -2.0, 2.5, -3.0][(n + k) % 5] if k else 0.0
-        y = max(18.0, min(40.0, y + rise))
+        seg = (lead if k == 0 else 52.0 + 10.0 * ((n * 3 + k) % 3))
+        rise = [0.0, 1.0, -0.8, 0.9, -1.0][(n + k) % 5] * climb if k else 0.0
+        y = max(18.0, min(44.0, y + rise))
         nxt = add(verts[-1], mul(fwd(h), seg))
         verts.append((nxt[0], y, nxt[2]))
         if k < nturns:
             sign = 1.0 if (k + n) % 2 == 0 else -1.0
-            h += sign * (30.0 + 15.0 * ((n + k) % 4))
+            h += sign * (30.0 + 10.0 * ((n + k) % 3) + 25.0 * k01)
     # The finish platform continues the last segment.
     platform = 16.0
     end = add(verts[-1], mul(fwd(h), platform))
-    verts[-1] = verts[-1]
     path_verts = verts[:-1] + [end]
-    # Merge the last segment and the platform into one straight for the route.
-    path_verts[-1] = end
-    path = Path(path_verts[:-1] + [end], IMP_R)
+    path = Path(path_verts, radius)
     for i in range(len(path.v) - 1):
         for j in range(i + 2, len(path.v) - 1):
             for p in (path.v[j], path.v[j + 1]):
@@ -776,6 +1199,26 @@ def make_impossible_level(n):
             p = lerp(a, b, k / seg)
             scenery.append({"kind": "pillar", "box": box((p[0], 0.0, p[2]), (1.5, round(p[1] - 0.8, 2), 1.5), yaw_of(sub(b, a)))})
             k += 25.0
+    # Guard rails along the straights, broken where a bend begins: a bus that
+    # runs wide there goes over the edge.
+    for s_ in road[:-1]:
+        a, b = tuple(s_["from"]), tuple(s_["to"])
+        seg = length_xz(sub(b, a))
+        hd = yaw_of(sub(b, a))
+        if seg < 6.0:
+            continue
+        piece = 4.0
+        along = 2.0
+        while along + piece <= seg - 6.0:
+            mid = lerp(a, b, (along + piece / 2) / seg)
+            lo = min(lerp(a, b, along / seg)[1], lerp(a, b, (along + piece) / seg)[1])
+            gap = int(along / piece) % 5 == 3 + (n % 2)
+            for sd in (-1.0, 1.0):
+                if gap and sd == (1.0 if n % 2 else -1.0):
+                    continue
+                c = add((mid[0], lo, mid[2]), mul(right(hd), sd * (w / 2 + 0.2)))
+                scenery.append({"kind": "rail", "box": box(c, (0.3, 0.9, piece - 0.2), hd)})
+            along += piece
     checkpoints = []
     for a in cp_abs:
         p, hd = at(a)
@@ -803,6 +1246,7 @@ def make_impossible_level(n):
         "zones": [{"tag": "png", "box": ground}],
         "cones": [],
         "props": {"arrows": arrows, "animals": [], "carWashes": [], "gates": [], "scenery": scenery},
+        "manoeuvres": ["bends", "climbs"] + (["narrow track"] if w < 6.0 else []),
         "route": route,
     }
 
@@ -812,6 +1256,37 @@ def make_impossible():
             "ImpossiblePOS": pose(IMP_START, 0.0),
             "CUTSCENECAMImpossible": camera((0.0, 48.0, -35.0), (0.0, 30.0, 40.0)),
             "levels": [make_impossible_level(n) for n in range(1, 11)]}
+
+# ------------------------------------------------------------- the clocks
+# Par is the autopilot's time on a level in the real game, from the clock's
+# start to the goal (`farestage --level-report` measures it; the figures are
+# kept in level_pars.json beside this script). A mode's limits fall from
+# 1.8 x par on its first level to 1.26 x par on its last, rounded up to the
+# second, so a good driver always has a fifth of the clock to spare.
+PARS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "level_pars.json")
+FIRST_FACTOR, LAST_FACTOR = 1.8, 1.26
+
+
+def load_pars():
+    if not os.path.exists(PARS_FILE):
+        return {}
+    with open(PARS_FILE, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def set_clocks(levels, mode_name, key):
+    pars = load_pars().get(mode_name, {})
+    for i, level in enumerate(levels):
+        route_s = level.pop("_route_time", None)
+        par = pars.get(level["name"])
+        if par is None:
+            # Not measured yet: a generous clock until the report has run.
+            level[key] = float(int(math.ceil((route_s * 3.0 + 60.0) / 5.0)) * 5)
+            continue
+        factor = FIRST_FACTOR + (LAST_FACTOR - FIRST_FACTOR) * i / (len(levels) - 1)
+        level[key] = float(math.ceil(par * factor))
+        level["par"] = r2(par)
+
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)

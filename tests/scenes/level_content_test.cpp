@@ -86,6 +86,8 @@ TEST_P(EveryLevel, TurnsAreWithinABusTurningCircleAndTakenSlowly) {
     SCOPED_TRACE(level.name);
     const auto& r = level.route;
     for (size_t i = 1; i + 1 < r.size(); ++i) {
+      // Where the bus halts to back up, the route turns back on itself.
+      if (r[i + 1].reverse != r[i].reverse) continue;
       const fs::Vec3 a = r[i - 1].position, b = r[i].position, c = r[i + 1].position;
       const fs::Vec3 ab{b.x - a.x, 0, b.z - a.z}, bc{c.x - b.x, 0, c.z - b.z}, ac{c.x - a.x, 0, c.z - a.z};
       const float cross = std::fabs(ab.x * bc.z - ab.z * bc.x);
@@ -104,7 +106,10 @@ TEST_P(EveryLevel, ConesAndSceneryKeepClearOfTheBus) {
   for (const Level& level : Set().levels) {
     SCOPED_TRACE(level.name);
     const std::vector<fs::Vec3> samples = Samples(level);
-    for (const fs::Vec3& cone : level.cones) EXPECT_GE(DistanceToRoute(samples, cone), 1.8f) << cone.x << "," << cone.z;
+    // Room for the bus, the cone's own half width and 0.4 m: gates and
+    // slaloms pass that close, lanes leave more.
+    for (const fs::Vec3& cone : level.cones)
+      EXPECT_GE(DistanceToRoute(samples, cone), halfWidth + 0.25f + 0.4f) << cone.x << "," << cone.z;
     for (const scenes::Scenery& s : level.props.scenery) {
       for (const fs::Vec3& p : samples) {
         const bool heightsMeet = p.y < s.box.position.y + s.box.size.y && p.y + kBusHeightM > s.box.position.y;
@@ -128,7 +133,8 @@ TEST_P(EveryLevel, RoutePassesCheckpointsAndEndsAtTheGoal) {
       from = static_cast<size_t>(it - samples.begin());
     }
     if (level.goal) {
-      EXPECT_TRUE(level.goal->zone.ContainsXZ(level.route.back().position));
+      // Backing into a bay, the bus's tail meets the goal behind the route's end.
+      EXPECT_TRUE(level.goal->zone.ContainsXZ(level.route.back().position, level.route.back().reverse ? -6.0f : 0.0f));
       EXPECT_EQ(level.route.back().speedMps, 0.0f);
     }
   }
@@ -141,20 +147,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, EveryLevel, ::testing::Values(Mode::City, Mode::
                                                                             : "Impossible");
                          });
 
-TEST(ClockedLevels, TimeLimitLeavesAComfortableMarginOverTheRoute) {
+TEST(ClockedLevels, TimeLimitLeavesAFifthOfTheClockOverPar) {
   for (const scenes::LevelSet* set : {&Data().city, &Data().parking}) {
     for (const Level& level : set->levels) {
       SCOPED_TRACE(set->file + " " + level.name);
       ASSERT_TRUE(level.timeLimitSeconds.has_value());
-      const float boarding = level.stop ? level.stop->passengerWalkSeconds + 6.0f : 0.0f;
-      const float countdown = 2.5f;
-      // At the route's own speeds with 30 % to spare, and at a steady 6 m/s.
-      EXPECT_GE(*level.timeLimitSeconds, (level.RouteSeconds() + boarding + countdown) * 1.3f);
-      EXPECT_GE(*level.timeLimitSeconds, level.RouteLengthM() / 6.0f + boarding + countdown);
+      ASSERT_TRUE(level.parSeconds.has_value()) << "par is measured by farestage --level-report";
+      EXPECT_GE(*level.timeLimitSeconds, *level.parSeconds * 1.25f);
+      EXPECT_LE(*level.timeLimitSeconds, *level.parSeconds * 1.85f);
     }
   }
+  for (const Level& level : Data().impossible.levels) EXPECT_FALSE(level.timeLimitSeconds.has_value());
   // City level 1 is finished by a 35 s driver scene while its clock runs.
-  EXPECT_GT(*Data().city.levels[0].timeLimitSeconds, 35.0f + 30.0f);
+  EXPECT_GT(*Data().city.levels[0].timeLimitSeconds, 35.0f + 20.0f);
 }
 
 TEST(CityLevels, StopsPassengersArrowsAndEnds) {
