@@ -21,6 +21,7 @@
 #include "level/player_handler_vx.h"
 #include "platform/engine/engine.h"
 #include "scenes/data_loader.h"
+#include "scenes/data_location.h"
 #include "state/prefs_keys.h"
 #include "world/player_vx.h"
 
@@ -315,7 +316,12 @@ nlohmann::ordered_json ReportLevel(int mode, const scenes::Level& level) {
 }  // namespace
 
 int RunLevelReport(const LevelReportOptions& options, std::FILE* out, std::FILE* err) {
-  const scenes::DataResult data = scenes::LoadGameData(scenes::DefaultAssetsDir());
+  const scenes::DataLocation where = scenes::LocateGameData();
+  if (!where.Ok()) {
+    std::fprintf(err, "farestage: %s\n", where.error.c_str());
+    return 2;
+  }
+  const scenes::DataResult data = scenes::LoadGameData(where.dir);
   if (!data.Ok()) {
     std::fprintf(err, "farestage: %s\n", data.error.c_str());
     return 2;
