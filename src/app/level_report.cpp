@@ -210,11 +210,11 @@ LevelRun PlayLevel(int mode, int levelNumber, bool careless) {
     engine.Frame();
   };
 
-  std::string script = "wait 2\nautopilot on\ncall PlayerHandler_VX.OnclickStoryLine\n";
+  std::string script = std::string("wait 2\nautopilot ") + (careless ? "careless" : "on") +
+                       "\ncall PlayerHandler_VX.OnclickStoryLine\n";
   // City level 1 is the driver choice: after its cutscene the player picks a driver.
   if (mode == prefs::kModeCity && levelNumber == 1) script += "until show driverbtn 200\nclick Driver1\n";
   ScenarioParseResult parsed = ParseScenario(script, "(level report)");
-  services.Autopilot().careless = careless;
   ScriptInterpreter interpreter({&engine, &trace, stepFrame, &services.Ads(), &services.Autopilot()}, RunLimits{});
   if (interpreter.Run(*parsed.scenario).outcome == RunOutcome::Failed) return {"script", {}};
 
