@@ -49,7 +49,12 @@ void StartFailure(Engine&) {
   if (PlayerHandler_VX* h = PlayerHandler_VX::Instance()) h->StartSequence(h->Loading());
 }
 void StartCompletion(Engine&) {
-  if (PlayerHandler_VX* h = PlayerHandler_VX::Instance()) h->StartSequence(h->LoadingC());
+  if (PlayerHandler_VX* h = PlayerHandler_VX::Instance()) {
+    // The bus stops the clock when it reaches its goal; so does this stand-in
+    // for the goal, or a short clock runs into its warning under the panels.
+    h->VX_EngineStart = false;
+    h->StartSequence(h->LoadingC());
+  }
 }
 
 std::vector<LayoutState> States() {

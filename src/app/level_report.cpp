@@ -177,13 +177,20 @@ LevelRun PlayLevel(int mode, int levelNumber, bool careless) {
   const std::string complete = "completemode" + TwoDigits(mode) + "level" + TwoDigits(levelNumber);
   const std::string fail = "failmode" + TwoDigits(mode) + "level" + TwoDigits(levelNumber);
   const std::string doneKey = prefs::LevelCompletedKey(level->name, mode);
-  std::optional<double> goAt, endAt;
+  std::optional<double> goAt, endAt, clockUsed;
   bool completed = false, failed = false;
   std::string cause;
   trace.AddSink([&](const TraceEvent& e) {
     // City level 1 runs its clock from the driver choice instead of a countdown.
     if (e.kind == "show" && (e.name == "GoS" || e.name == "driverbtn") && !goAt) goAt = e.g;
-    if (e.kind == "prefs" && e.name == doneKey && !endAt) endAt = e.g;
+    if (e.kind == "prefs" && e.name == doneKey && !endAt) {
+      endAt = e.g;
+      // On a clocked level, the time the clock itself ran: a parking level's
+      // clock already runs during the countdown after its intro.
+      if (level->timeLimitSeconds)
+        for (PlayerHandler_VX* h : engine.FindObjectsOfType<PlayerHandler_VX>(true))
+          clockUsed = *level->timeLimitSeconds - h->VX_time;
+    }
     if (e.kind == "analytics" && e.name == complete) completed = true;
     if (e.kind == "analytics" && e.name == fail) failed = true;
     if (e.kind == "sound" && e.name == "VX_failure" && cause.empty()) {
@@ -227,7 +234,8 @@ LevelRun PlayLevel(int mode, int levelNumber, bool careless) {
   if (completed && !failed && cause.empty()) run.result = "won";
   else if (!cause.empty()) run.result = cause;
   else run.result = level->timeLimitSeconds ? "time" : "stuck";
-  if (goAt && endAt) run.seconds = *endAt - *goAt;
+  if (clockUsed) run.seconds = *clockUsed;
+  else if (goAt && endAt) run.seconds = *endAt - *goAt;
   return run;
 }
 

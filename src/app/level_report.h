@@ -9,8 +9,9 @@
 //    "recordedParS":40.2,"marginPct":34.1,"autopilot":"won",
 //    "careless":"cone","carelessS":12.3,"wallS":1.9}
 //
-// parS is the autopilot's time from the clock's start to the goal; marginPct
-// the share of the limit it leaves over. autopilot and careless say "won" or
+// parS is the autopilot's time on the level's clock, from its start to the
+// goal (on a level without a clock, from the countdown's end); marginPct the
+// share of the limit it leaves over. autopilot and careless say "won" or
 // how the run failed: "time" (the clock ran out), "cone" (the fifth cone),
 // "zone" (a fail zone entered or the stay-inside area left), or "stuck" (no
 // end after a long while, on a level without a clock). limitS and marginPct
@@ -49,7 +50,7 @@ struct LevelShape {
 // One run of one level: how it ended and when.
 struct LevelRun {
   std::string result;          // "won", "time", "cone", "zone", "stuck"
-  std::optional<double> seconds;  // clock start to goal (won) or to the failure
+  std::optional<double> seconds;  // the clock's time at the goal, or countdown's end to the end
 };
 [[nodiscard]] LevelRun PlayLevel(int mode, int level, bool careless);
 
