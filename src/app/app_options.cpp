@@ -77,6 +77,7 @@ std::string HelpText() {
          "  --script FILE         run the scenario script FILE\n"
          "  --trace FILE          write the JSON Lines trace to FILE ('-': standard output)\n"
          "  --realtime            keep to wall-clock pace instead of running flat out\n"
+         "  --real-http           fetch over the network (cross-promotion) instead of offline\n"
          "  --seed N              seed the random numbers and the ad network (default 1)\n"
          "  --max-seconds S       fail once S seconds of game time have passed\n"
          "  --frames N            run N frames and exit (with --screenshot: frames to render)\n"
@@ -136,6 +137,8 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       if (arg == "--mode") o.report.mode = n;
       if (arg == "--level") o.report.level = n;
       if (arg == "--jobs") o.report.jobs = n;
+    } else if (arg == "--real-http") {
+      o.headless.realHttp = true;
     } else if (arg == "--version") {
       version = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -246,7 +249,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     if (seen.contains(only) && (headless || h.demo || h.frames)) return fail(std::string(only) + " needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {
-    for (std::string_view only : {"--script", "--trace", "--realtime", "--seed", "--max-seconds"})
+    for (std::string_view only : {"--script", "--trace", "--realtime", "--real-http", "--seed", "--max-seconds"})
       if (seen.contains(only)) return fail(std::string(only) + " needs --headless");
   }
   o.mode = headless ? AppMode::Headless : AppMode::Window;

@@ -4,7 +4,7 @@
 //             [--size WxH] [--fixed-step] [--screenshot PNG --frames N]
 //             [--profile N] [--start-scene N] [--press NAME@FRAME] [--fullscreen]
 //   farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-]
-//             [--realtime] [--seed N] [--max-seconds S]
+//             [--realtime] [--seed N] [--max-seconds S] [--real-http]
 //   farestage --headless --frames N                N frames, then exit 0
 //   farestage --demo [--trace FILE|-] ...          the demo scenario, told in words
 //   farestage --render-icon SIZE FILE              the game's icon as a PNG
@@ -35,6 +35,9 @@ struct HeadlessOptions {
   std::optional<double> maxGameSeconds;
   std::optional<uint64_t> frames;
   bool demo = false;
+  // Fetch over the network with the real HTTP client (the cross-promotion
+  // catalogue and its images); without it every request fails as offline.
+  bool realHttp = false;
   // Developer option: after the first scene, load this build index at once
   // (the level scene reads the chosen mode, level and bus from the saves).
   std::optional<int> startScene;

@@ -44,6 +44,10 @@ GameServices::GameServices(const ServiceOptions& options)
       m_dataError = where.error;
     }
   }
+  if (m_data) {
+    m_crossPromo.testCatalogueUrl = m_data->settings.catalogueTestLink;
+    m_crossPromo.productionCatalogueUrl = m_data->settings.catalogueProductionLink;
+  }
 
   // Headless runs without --prefs start fresh each time so they repeat; the
   // window game keeps the player's saves.
@@ -64,15 +68,17 @@ GameServices::GameServices(const ServiceOptions& options)
   m_analytics = std::make_unique<analytics::AnalyticsSdk>(a);
   if (!m_analytics->FileStatus().ok) note("analytics events file: " + m_analytics->FileStatus().error);
 
-  // Headless runs never touch the network or open pages: requests fail as
-  // if offline and opened addresses are only recorded (and traced).
-  if (options.headless) {
+  // Headless runs never open pages (opened addresses are only recorded, and
+  // traced) and touch the network only when asked: otherwise requests fail
+  // as if offline.
+  if (options.headless && !options.realHttp)
     m_http = std::make_unique<NullHttpService>();
-    m_urls = std::make_unique<RecordingUrlOpener>();
-  } else {
+  else
     m_http = std::make_unique<HttpClient>();
+  if (options.headless)
+    m_urls = std::make_unique<RecordingUrlOpener>();
+  else
     m_urls = std::make_unique<XdgUrlOpener>();
-  }
 }
 
 GameServices::~GameServices() = default;
@@ -84,6 +90,8 @@ void GameServices::Install(Engine& engine) {
   engine.SetService(m_analytics.get());
   engine.SetService(&m_autopilot);
   engine.SetService(m_http.get());
+  // Without the game's data (fixture scenes) the manager keeps its defaults.
+  if (m_data) engine.SetService(&m_crossPromo);
   engine.SetService(&m_vehicles);
   engine.SetService(&m_controls);
   m_tweens.Attach(engine);

@@ -1,7 +1,8 @@
 #pragma once
 // Everything the game needs around its engine, made once per run and shared
 // by the window and the headless front ends: the prefs store, the stand-in
-// advertising and analytics SDKs, HTTP, the URL opener, tweens, physics,
+// advertising and analytics SDKs, HTTP, the URL opener, the cross-promotion
+// settings, tweens, physics,
 // the vehicle registry and controls, the autopilot switch and the game's
 // data. Make it before the engine and end it after: the engine's objects
 // call these services while they end.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "autopilot/autopilot.h"
+#include "crosspromo/cross_promo_settings.h"
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/net/http_service.h"
@@ -38,6 +40,9 @@ struct ServiceOptions {
   std::string assetsDir;
   // Runs on fixture scenes (tests) need none of the game's data files.
   bool loadGameData = true;
+  // Headless runs fetch nothing unless asked to: with this they use the real
+  // HTTP client, as the window always does.
+  bool realHttp = false;
 };
 
 class GameServices {
@@ -70,6 +75,8 @@ class GameServices {
   std::vector<std::string> m_startMessages;
   std::string m_dataError;
   std::shared_ptr<const scenes::GameData> m_data;
+  // The catalogue addresses of the game's data, for the cross-promotion.
+  CrossPromoSettings m_crossPromo;
   std::unique_ptr<PrefsStore> m_prefs;
   Engine* m_engine = nullptr;
   std::unique_ptr<analytics::AnalyticsSdk> m_analytics;

@@ -82,6 +82,7 @@ int HeadlessRunner::Run() {
   serviceOptions.prefsPath = m_options.prefsPath;
   serviceOptions.seed = m_options.seed;
   serviceOptions.loadGameData = m_catalog.gameScenes;
+  serviceOptions.realHttp = m_options.realHttp;
   GameServices services(serviceOptions);
   if (!services.DataError().empty()) {
     Complain(services.DataError());

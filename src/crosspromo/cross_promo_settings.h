@@ -1,9 +1,9 @@
 #pragma once
-// Settings of the cross-promotion subsystem, as the scenes read them from
-// assets/game.json. The runner hands one to the engine as a service
-// (engine.SetService<CrossPromoSettings>(&settings)); a CPManager copies it
+// Settings of the cross-promotion subsystem. Both front ends' game services
+// fill the catalogue addresses from assets/game.json ("CpAdsXmlFileLink")
+// and hand the settings to the engine as a service; a CPManager copies them
 // in its creation step, so one made on demand by a view is configured too.
-// Without the service the defaults below hold.
+// Without the service (fixture scenes) the defaults below hold.
 
 #include <string>
 #include <vector>

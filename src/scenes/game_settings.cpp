@@ -34,6 +34,36 @@ std::string ReadLink(const Node& node) {
   return link;
 }
 
+// Whether link is plain http to this machine's loopback interface: the
+// authority is exactly 127.0.0.1, localhost or [::1], with an optional port,
+// and no user part that could move the host elsewhere.
+bool IsLoopbackHttp(const std::string& link) {
+  constexpr std::string_view kScheme = "http://";
+  if (link.rfind(kScheme, 0) != 0) return false;
+  const size_t start = kScheme.size();
+  const size_t end = link.find_first_of("/?#", start);
+  const std::string authority = link.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (authority.rfind(host, 0) != 0) continue;
+    const std::string rest = authority.substr(host.size());
+    if (rest.empty()) return true;
+    if (rest.size() >= 2 && rest.size() <= 6 && rest[0] == ':' &&
+        rest.find_first_not_of("0123456789", 1) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// A catalogue address: https, or plain http to the loopback interface, which
+// never leaves the machine (a catalogue served locally for development and
+// for the end-to-end tests).
+std::string ReadCatalogueLink(const Node& node) {
+  const std::string link = node.NonEmptyString();
+  if (!IsLoopbackHttp(link)) return ReadLink(node);
+  if (link.find_first_of(" \t\r\n\"<>") != std::string::npos) node.Fail("must not contain spaces or quotes");
+  return link;
+}
+
 BusSettings ReadBus(const Node& node) {
   auto bar = [&](std::string_view key) {
     const Node n = node.Field(key);
@@ -80,8 +110,8 @@ GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file) {
   }
   {
     const Node links = root.Field("CpAdsXmlFileLink");
-    s.catalogueTestLink = ReadLink(links.Field("test"));
-    s.catalogueProductionLink = ReadLink(links.Field("production"));
+    s.catalogueTestLink = ReadCatalogueLink(links.Field("test"));
+    s.catalogueProductionLink = ReadCatalogueLink(links.Field("production"));
     links.Done();
   }
   s.interstitialAdId = root.Field("InterstitialAdId").NonEmptyString();

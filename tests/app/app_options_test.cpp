@@ -14,7 +14,7 @@ fs::app::OptionsResult Parse(std::vector<std::string_view> args) { return fs::ap
 
 TEST(AppOptions, ReadsEveryHeadlessOption) {
   auto r = Parse({"--headless", "--prefs", "p.sqlite", "--script", "s.scn", "--trace", "-", "--realtime", "--seed",
-                  "42", "--max-seconds", "90.5"});
+                  "42", "--max-seconds", "90.5", "--real-http"});
   ASSERT_TRUE(r.Ok()) << r.error;
   const auto& h = r.options->headless;
   EXPECT_EQ(r.options->mode, AppMode::Headless);
@@ -24,6 +24,8 @@ TEST(AppOptions, ReadsEveryHeadlessOption) {
   EXPECT_TRUE(h.realtime);
   EXPECT_EQ(h.seed, 42u);
   EXPECT_EQ(h.maxGameSeconds, 90.5);
+  EXPECT_TRUE(h.realHttp);
+  EXPECT_FALSE(Parse({"--headless"}).options->headless.realHttp);
 
   EXPECT_EQ(Parse({}).options->mode, AppMode::Window);
   EXPECT_EQ(Parse({"--prefs", "p"}).options->mode, AppMode::Window);
@@ -93,6 +95,7 @@ TEST(AppOptions, RefusesBadUsageWithOneLine) {
       {{"--headless", "--seed", "1", "--seed", "2"}, "--seed is given twice"},
       {{"--script", "s.scn"}, "--script needs --headless"},
       {{"--realtime"}, "--realtime needs --headless"},
+      {{"--real-http"}, "--real-http needs --headless"},
       {{"--demo", "--script", "s.scn"}, "--demo runs its own script: drop --script"},
       {{"--frames", "3", "--script", "s.scn"}, "--frames and --script exclude each other"},
       {{"--version", "--headless"}, "--version takes no other option"},

@@ -1,6 +1,7 @@
 #pragma once
-// A headless engine wired as the runner wires it for cross-promotion: a real
-// libcurl client as its HTTP service (polled every frame), a prefs store with
+// A headless engine wired as the game services wire it for cross-promotion
+// in the window (or headless with --real-http): a real libcurl client as its
+// HTTP service (polled every frame), a prefs store with
 // ads not removed, cross-promotion settings pointing at a local catalogue
 // server, and short timeouts. Frames step on the manual clock; waits for the
 // network sleep a little between frames and are bounded in real time.

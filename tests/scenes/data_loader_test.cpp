@@ -148,6 +148,15 @@ TEST_F(BrokenAssets, EachFaultGivesOneMessageNamingFileLevelAndField) {
        "bus 2: field 'TorqueFillBarValues_VX': must lie between 0 and 1"},
       {"plain http", "game.json", [](json& d) { d["PrivacyPolicyLink"] = "http://farestage.example.org/p"; },
        "field 'PrivacyPolicyLink': must be an https:// address"},
+      {"remote catalogue over http", "game.json",
+       [](json& d) { d["CpAdsXmlFileLink"]["production"] = "http://farestage.example.org/c.xml"; },
+       "field 'CpAdsXmlFileLink.production': must be an https:// address"},
+      {"catalogue host behind a loopback user name", "game.json",
+       [](json& d) { d["CpAdsXmlFileLink"]["test"] = "http://localhost:@farestage.example.org/c.xml"; },
+       "field 'CpAdsXmlFileLink.test': must be an https:// address"},
+      {"catalogue host that starts like loopback", "game.json",
+       [](json& d) { d["CpAdsXmlFileLink"]["test"] = "http://127.0.0.1.example.org/c.xml"; },
+       "field 'CpAdsXmlFileLink.test': must be an https:// address"},
       {"store prefix without id", "game.json",
        [](json& d) { d["storePagePrefix"] = "https://farestage.example.org/store?app="; },
        "field 'storePagePrefix': must end with the query key 'id=' (as in '...?id=')"},
@@ -165,6 +174,15 @@ TEST_F(BrokenAssets, EachFaultGivesOneMessageNamingFileLevelAndField) {
     for (int i = 0; i < 4; ++i) std::ofstream(m_dir / files[i]) << original[i].dump(1);
     Edit(c.file, c.change);
     EXPECT_EQ(LoadError(), Path(c.file) + ": " + c.message);
+  }
+}
+
+TEST_F(BrokenAssets, ACatalogueServedOnThisMachineMayUsePlainHttp) {
+  for (const char* link : {"http://127.0.0.1:8123/catalogue.xml", "http://localhost/c.xml", "http://[::1]:80/c"}) {
+    Edit("game.json", [&](json& d) { d["CpAdsXmlFileLink"]["production"] = link; });
+    const scenes::DataResult result = scenes::LoadGameData(m_dir);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.data->settings.catalogueProductionLink, link);
   }
 }
 
