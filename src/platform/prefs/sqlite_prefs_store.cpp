@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -47,12 +49,14 @@ struct Attempt {
 // carry one.
 const char* NonNull(std::string_view text) { return text.data() ? text.data() : ""; }
 
+// Only a file that is not a usable store counts as damage. Permission,
+// locking and missing-directory errors (SQLITE_CANTOPEN, SQLITE_PERM,
+// SQLITE_READONLY, SQLITE_BUSY) say nothing about the file's contents, so a
+// healthy save the game cannot reach right now is left exactly where it is.
 bool IsDamage(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
       return true;
     default:
       return rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ;
@@ -61,6 +65,10 @@ bool IsDamage(int rc) {
 
 void Fail(Attempt& attempt, int rc, const std::string& what) {
   attempt.error = what + ": " + (attempt.db ? sqlite3_errmsg(attempt.db) : sqlite3_errstr(rc));
+  const int systemErrno = attempt.db ? sqlite3_system_errno(attempt.db) : 0;
+  if ((rc & 0xff) == SQLITE_CANTOPEN && systemErrno != 0) {
+    attempt.error = what + ": " + std::strerror(systemErrno);
+  }
   attempt.damaged = IsDamage(rc);
 }
 
@@ -158,14 +166,20 @@ bool LoadValues(Attempt& attempt) {
 
 Attempt TryOpen(const std::string& path) {
   Attempt attempt;
-  std::error_code ec;
-  const bool existed = stdfs::exists(path, ec);
   int rc = sqlite3_open_v2(path.c_str(), &attempt.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
+    // A file that is there but cannot be opened is out of reach (its
+    // permissions), not damaged: its contents were never read.
     Fail(attempt, rc, "opening");
-    // Not being able to open a file that is there means it is unreadable;
-    // not being able to create one means the place is wrong.
-    attempt.damaged = existed;
+    attempt.damaged = false;
+    sqlite3_close(attempt.db);
+    attempt.db = nullptr;
+    return attempt;
+  }
+  // SQLite quietly opens a write-protected file for reading only; every
+  // write would then fail.
+  if (sqlite3_db_readonly(attempt.db, "main") == 1) {
+    attempt.error = "the file is read-only";
     sqlite3_close(attempt.db);
     attempt.db = nullptr;
     return attempt;
@@ -234,6 +248,27 @@ std::optional<std::string> MoveAside(const std::string& path, std::string& error
   return std::nullopt;
 }
 
+// Why a write failed, in the player's words where there are some.
+std::string FailureReason(int rc, int systemErrno) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL:
+      return "disk full";
+    case SQLITE_READONLY:
+      return "the save file is read-only";
+    case SQLITE_PERM:
+      return "permission denied";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the save file is in use by another program";
+    case SQLITE_IOERR:
+      if (systemErrno == ENOSPC) return "disk full";
+      if (systemErrno != 0) return std::string("write error: ") + std::strerror(systemErrno);
+      return "write error";
+    default:
+      return sqlite3_errstr(rc);
+  }
+}
+
 }  // namespace
 
 const char* SqlitePrefsStore::ConnectionPragmas() { return kPragmas; }
@@ -278,6 +313,8 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* 
     : m_path(std::move(path)), m_db(db), m_upsert(upsert), m_values(std::move(values)) {}
 
 SqlitePrefsStore::~SqlitePrefsStore() {
+  // A last try for writes that failed; they were reported when they did.
+  (void)StoreUnsaved();
   sqlite3_finalize(m_upsert);
   sqlite3_close(m_db);
 }
@@ -292,38 +329,114 @@ bool SqlitePrefsStore::HasKey(std::string_view key) { return m_values.HasKey(key
 
 void SqlitePrefsStore::SetInt(std::string_view key, int32_t value) {
   m_values.Put(key, value);
-  sqlite3_bind_int(m_upsert, 2, value);
-  StoreBound(key);
+  Persist(key);
   NotifyIntWrite(key, value);
 }
 
 void SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
   m_values.Put(key, std::string(value));
-  // Static binding: the statement is stepped and reset before value goes away.
-  sqlite3_bind_text(m_upsert, 2, NonNull(value), static_cast<int>(value.size()), SQLITE_STATIC);
-  StoreBound(key);
+  Persist(key);
   NotifyTextWrite(key, value);
 }
 
-void SqlitePrefsStore::StoreBound(std::string_view key) {
+std::vector<std::string> SqlitePrefsStore::UnsavedKeys() const { return {m_unsaved.begin(), m_unsaved.end()}; }
+
+int SqlitePrefsStore::StoreOne(std::string_view key) {
+  const auto& values = m_values.Values();
+  auto it = values.find(key);
+  if (it == values.end()) {
+    return SQLITE_OK;
+  }
+  // Static bindings: the statement is stepped and reset before either goes away.
   sqlite3_bind_text(m_upsert, 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (const int32_t* number = std::get_if<int32_t>(&it->second)) {
+    sqlite3_bind_int(m_upsert, 2, *number);
+  } else {
+    const std::string& text = std::get<std::string>(it->second);
+    sqlite3_bind_text(m_upsert, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
   int rc = sqlite3_step(m_upsert);
+  if (rc != SQLITE_DONE) {
+    m_failureErrno = sqlite3_system_errno(m_db);
+  }
   sqlite3_reset(m_upsert);
   sqlite3_clear_bindings(m_upsert);
-  if (rc != SQLITE_DONE) {
-    Report("could not store prefs key \"" + std::string(key) + "\" in " + m_path + ": " + sqlite3_errstr(rc));
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void SqlitePrefsStore::Persist(std::string_view key) {
+  if (m_unsaved.empty()) {
+    // The common case: one statement, its own transaction.
+    int rc = StoreOne(key);
+    if (rc == SQLITE_OK) {
+      return;
+    }
+    m_unsaved.emplace(key);
+    Failed(rc);
+    return;
+  }
+  if (m_unsaved.find(key) == m_unsaved.end()) {
+    m_unsaved.emplace(key);
+  }
+  int rc = StoreUnsaved();
+  if (rc != SQLITE_OK) {
+    Failed(rc);
   }
 }
 
-void SqlitePrefsStore::Save() { Checkpoint(); }
+int SqlitePrefsStore::StoreUnsaved() {
+  if (m_unsaved.empty()) {
+    return SQLITE_OK;
+  }
+  // All or nothing, so the set of unsaved keys stays exact.
+  int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+  for (auto it = m_unsaved.begin(); rc == SQLITE_OK && it != m_unsaved.end(); ++it) {
+    rc = StoreOne(*it);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      m_failureErrno = sqlite3_system_errno(m_db);
+    }
+  }
+  if (rc != SQLITE_OK) {
+    // A failed commit may leave the transaction open; an I/O error may
+    // already have rolled it back.
+    if (!sqlite3_get_autocommit(m_db)) {
+      sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    return rc;
+  }
+  m_unsaved.clear();
+  if (m_failing) {
+    m_failing = false;
+    Report("progress saved again (" + m_path + ")");
+  }
+  return SQLITE_OK;
+}
+
+void SqlitePrefsStore::Failed(int rc) {
+  if (m_failing) {
+    return;
+  }
+  m_failing = true;
+  Report("progress could not be saved: " + FailureReason(rc, m_failureErrno) + " (" + m_path + ")");
+}
+
+void SqlitePrefsStore::Save() {
+  if (StoreUnsaved() != SQLITE_OK) {
+    // Already reported when the writes first failed; the log cannot hold
+    // what the file refused, so there is nothing to fold.
+    return;
+  }
+  Checkpoint();
+}
 
 bool SqlitePrefsStore::Checkpoint() {
+  // A failed checkpoint loses nothing: the log still holds every write and
+  // the next checkpoint folds it. So it is not a save failure.
   int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    Report("could not checkpoint prefs file " + m_path + ": " + sqlite3_errmsg(m_db));
-    return false;
-  }
-  return true;
+  return rc == SQLITE_OK;
 }
 
 void SqlitePrefsStore::Report(std::string message) {
@@ -333,6 +446,12 @@ void SqlitePrefsStore::Report(std::string message) {
 }
 
 std::unique_ptr<PrefsStore> OpenPrefsStore(const std::string& path, const SqlitePrefsStore::MessageListener& log) {
+  // A first run with --prefs DIR/FILE makes DIR, so that run is kept too.
+  const stdfs::path dir = stdfs::path(path).parent_path();
+  std::error_code ec;
+  if (!dir.empty() && !stdfs::exists(dir, ec)) {
+    stdfs::create_directories(dir, ec);
+  }
   SqlitePrefsStore::Result opened = SqlitePrefsStore::Open(path);
   if (!opened.message.empty() && log) {
     if (opened.Ok()) {

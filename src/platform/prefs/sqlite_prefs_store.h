@@ -4,13 +4,17 @@
 // Implements: one table of key -> integer or text; every value also held in
 // memory, so reads never touch the disk and never fail; one prepared upsert
 // per write in WAL mode with synchronous=NORMAL. Once SetInt or SetString
-// returns, the write is in the write-ahead log, which survives a crash or kill
-// of the process. Save() and Checkpoint() fold the log into the database file
+// returns without a reported failure, the write is in the write-ahead log,
+// which survives a crash or kill of the process.
+// A write the file refuses (disk full, read-only, I/O error) is kept as
+// unsaved and carried by the next write or Save() that succeeds; the first
+// failure of a run of failures is reported, and so is the recovery. Save() and Checkpoint() fold the log into the database file
 // with a sync, which also makes the writes survive a power loss; without them
 // the last writes before a power cut may be lost, but the file stays readable.
-// A damaged file (not a database, truncated, failing its check, unreadable,
-// or holding a foreign table) is moved aside to "<file>.corrupt-<n>" and the
-// store starts empty.
+// A damaged file (not a database, truncated, failing its check, or holding a
+// foreign table) is moved aside to "<file>.corrupt-<n>" and the store starts
+// empty. A file that cannot be reached (no permission, read-only, locked) is
+// left untouched and opening fails with the reason.
 //
 // Does not: share a file between processes gracefully (a second writer waits
 // briefly, then its writes fail and are reported), repair a damaged file, or
@@ -18,7 +22,9 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/memory_prefs_store.h"
 
@@ -68,28 +74,47 @@ class SqlitePrefsStore : public PrefsStore {
   // screens), not mid-drive. Returns false (and reports) when it could not.
   bool Checkpoint();
 
-  // Runtime failures (disk full, I/O errors). A write that could not be
-  // stored still takes effect for the rest of this session.
+  // Save failures: called once when a write first fails ("progress could not
+  // be saved: disk full (...)") and once when the unsaved writes reach the
+  // file again ("progress saved again (...)"). Writes that fail in between are
+  // covered by the first message. A write that could not be stored still
+  // takes effect for the rest of this session and is retried.
   void SetErrorListener(MessageListener listener) { m_errorListener = std::move(listener); }
+
+  // Keys whose latest value is not in the file yet, in byte order.
+  [[nodiscard]] std::vector<std::string> UnsavedKeys() const;
+  [[nodiscard]] bool HasUnsavedWrites() const { return !m_unsaved.empty(); }
 
   [[nodiscard]] const std::string& Path() const { return m_path; }
 
  private:
   SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* upsert, MemoryPrefsStore values);
-  // Steps the bound upsert; reports a failure.
-  void StoreBound(std::string_view key);
+  // Stores key's value from memory, together with every earlier write that
+  // is still unsaved; keeps and reports what could not be stored.
+  void Persist(std::string_view key);
+  // Stores every unsaved key in one transaction. SQLite's result code.
+  int StoreUnsaved();
+  // Binds and steps the upsert for key's value in memory.
+  int StoreOne(std::string_view key);
+  void Failed(int rc);
   void Report(std::string message);
 
   std::string m_path;
   sqlite3* m_db = nullptr;
   sqlite3_stmt* m_upsert = nullptr;
   MemoryPrefsStore m_values;
+  std::set<std::string, std::less<>> m_unsaved;
+  // Between a reported failure and the recovery that ends it.
+  bool m_failing = false;
+  // The system's error number of the last failed statement.
+  int m_failureErrno = 0;
   MessageListener m_errorListener;
 };
 
-// The store the game runs on: the file at path, or, when that cannot be
-// opened, a store in memory so the game still plays (nothing is kept). Every
-// message (file moved aside, fallback, later write failures) goes to log.
+// The store the game runs on: the file at path (its directory made when
+// missing), or, when that cannot be opened, a store in memory so the game
+// still plays (nothing is kept). Every message (file moved aside, fallback,
+// later save failures and recoveries) goes to log.
 std::unique_ptr<PrefsStore> OpenPrefsStore(const std::string& path,
                                            const SqlitePrefsStore::MessageListener& log);
 

@@ -236,17 +236,29 @@ TEST(SqlitePrefsStore, UnopenablePathsFailWithAMessageAndTouchNothing) {
 
 TEST(OpenPrefsStore, FallsBackToMemoryWithOneMessage) {
   testing::TempDir dir;
+  WriteFile(dir.File("plainfile"), "keep me");
   std::vector<std::string> log;
-  auto store = OpenPrefsStore(dir.File("missing/prefs.sqlite"),
+  auto store = OpenPrefsStore(dir.File("plainfile/prefs.sqlite"),
                               [&](std::string_view message) { log.emplace_back(message); });
   ASSERT_NE(store, nullptr);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_THAT(log[0], HasSubstr("missing/prefs.sqlite"));
+  EXPECT_THAT(log[0], HasSubstr("plainfile/prefs.sqlite"));
   EXPECT_THAT(log[0], HasSubstr("not be kept"));
   store->SetInt("Coins", 3);
   store->Save();
   EXPECT_EQ(store->GetInt("Coins"), 3);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+  EXPECT_EQ(ReadFile(dir.File("plainfile")), "keep me");
+}
+
+TEST(OpenPrefsStore, MakesAMissingDirectorySoTheFirstRunIsKept) {
+  testing::TempDir dir;
+  const std::string path = dir.File("new/deeper/prefs.sqlite");
+  std::vector<std::string> log;
+  auto store = OpenPrefsStore(path, [&](std::string_view message) { log.emplace_back(message); });
+  EXPECT_THAT(log, IsEmpty());
+  store->SetInt("Coins", 3);
+  store.reset();
+  EXPECT_EQ(OpenOk(path)->GetInt("Coins"), 3);
 }
 
 TEST(OpenPrefsStore, ReportsAMovedAsideFileOnceAndKeepsTheFileStore) {
@@ -276,13 +288,16 @@ TEST(OpenPrefsStore, AFailedWriteIsReportedAndStillSeenThisSession) {
   sqlite3_close(other);
 
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_THAT(log[0], HasSubstr("\"Coins\""));
+  EXPECT_THAT(log[0], HasSubstr("progress could not be saved: the save file is in use"));
   EXPECT_EQ(store->GetInt("Coins"), 77);
-  // The statement recovers once the lock is gone.
-  store->SetInt("Coins", 78);
-  EXPECT_EQ(log.size(), 1u);
+  // The next write, once the lock is gone, carries the unsaved one with it.
+  store->SetInt("Level", 2);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_THAT(log[1], HasSubstr("progress saved again"));
   store.reset();
-  EXPECT_EQ(OpenOk(path)->GetInt("Coins"), 78);
+  auto reopened = OpenOk(path);
+  EXPECT_EQ(reopened->GetInt("Coins"), 77);
+  EXPECT_EQ(reopened->GetInt("Level"), 2);
 }
 
 }  // namespace
