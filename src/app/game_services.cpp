@@ -14,6 +14,7 @@
 #include "scenes/data_loader.h"
 #include "scenes/data_location.h"
 #include "scenes/scene_catalog.h"
+#include "state/prefs_keys.h"
 
 namespace fs::app {
 
@@ -26,6 +27,11 @@ ads::AdsSdkSettings AdsSettings(uint64_t seed) {
 }
 
 }  // namespace
+
+void ApplyStoredQuality(Engine& engine) {
+  const int32_t stored = engine.Prefs().GetInt(prefs::kQualitySetting);
+  if (stored >= 0 && stored <= 2) engine.GetScreen().SetQualityLevel(stored + 1);
+}
 
 GameServices::GameServices(const ServiceOptions& options)
     : m_options(options), m_ads(AdsSettings(options.seed)), m_tweens(static_cast<uint32_t>(options.seed)) {
@@ -53,10 +59,13 @@ GameServices::GameServices(const ServiceOptions& options)
   // window game keeps the player's saves.
   std::optional<std::string> prefsPath = options.prefsPath;
   if (!prefsPath && !options.headless) prefsPath = DefaultPrefsPath();
-  if (prefsPath)
+  if (prefsPath) {
     m_prefs = OpenPrefsStore(*prefsPath, note);
-  else
+    if (auto* sqlite = dynamic_cast<SqlitePrefsStore*>(m_prefs.get()))
+      sqlite->SetErrorListener([this](std::string_view m) { OnSaveProblem(m); });
+  } else {
     m_prefs = std::make_unique<MemoryPrefsStore>();
+  }
 
   analytics::AnalyticsSettings a;
   if (prefsPath) a.eventsFile = std::filesystem::path(*prefsPath).parent_path() / "analytics.jsonl";
@@ -81,7 +90,17 @@ GameServices::GameServices(const ServiceOptions& options)
     m_urls = std::make_unique<XdgUrlOpener>();
 }
 
-GameServices::~GameServices() = default;
+GameServices::~GameServices() {
+  // The store's last flush reports nowhere: the engine has already ended.
+  if (auto* sqlite = dynamic_cast<SqlitePrefsStore*>(m_prefs.get())) sqlite->SetErrorListener(nullptr);
+}
+
+void GameServices::OnSaveProblem(std::string_view message) {
+  if (m_saveProblemListener)
+    m_saveProblemListener(message);
+  else
+    m_startMessages.emplace_back(message);
+}
 
 void GameServices::Install(Engine& engine) {
   m_engine = &engine;

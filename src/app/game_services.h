@@ -7,6 +7,7 @@
 // data. Make it before the engine and end it after: the engine's objects
 // call these services while they end.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ struct ServiceOptions {
   bool realHttp = false;
 };
 
+// Applies the stored "QualitySetting" to the screen as the menu does: the
+// engine's quality level is the value + 1, and a value out of range applies
+// nothing.
+void ApplyStoredQuality(Engine& engine);
+
 class GameServices {
  public:
   explicit GameServices(const ServiceOptions& options);
@@ -57,6 +63,12 @@ class GameServices {
   [[nodiscard]] const scenes::GameData* Data() const { return m_data.get(); }
   // Messages from opening the store and the events file, for the log.
   [[nodiscard]] const std::vector<std::string>& StartMessages() const { return m_startMessages; }
+  // Save failures and recoveries, as the store reports them (once per run of
+  // failures). Without a listener they join the start messages. The
+  // listener must be removed (an empty function) before what it calls ends.
+  void SetSaveProblemListener(std::function<void(std::string_view)> listener) {
+    m_saveProblemListener = std::move(listener);
+  }
 
   // Sets every service on the engine. Call once, before the first scene loads.
   void Install(Engine& engine);
@@ -71,8 +83,11 @@ class GameServices {
   VehicleControls& Controls() { return m_controls; }
 
  private:
+  void OnSaveProblem(std::string_view message);
+
   ServiceOptions m_options;
   std::vector<std::string> m_startMessages;
+  std::function<void(std::string_view)> m_saveProblemListener;
   std::string m_dataError;
   std::shared_ptr<const scenes::GameData> m_data;
   // The catalogue addresses of the game's data, for the cross-promotion.

@@ -115,6 +115,13 @@ int HeadlessRunner::Run() {
   trace.WatchAnalytics(services.Analytics());
   trace.WatchUrls(engine.GetApplication());
   for (const std::string& m : services.StartMessages()) trace.Emit("log", m);
+  // Save failures during the run are "log" events; the listener goes before
+  // the trace does.
+  services.SetSaveProblemListener([&trace](std::string_view m) { trace.Emit("log", std::string(m)); });
+  struct ListenerGuard {
+    GameServices& services;
+    ~ListenerGuard() { services.SetSaveProblemListener(nullptr); }
+  } listenerGuard{services};
   ads::AdsSdk& adsSdk = services.Ads();
   AutopilotSwitch& autopilot = services.Autopilot();
 

@@ -1,6 +1,7 @@
 // farestage: the program. Reads the command line and hands over to the front
 // end it asks for.
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,14 @@
 #include "app/icon_render.h"
 #include "app/layout_check.h"
 #include "app/level_report.h"
+#include "app/save_notice.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
-#include "state/prefs_keys.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit must show as a write error the saves can report and
+  // retry, not as a kill that loses the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   fs::app::OptionsResult parsed = fs::app::ParseAppOptions(args);
   if (!parsed.Ok()) {
@@ -59,6 +63,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       for (const std::string& m : services.StartMessages()) std::fprintf(stderr, "farestage: %s\n", m.c_str());
+      // Outlives the window and the services' last writes.
+      static app::SaveNotice saveNotice;
+      services.SetSaveProblemListener([](std::string_view m) {
+        std::fprintf(stderr, "farestage: %.*s\n", static_cast<int>(m.size()), m.data());
+        saveNotice.Post(m);
+      });
       app::WindowOptions window;
       window.fullscreen = options.fullscreen;
       window.profileFrames = options.profileFrames;
@@ -68,6 +78,7 @@ int main(int argc, char** argv) {
       window.pressObject = options.pressObject;
       window.pressFrame = options.pressFrame;
       for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
+      window.saveNotice = &saveNotice;
       if (options.screenshotPath) {
         window.screenshotPath = *options.screenshotPath;
         window.frames = static_cast<int>(*options.headless.frames);
@@ -79,7 +90,7 @@ int main(int argc, char** argv) {
         if (options.headless.startScene && *options.headless.startScene != 0) {
           // The menu applies the stored graphics setting when it starts;
           // starting past it must not leave the level on the default.
-          engine.GetScreen().SetQualityLevel(engine.Prefs().GetInt(prefs::kQualitySetting) + 1);
+          fs::app::ApplyStoredQuality(engine);
           fs::app::StartAtScene(engine, *options.headless.startScene);
         }
         return nullptr;

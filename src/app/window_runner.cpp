@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/touch_overlay.h"
+#include "app/save_notice.h"
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/audio/mixer_audio_output.h"
 #include "platform/engine/engine.h"
@@ -191,6 +192,8 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     std::vector<fs::UiElement> elements = ui.elements;
     if (driving && !(ads && ads->ShownAd())) AddTouchControls(engine, ui, elements);
     AddAdElements(ads, elements, canvas);
+    if (options.saveNotice)
+      if (auto notice = options.saveNotice->Element(engine.GetTime().RealTime(), canvas)) elements.push_back(*notice);
     lastUi = painter->Draw(elements, in);
     fs::ApplyUiClicks(ui, lastUi);
 

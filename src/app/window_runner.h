@@ -16,6 +16,8 @@ class Engine;
 
 namespace app {
 
+class SaveNotice;
+
 struct WindowOptions {
   int widthPx = 1280;
   int heightPx = 720;
@@ -42,6 +44,8 @@ struct WindowOptions {
     int frame = 0;
   };
   std::vector<Click> clicks;
+  // Drawn over every screen when the saves fail (none: no notice).
+  SaveNotice* saveNotice = nullptr;
 };
 
 // Installs the game on an engine (services, scenes, first scene) and returns

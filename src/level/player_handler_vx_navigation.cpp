@@ -32,7 +32,7 @@ void PlayerHandler_VX::OnclickVX_Next() {
   m_leavingLevel = true;
   ButtonSounds();
   fs::PrefsStore& store = GetEngine().Prefs();
-  store.SetInt(prefs::kSelectedLevel, store.GetInt(prefs::kSelectedLevel) + 1);
+  prefs::AdvanceSelectedLevel(store);
   StartSequence(LoadNextLevel());
   AnalyticsManager::Instance()->ButtonClicked("nextbutton");
 }

@@ -84,7 +84,7 @@ void PlayerHandler_VX::SkiplevelAd() {
   m_ending = m_ending == Ending::FailedShown || m_ending == Ending::WonShown ? Ending::WonShown : Ending::Won;
   fs::PrefsStore& store = GetEngine().Prefs();
   m_skipToMenu = IsLastLevelOfMode();
-  if (!m_skipToMenu) store.SetInt(prefs::kSelectedLevel, store.GetInt(prefs::kSelectedLevel) + 1);
+  if (!m_skipToMenu) prefs::AdvanceSelectedLevel(store);
   VX_Timer = false;
   SkipLevel = true;
   OnVX_CongratsPopUp();

@@ -48,4 +48,9 @@ int32_t AddCoins(fs::PrefsStore& store, int32_t amount) {
   return balance;
 }
 
+void AdvanceSelectedLevel(fs::PrefsStore& store) {
+  const int32_t level = store.GetInt(kSelectedLevel, 0);
+  store.SetInt(kSelectedLevel, level == std::numeric_limits<int32_t>::max() ? level : level + 1);
+}
+
 }  // namespace prefs

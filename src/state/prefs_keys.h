@@ -62,4 +62,8 @@ inline constexpr int kImpossibleLevelCount = 10;
 // balance, held within the 32-bit range instead of wrapping around.
 int32_t AddCoins(fs::PrefsStore& store, int32_t amount);
 
+// Writes "SelectedLevel" + 1 (read just before the write); a stored value at
+// the top of the 32-bit range stays there instead of wrapping around.
+void AdvanceSelectedLevel(fs::PrefsStore& store);
+
 }  // namespace prefs

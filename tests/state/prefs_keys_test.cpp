@@ -87,6 +87,16 @@ TEST(PrefsKeys, AddCoinsReadsTheBalanceAndSaturates) {
   }
 }
 
+TEST(PrefsKeys, AdvancingTheSelectedLevelHoldsAtTheTopOfTheRange) {
+  const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {3, 4}, {-7, -6}, {INT32_MAX - 1, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+  for (auto [stored, expected] : cases) {
+    fs::MemoryPrefsStore store;
+    store.SetInt(prefs::kSelectedLevel, stored);
+    prefs::AdvanceSelectedLevel(store);
+    EXPECT_EQ(store.GetInt(prefs::kSelectedLevel), expected) << stored;
+  }
+}
+
 TEST(PrefsKeys, SuccessiveAwardsAddUp) {
   // A won level adds its award and then a further 500, as two additions.
   fs::MemoryPrefsStore store;

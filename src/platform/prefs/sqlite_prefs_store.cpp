@@ -329,14 +329,14 @@ bool SqlitePrefsStore::HasKey(std::string_view key) { return m_values.HasKey(key
 
 void SqlitePrefsStore::SetInt(std::string_view key, int32_t value) {
   m_values.Put(key, value);
-  Persist(key);
   NotifyIntWrite(key, value);
+  Persist(key);
 }
 
 void SqlitePrefsStore::SetString(std::string_view key, std::string_view value) {
   m_values.Put(key, std::string(value));
-  Persist(key);
   NotifyTextWrite(key, value);
+  Persist(key);
 }
 
 std::vector<std::string> SqlitePrefsStore::UnsavedKeys() const { return {m_unsaved.begin(), m_unsaved.end()}; }
@@ -365,49 +365,33 @@ int SqlitePrefsStore::StoreOne(std::string_view key) {
 }
 
 void SqlitePrefsStore::Persist(std::string_view key) {
-  if (m_unsaved.empty()) {
-    // The common case: one statement, its own transaction.
-    int rc = StoreOne(key);
-    if (rc == SQLITE_OK) {
-      return;
+  int rc = StoreOne(key);
+  auto unsaved = m_unsaved.find(key);
+  if (rc != SQLITE_OK) {
+    if (unsaved == m_unsaved.end()) {
+      m_unsaved.emplace(key);
     }
-    m_unsaved.emplace(key);
     Failed(rc);
     return;
   }
-  if (m_unsaved.find(key) == m_unsaved.end()) {
-    m_unsaved.emplace(key);
+  if (unsaved != m_unsaved.end()) {
+    m_unsaved.erase(unsaved);
   }
-  int rc = StoreUnsaved();
-  if (rc != SQLITE_OK) {
-    Failed(rc);
-  }
+  // The file takes writes again: carry what it refused before.
+  (void)StoreUnsaved();
 }
 
 int SqlitePrefsStore::StoreUnsaved() {
-  if (m_unsaved.empty()) {
-    return SQLITE_OK;
-  }
-  // All or nothing, so the set of unsaved keys stays exact.
-  int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-  for (auto it = m_unsaved.begin(); rc == SQLITE_OK && it != m_unsaved.end(); ++it) {
-    rc = StoreOne(*it);
-  }
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr);
+  // One key at a time, so that a large value the disk has no room for does
+  // not hold back the small ones.
+  for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
+    int rc = StoreOne(*it);
     if (rc != SQLITE_OK) {
-      m_failureErrno = sqlite3_system_errno(m_db);
+      Failed(rc);
+      return rc;
     }
+    it = m_unsaved.erase(it);
   }
-  if (rc != SQLITE_OK) {
-    // A failed commit may leave the transaction open; an I/O error may
-    // already have rolled it back.
-    if (!sqlite3_get_autocommit(m_db)) {
-      sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
-    }
-    return rc;
-  }
-  m_unsaved.clear();
   if (m_failing) {
     m_failing = false;
     Report("progress saved again (" + m_path + ")");
@@ -425,8 +409,7 @@ void SqlitePrefsStore::Failed(int rc) {
 
 void SqlitePrefsStore::Save() {
   if (StoreUnsaved() != SQLITE_OK) {
-    // Already reported when the writes first failed; the log cannot hold
-    // what the file refused, so there is nothing to fold.
+    // Reported; the checkpoint would fail the same way.
     return;
   }
   Checkpoint();

@@ -89,10 +89,11 @@ class SqlitePrefsStore : public PrefsStore {
 
  private:
   SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* upsert, MemoryPrefsStore values);
-  // Stores key's value from memory, together with every earlier write that
-  // is still unsaved; keeps and reports what could not be stored.
+  // Stores key's value from memory and then every earlier write that is
+  // still unsaved; keeps and reports what could not be stored.
   void Persist(std::string_view key);
-  // Stores every unsaved key in one transaction. SQLite's result code.
+  // Stores the unsaved keys one by one up to the first failure, which it
+  // reports. SQLite's result code.
   int StoreUnsaved();
   // Binds and steps the upsert for key's value in memory.
   int StoreOne(std::string_view key);
