@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "scenes/data_reader.h"
 
@@ -31,6 +32,51 @@ std::pair<size_t, size_t> LineAndColumn(const std::string& text, size_t offset) 
   return {line, column};
 }
 
+// The field a failed parse had reached, e.g. "props.arrows[0].count", found
+// by parsing again with a callback that follows the keys and list positions.
+// Only run after a failure, so loading pays nothing for it.
+std::string PathAtFailure(const std::string& text) {
+  struct Frame {
+    bool list;
+    std::string key;
+    size_t index = 0;
+  };
+  std::vector<Frame> frames;
+  auto finishedValue = [&] {
+    if (!frames.empty() && frames.back().list) ++frames.back().index;
+  };
+  auto follow = [&](int /*depth*/, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    switch (event) {
+      case nlohmann::json::parse_event_t::object_start: frames.push_back({false, {}}); break;
+      case nlohmann::json::parse_event_t::array_start: frames.push_back({true, {}}); break;
+      case nlohmann::json::parse_event_t::key:
+        if (!frames.empty() && parsed.is_string()) frames.back().key = parsed.get<std::string>();
+        break;
+      case nlohmann::json::parse_event_t::object_end:
+      case nlohmann::json::parse_event_t::array_end:
+        if (!frames.empty()) frames.pop_back();
+        finishedValue();
+        break;
+      case nlohmann::json::parse_event_t::value: finishedValue(); break;
+    }
+    // Only the position matters, so no value is kept; the lists and objects
+    // are, since the parser reports no end for one it was told to drop.
+    return event != nlohmann::json::parse_event_t::value;
+  };
+  try {
+    nlohmann::json ignored = nlohmann::json::parse(text, follow);
+  } catch (const nlohmann::json::exception&) {
+  }
+  std::string path;
+  for (const Frame& f : frames) {
+    if (f.list)
+      path += "[" + std::to_string(f.index) + "]";
+    else if (!f.key.empty())
+      path += (path.empty() ? "" : ".") + f.key;
+  }
+  return path;
+}
+
 ParsedFile ReadJson(const std::filesystem::path& file) {
   const std::string name = file.string();
   std::error_code ec;
@@ -55,6 +101,13 @@ ParsedFile ReadJson(const std::filesystem::path& file) {
     std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
     return {std::nullopt, name + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
                               ": invalid JSON: " + reason};
+  } catch (const nlohmann::json::out_of_range&) {
+    // A number past what a double holds (1e400): the parser names no place.
+    const std::string path = PathAtFailure(text);
+    return {std::nullopt, name + ": field '" + (path.empty() ? std::string("(top)") : path) +
+                              "': number is out of range"};
+  } catch (const nlohmann::json::exception& e) {
+    return {std::nullopt, name + ": invalid JSON: " + e.what()};
   }
 }
 
@@ -76,6 +129,10 @@ LevelFileResult LoadLevelFile(const std::filesystem::path& file, Mode mode) {
     return {detail::ReadLevelSet(*parsed.doc, mode, file.string()), {}};
   } catch (const detail::DataError& e) {
     return {std::nullopt, e.message};
+  } catch (const std::exception& e) {
+    // The readers check kinds before taking values; this is a backstop so
+    // that no fault of a data file can end the game.
+    return {std::nullopt, file.string() + ": cannot be read: " + e.what()};
   }
 }
 
@@ -86,6 +143,10 @@ SettingsResult LoadSettingsFile(const std::filesystem::path& file) {
     return {detail::ReadSettings(*parsed.doc, file.string()), {}};
   } catch (const detail::DataError& e) {
     return {std::nullopt, e.message};
+  } catch (const std::exception& e) {
+    // The readers check kinds before taking values; this is a backstop so
+    // that no fault of a data file can end the game.
+    return {std::nullopt, file.string() + ": cannot be read: " + e.what()};
   }
 }
 

@@ -93,6 +93,8 @@ float Node::Number() const {
 
 int Node::Integer() const {
   if (!m_value->is_number_integer()) Fail(std::string("must be a whole number, found ") + KindName(*m_value));
+  // Above the signed range the value would wrap to a negative one.
+  if (m_value->is_number_unsigned() && m_value->get<unsigned long long>() > 1000000000ULL) Fail("is out of range");
   const auto v = m_value->get<long long>();
   if (v < -1000000000LL || v > 1000000000LL) Fail("is out of range");
   return static_cast<int>(v);

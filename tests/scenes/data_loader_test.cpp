@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,11 @@ const fsys::path kAssets = fsys::path(FS_SOURCE_DIR) / "assets";
 json ReadDoc(const fsys::path& p) {
   std::ifstream in(p);
   return json::parse(in);
+}
+
+std::string ReadText(const fsys::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DataLoader, ShippedAssetsLoadWithEveryLevelOfEveryMode) {
@@ -183,6 +189,37 @@ TEST_F(BrokenAssets, ACatalogueServedOnThisMachineMayUsePlainHttp) {
     const scenes::DataResult result = scenes::LoadGameData(m_dir);
     ASSERT_TRUE(result.Ok()) << result.error;
     EXPECT_EQ(result.data->settings.catalogueProductionLink, link);
+  }
+}
+
+// Numbers no JSON writer here would make: edited into the text itself.
+TEST_F(BrokenAssets, NumbersPastAnyRangeGiveTheMessageNotACrash) {
+  struct TextCase {
+    const char* file;
+    std::function<void(json&)> mark;  // sets the field to the stand-in 424242.5
+    const char* number;
+    const char* message;
+  };
+  const TextCase cases[] = {
+      {"levels/city.json", [](json& d) { d["levels"][2]["timeLevels"] = 424242.5; }, "1e400",
+       "field 'levels[2].timeLevels': number is out of range"},
+      {"game.json", [](json& d) { d["skycolr"][1] = 424242.5; }, "-1e999",
+       "field 'skycolr[1]': number is out of range"},
+      {"levels/parking.json", [](json& d) { d["levels"][0]["route"][1]["speed"] = 424242.5; }, "1e400",
+       "field 'levels[0].route[1].speed': number is out of range"},
+      {"game.json", [](json& d) { d["buses"][3]["VehiclesPrices_VX"] = 424242.5; }, "18446744073709551615",
+       "bus 4: field 'VehiclesPrices_VX': is out of range"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.number);
+    SetUp();
+    Edit(c.file, c.mark);
+    std::string text = ReadText(m_dir / c.file);
+    const size_t at = text.find("424242.5");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 8, c.number);
+    std::ofstream(m_dir / c.file) << text;
+    EXPECT_EQ(LoadError(), Path(c.file) + ": " + c.message);
   }
 }
 
