@@ -60,6 +60,18 @@ GameServices::GameServices(const ServiceOptions& options)
   std::optional<std::string> prefsPath = options.prefsPath;
   if (!prefsPath && !options.headless) prefsPath = DefaultPrefsPath();
   if (prefsPath) {
+    // Made here (as the store would) so the lock file has its place.
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::path(*prefsPath).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    SaveLock::Result lock = SaveLock::Acquire(*prefsPath);
+    m_saveLock = std::move(lock.lock);
+    m_lockError = std::move(lock.message);
+  }
+  if (prefsPath && !m_lockError.empty()) {
+    // The other game's saves are not touched; this one does not start.
+    m_prefs = std::make_unique<MemoryPrefsStore>();
+  } else if (prefsPath) {
     m_prefs = OpenPrefsStore(*prefsPath, note);
     if (auto* sqlite = dynamic_cast<SqlitePrefsStore*>(m_prefs.get()))
       sqlite->SetErrorListener([this](std::string_view m) { OnSaveProblem(m); });
@@ -68,7 +80,8 @@ GameServices::GameServices(const ServiceOptions& options)
   }
 
   analytics::AnalyticsSettings a;
-  if (prefsPath) a.eventsFile = std::filesystem::path(*prefsPath).parent_path() / "analytics.jsonl";
+  if (prefsPath && m_lockError.empty())
+    a.eventsFile = std::filesystem::path(*prefsPath).parent_path() / "analytics.jsonl";
   a.realClock = [this] { return m_engine ? m_engine->GetTime().RealTime() : 0.0; };
   // Headless runs take the check's completion from the frame loop, on the
   // simulated clock, so that it lands on the same frame in every run however

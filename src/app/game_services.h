@@ -21,6 +21,7 @@
 #include "platform/net/url_opener.h"
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/prefs/save_lock.h"
 #include "platform/tween/engine_tweens.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "platform/vehicle/vehicle_registry.h"
@@ -60,6 +61,9 @@ class GameServices {
 
   // The data failed to load: the one message naming file, level and field.
   [[nodiscard]] const std::string& DataError() const { return m_dataError; }
+  // Why the game cannot start, in one line: another running game holds the
+  // saves, or the data failed to load. Empty when it can.
+  [[nodiscard]] const std::string& StartError() const { return m_lockError.empty() ? m_dataError : m_lockError; }
   [[nodiscard]] const scenes::GameData* Data() const { return m_data.get(); }
   // Messages from opening the store and the events file, for the log.
   [[nodiscard]] const std::vector<std::string>& StartMessages() const { return m_startMessages; }
@@ -89,6 +93,8 @@ class GameServices {
   std::vector<std::string> m_startMessages;
   std::function<void(std::string_view)> m_saveProblemListener;
   std::string m_dataError;
+  std::string m_lockError;
+  std::unique_ptr<SaveLock> m_saveLock;
   std::shared_ptr<const scenes::GameData> m_data;
   // The catalogue addresses of the game's data, for the cross-promotion.
   CrossPromoSettings m_crossPromo;

@@ -84,8 +84,8 @@ int HeadlessRunner::Run() {
   serviceOptions.loadGameData = m_catalog.gameScenes;
   serviceOptions.realHttp = m_options.realHttp;
   GameServices services(serviceOptions);
-  if (!services.DataError().empty()) {
-    Complain(services.DataError());
+  if (!services.StartError().empty()) {
+    Complain(services.StartError());
     return 2;
   }
 

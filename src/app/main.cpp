@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
       serviceOptions.prefsPath = options.headless.prefsPath;
       // Made before the window's engine and ended after it.
       fs::app::GameServices services(serviceOptions);
-      if (!services.DataError().empty()) {
-        std::fprintf(stderr, "farestage: %s\n", services.DataError().c_str());
+      if (!services.StartError().empty()) {
+        std::fprintf(stderr, "farestage: %s\n", services.StartError().c_str());
         return 2;
       }
       for (const std::string& m : services.StartMessages()) std::fprintf(stderr, "farestage: %s\n", m.c_str());
