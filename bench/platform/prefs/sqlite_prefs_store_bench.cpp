@@ -3,8 +3,12 @@
 // per write, each benchmark reports the median, 99th percentile and worst
 // single write, since one slow write is a dropped frame.
 //
-// The log is checkpointed every kCheckpointEvery writes outside the timing,
-// as the game does at loading screens.
+// BM_StoreSetInt and BM_StoreSetString checkpoint the log every
+// kCheckpointEvery writes outside the timing, as at a quiet moment; the store
+// also folds on its own thread while they write. BM_StoreSetIntInLevels
+// writes as the game does: a burst of writes, then Save() (the completion
+// save, which only asks the store's thread to fold) and a pause, untimed,
+// in which the fold runs.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -51,6 +55,9 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = micros.back();
+  // How many writes would have cost a frame a visible part of its time.
+  state.counters["over_2ms"] =
+      static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 2000.0));
 }
 
 using Clock = std::chrono::steady_clock;
@@ -114,6 +121,36 @@ void BM_StoreSetString(benchmark::State& state) {
   ReportPercentiles(state, micros);
 }
 BENCHMARK(BM_StoreSetString)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StoreSetIntInLevels(benchmark::State& state) {
+  const std::string path = BenchFile("store-levels.sqlite");
+  fs::SqlitePrefsStore::Result opened = fs::SqlitePrefsStore::Open(path);
+  if (!opened.Ok()) {
+    state.SkipWithError(opened.message.c_str());
+    return;
+  }
+  fs::SqlitePrefsStore& store = *opened.store;
+  const std::vector<std::string> keys = Keys();
+  constexpr int kWritesPerLevel = 20;
+  std::vector<double> micros;
+  int32_t n = 0;
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    store.SetInt(keys[n % kKeyCount], n);
+    if (++n % kWritesPerLevel == 0) {
+      store.Save();
+    }
+    micros.push_back(MicrosSince(start));
+    if (n % kWritesPerLevel == 0) {
+      state.PauseTiming();
+      store.FinishFolding();
+      state.ResumeTiming();
+    }
+  }
+  ReportPercentiles(state, micros);
+}
+// Each pause lasts the store's quiet time, so this one counts its writes.
+BENCHMARK(BM_StoreSetIntInLevels)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 void BM_BareUpsertInt(benchmark::State& state) {
   const std::string path = BenchFile("bare.sqlite");

@@ -1,5 +1,7 @@
 #include "platform/prefs/sqlite_prefs_store.h"
 
+#include "platform/prefs/checkpoint_worker.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -7,6 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <thread>
+#include <chrono>
 #include <system_error>
 
 namespace fs {
@@ -33,8 +37,26 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value;";
 constexpr const char* kSelectAll = "SELECT key, value FROM prefs;";
 
-// A second process holding the file gets this long before a write gives up.
+// A second process (or the store's own folding thread) holding the file
+// gets this long before a write gives up. Waits are short so that a write
+// that meets the folding thread's brief lock goes on as soon as it is free.
 constexpr int kBusyTimeoutMs = 200;
+constexpr auto kBusyPoll = std::chrono::microseconds(50);
+
+int ShortWaits(void*, int tries) {
+  if (tries * kBusyPoll.count() >= kBusyTimeoutMs * 1000) {
+    return 0;
+  }
+  std::this_thread::sleep_for(kBusyPoll);
+  return 1;
+}
+
+// The log is folded on the store's thread once it holds this many frames
+// (about 1 MB) and at every Save(). Past the second bound (about 80 MB: the
+// game has been writing without a pause for a very long time) the writing
+// thread folds what it can itself.
+constexpr int kFoldEveryFrames = 256;
+constexpr int kFoldHereFrames = 20000;
 
 struct Attempt {
   sqlite3* db = nullptr;
@@ -185,7 +207,7 @@ Attempt TryOpen(const std::string& path) {
     return attempt;
   }
   sqlite3_extended_result_codes(attempt.db, 1);
-  sqlite3_busy_timeout(attempt.db, kBusyTimeoutMs);
+  sqlite3_busy_handler(attempt.db, ShortWaits, nullptr);
 
   auto step = [&](const char* sql, const char* what) {
     rc = sqlite3_exec(attempt.db, sql, nullptr, nullptr, nullptr);
@@ -273,7 +295,9 @@ std::string FailureReason(int rc, int systemErrno) {
 
 const char* SqlitePrefsStore::ConnectionPragmas() { return kPragmas; }
 
-SqlitePrefsStore::Result SqlitePrefsStore::Open(const std::string& path) {
+SqlitePrefsStore::Result SqlitePrefsStore::Open(const std::string& path) { return Open(path, Options{}); }
+
+SqlitePrefsStore::Result SqlitePrefsStore::Open(const std::string& path, const Options& options) {
   Result result;
   if (path.empty()) {
     result.message = "no prefs file given";
@@ -306,6 +330,13 @@ SqlitePrefsStore::Result SqlitePrefsStore::Open(const std::string& path) {
     return result;
   }
   result.store.reset(new SqlitePrefsStore(path, attempt.db, attempt.upsert, std::move(attempt.values)));
+  if (options.foldOnThread) {
+    result.store->m_worker = CheckpointWorker::Start(path);
+  }
+  if (result.store->m_worker) {
+    // Replaces the automatic checkpoint, which would fold inside a write.
+    sqlite3_wal_hook(attempt.db, &SqlitePrefsStore::OnCommit, result.store.get());
+  }
   return result;
 }
 
@@ -315,6 +346,9 @@ SqlitePrefsStore::SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* 
 SqlitePrefsStore::~SqlitePrefsStore() {
   // A last try for writes that failed; they were reported when they did.
   (void)StoreUnsaved();
+  // Its connection closes first, so that closing ours, the last, folds the
+  // log and removes it.
+  m_worker.reset();
   sqlite3_finalize(m_upsert);
   sqlite3_close(m_db);
 }
@@ -365,6 +399,9 @@ int SqlitePrefsStore::StoreOne(std::string_view key) {
 }
 
 void SqlitePrefsStore::Persist(std::string_view key) {
+  if (m_worker) {
+    m_worker->NoteWrite();
+  }
   int rc = StoreOne(key);
   auto unsaved = m_unsaved.find(key);
   if (rc != SQLITE_OK) {
@@ -412,14 +449,53 @@ void SqlitePrefsStore::Save() {
     // Reported; the checkpoint would fail the same way.
     return;
   }
-  Checkpoint();
+  if (m_worker) {
+    m_worker->Request();
+  } else {
+    Checkpoint();
+  }
 }
 
 bool SqlitePrefsStore::Checkpoint() {
+  // The store's thread must not take this for a pause in which to restart
+  // the log itself.
+  if (m_worker) {
+    m_worker->NoteWrite();
+  }
   // A failed checkpoint loses nothing: the log still holds every write and
   // the next checkpoint folds it. So it is not a save failure.
   int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    // The first write to the emptied log syncs its new header: make it now,
+    // not in the game's next write.
+    sqlite3_exec(m_db, CheckpointWorker::RestartStatement(), nullptr, nullptr, nullptr);
+  }
+  if (m_worker) {
+    m_worker->NoteWrite();
+  }
   return rc == SQLITE_OK;
+}
+
+void SqlitePrefsStore::FinishFolding() {
+  if (m_worker) {
+    m_worker->Drain();
+  }
+}
+
+int SqlitePrefsStore::OnCommit(void* self, sqlite3* db, const char* name, int logFrames) {
+  auto* store = static_cast<SqlitePrefsStore*>(self);
+  if (logFrames < store->m_framesAtFoldRequest) {
+    // The log was folded and started afresh.
+    store->m_framesAtFoldRequest = 0;
+  }
+  if (logFrames >= store->m_framesAtFoldRequest + kFoldEveryFrames) {
+    store->m_framesAtFoldRequest = logFrames;
+    store->m_worker->Request();
+  }
+  if (logFrames >= kFoldHereFrames) {
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
 }
 
 void SqlitePrefsStore::Report(std::string message) {

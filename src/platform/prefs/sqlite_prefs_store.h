@@ -33,6 +33,8 @@ struct sqlite3_stmt;
 
 namespace fs {
 
+class CheckpointWorker;
+
 class SqlitePrefsStore : public PrefsStore {
  public:
   using MessageListener = std::function<void(std::string_view message)>;
@@ -49,8 +51,16 @@ class SqlitePrefsStore : public PrefsStore {
     [[nodiscard]] bool Ok() const { return store != nullptr; }
   };
 
+  struct Options {
+    // Save() and a growing log fold on a thread of the store's own, so no
+    // write waits for syncs. Off: Save() folds at once on the caller's
+    // thread (runs that must repeat operation for operation).
+    bool foldOnThread = true;
+  };
+
   // Opens or creates the database at path. Does not create directories.
   static Result Open(const std::string& path);
+  static Result Open(const std::string& path, const Options& options);
 
   // The statements every connection runs first. Public so that measurements
   // can compare against a bare connection in the same mode.
@@ -66,13 +76,18 @@ class SqlitePrefsStore : public PrefsStore {
   std::string GetString(std::string_view key, std::string_view fallback = "") override;
   void SetString(std::string_view key, std::string_view value) override;
   bool HasKey(std::string_view key) override;
-  // Checkpoints: see Checkpoint().
+  // Stores what is still unsaved, then has the log folded into the file
+  // (on the store's thread; see Options).
   void Save() override;
 
-  // Folds the write-ahead log into the database file and truncates the log.
-  // Syncs to disk and may take milliseconds: call at quiet moments (loading
-  // screens), not mid-drive. Returns false (and reports) when it could not.
+  // Folds the write-ahead log into the database file now, on this thread,
+  // truncates the log and starts it afresh, so the next write only appends.
+  // Syncs to disk and may take milliseconds: for quiet moments, tests and
+  // measurements. False when it could not (nothing is lost: the log keeps
+  // every write).
   bool Checkpoint();
+  // Blocks until the folds asked of the store's thread so far have run.
+  void FinishFolding();
 
   // Save failures: called once when a write first fails ("progress could not
   // be saved: disk full (...)") and once when the unsaved writes reach the
@@ -89,6 +104,8 @@ class SqlitePrefsStore : public PrefsStore {
 
  private:
   SqlitePrefsStore(std::string path, sqlite3* db, sqlite3_stmt* upsert, MemoryPrefsStore values);
+  // After each commit of this connection, with the frames in the log.
+  static int OnCommit(void* self, sqlite3* db, const char* name, int logFrames);
   // Stores key's value from memory and then every earlier write that is
   // still unsaved; keeps and reports what could not be stored.
   void Persist(std::string_view key);
@@ -110,6 +127,9 @@ class SqlitePrefsStore : public PrefsStore {
   // The system's error number of the last failed statement.
   int m_failureErrno = 0;
   MessageListener m_errorListener;
+  std::unique_ptr<CheckpointWorker> m_worker;
+  // The log's size when a fold was last asked for.
+  int m_framesAtFoldRequest = 0;
 };
 
 // The store the game runs on: the file at path (its directory made when

@@ -90,7 +90,11 @@ ReplayRun Replay(const std::string& path, const std::vector<Op>& ops, const test
   ReplayRun run;
   testing::ArmFaults(plan);
   {
-    SqlitePrefsStore::Result opened = SqlitePrefsStore::Open(path);
+    // Folding on the caller's thread keeps the count of operations the same
+    // from run to run.
+    SqlitePrefsStore::Options options;
+    options.foldOnThread = false;
+    SqlitePrefsStore::Result opened = SqlitePrefsStore::Open(path, options);
     run.opened = opened.Ok();
     run.openMessage = opened.message;
     if (opened.Ok()) {

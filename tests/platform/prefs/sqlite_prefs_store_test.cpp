@@ -87,7 +87,14 @@ TEST(SqlitePrefsStore, WritesReachTheFileBeforeAnyCloseOrSave) {
   EXPECT_EQ(reader->GetString("IsAdRemoved"), "No");
 }
 
-TEST(SqlitePrefsStore, CheckpointEmptiesTheLog) {
+// The database file alone, without its log, as a copy elsewhere.
+std::unique_ptr<SqlitePrefsStore> OpenWithoutLog(const testing::TempDir& dir, const std::string& path) {
+  const std::string copy = dir.File("copy.sqlite");
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  return OpenOk(copy);
+}
+
+TEST(SqlitePrefsStore, CheckpointAndSaveFoldTheLogIntoTheFile) {
   testing::TempDir dir;
   const std::string path = dir.File("prefs.sqlite");
   auto store = OpenOk(path);
@@ -95,13 +102,31 @@ TEST(SqlitePrefsStore, CheckpointEmptiesTheLog) {
   for (int i = 0; i < 50; ++i) {
     store->SetInt(std::string("k").append(std::to_string(i)), i);
   }
-  EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+  EXPECT_FALSE(OpenWithoutLog(dir, path)->HasKey("k49"));
   EXPECT_TRUE(store->Checkpoint());
-  EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+  EXPECT_EQ(OpenWithoutLog(dir, path)->GetInt("k49"), 49);
+  // The log starts afresh: at most the one write that restarted it.
+  EXPECT_LE(std::filesystem::file_size(path + "-wal"), 32u + 24u + 4096u);
+
+  // Save() folds on the store's own thread.
   store->SetInt("after", 1);
   store->Save();
-  EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+  store->FinishFolding();
+  EXPECT_EQ(OpenWithoutLog(dir, path)->GetInt("after"), 1);
   EXPECT_EQ(store->GetInt("k49"), 49);
+}
+
+TEST(SqlitePrefsStore, ALongRunOfWritesIsFoldedWithoutASave) {
+  testing::TempDir dir;
+  const std::string path = dir.File("prefs.sqlite");
+  auto store = OpenOk(path);
+  for (int i = 0; i < 2000; ++i) {
+    store->SetInt("Coins", i);
+  }
+  store->FinishFolding();
+  // The first fold was asked for after a few hundred writes and took at
+  // least those.
+  EXPECT_GT(OpenWithoutLog(dir, path)->GetInt("Coins"), 0);
 }
 
 TEST(SqlitePrefsStore, ValuesOfOtherKindsWrittenByOtherToolsReadAsAbsent) {
