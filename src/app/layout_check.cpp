@@ -9,7 +9,6 @@
 #include "app/game_services.h"
 #include "app/headless_runner.h"
 #include "app/script_interpreter.h"
-#include "app/touch_overlay.h"
 #include "app/trace_writer.h"
 #include "level/player_handler_vx.h"
 #include "platform/engine/clock.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/scene_ui.h"
 #include "platform/ui/ui_scale.h"
+#include "scenes/driving_controls.h"
 #include "state/prefs_keys.h"
 
 namespace fs::app {
@@ -211,7 +211,7 @@ std::vector<std::string> Visit(const LayoutState& state, Vec2 canvas, std::strin
   if (unreachable.empty()) {
     SceneUi ui = CollectSceneUi(*engine, canvas);
     std::vector<UiElement> elements = ui.elements;
-    ::app::AddTouchControls(*engine, ui, elements);
+    scenes::AddTouchControls(*engine, ui, elements);
     faults = AuditLayout(*engine, elements, BannerRects(canvas), canvas);
   }
   return faults;

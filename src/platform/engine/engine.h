@@ -5,9 +5,12 @@
 //
 // Frame order (Frame()):
 //   1. sample the clock once; advance real and game time
-//   2. poll platform events (input, HTTP completions, SDK callbacks, Post()),
-//      then the poll-phase frame systems (audio output), so every later
-//      step sees this frame's clock in them
+//   2. poll platform events (HTTP completions, SDK callbacks, Post()), then
+//      the poll-phase frame systems, so every later step sees this frame's
+//      clock and input in them: the audio output, and in the window the UI
+//      frame (platform/ui/ui_frame.h), which presses the buttons clicked in
+//      the last drawn frame and hands the driving input to the vehicle
+//      package; click handlers run here, never between frames
 //   3. Start for behaviours that have not started
 //   4. fixed steps: FixedUpdate, then the physics system, then trigger and
 //      contact callbacks collected during the step

@@ -1,0 +1,116 @@
+#include "scenes/driving_controls.h"
+
+#include "platform/ads_sdk/ads_sdk.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ad_placeholders.h"
+#include "platform/ui/ui_input_router.h"
+#include "platform/vehicle/vehicle_controls.h"
+#include "platform/vehicle/vehicle_registry.h"
+
+namespace scenes {
+
+namespace {
+
+fs::KeyboardState KeysOf(const fs::InputState& in) {
+  fs::KeyboardState k;
+  k.up = in.IsDown(fs::Key::Up);
+  k.down = in.IsDown(fs::Key::Down);
+  k.left = in.IsDown(fs::Key::Left);
+  k.right = in.IsDown(fs::Key::Right);
+  k.w = in.IsDown(fs::Key::W);
+  k.a = in.IsDown(fs::Key::A);
+  k.s = in.IsDown(fs::Key::S);
+  k.d = in.IsDown(fs::Key::D);
+  k.space = in.IsDown(fs::Key::Space);
+  return k;
+}
+
+fs::PadState PadOf(const fs::InputState& in) {
+  fs::PadState p;
+  const fs::GamepadState& g = in.gamepad;
+  p.connected = g.connected;
+  p.leftStickX = g.Axis(fs::GamepadAxis::LeftX);
+  p.leftTrigger = g.Axis(fs::GamepadAxis::TriggerLeft);
+  p.rightTrigger = g.Axis(fs::GamepadAxis::TriggerRight);
+  p.buttonA = g.IsDown(fs::GamepadButton::A);
+  p.buttonB = g.IsDown(fs::GamepadButton::B);
+  p.buttonX = g.IsDown(fs::GamepadButton::X);
+  return p;
+}
+
+bool Driving(fs::Engine& engine) {
+  auto* vehicles = engine.Service<fs::VehicleRegistry>();
+  return engine.Service<fs::VehicleControls>() && vehicles && vehicles->Current();
+}
+
+// Where a later element takes every click over the pad, the pad cannot be
+// pressed and gets no control.
+bool Covered(const std::vector<fs::UiElement>& elements, const std::vector<std::size_t>& order, std::size_t rank) {
+  const fs::Rect& pad = elements[order[rank]].screenRect;
+  for (std::size_t k = rank + 1; k < order.size(); ++k) {
+    const fs::UiElement& e = elements[order[k]];
+    if (!(e.blocksInput || e.kind == fs::UiElement::Kind::Button)) continue;
+    const fs::Rect& r = e.screenRect;
+    if (r.x <= pad.x && r.y <= pad.y && r.x + r.width >= pad.x + pad.width && r.y + r.height >= pad.y + pad.height)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out) {
+  const std::vector<std::size_t> order = fs::DrawOrder(ui.elements);
+  // Above the scene's UI, below the advertisement placeholders.
+  const int controlOrder = 1 << 19;
+  const struct {
+    uint64_t id;
+    const char* pad;
+  } controls[] = {{kIdAccelerate, "Accelerate"}, {kIdBrake, "Brake"},          {kIdLeft, "SteerLeft"},
+                  {kIdRight, "SteerRight"},      {kIdWheel, "SteeringWheel"}};
+  for (const auto& control : controls) {
+    fs::SceneObject pad = engine.Find(control.pad);
+    if (!pad.IsAlive()) continue;
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+      const fs::UiElement& e = ui.elements[order[rank]];
+      if (!(e.object == pad.Id()) || e.kind == fs::UiElement::Kind::Text) continue;
+      if (Covered(ui.elements, order, rank)) break;
+      fs::UiElement area;
+      area.kind = fs::UiElement::Kind::Button;
+      area.id = control.id;
+      // Named after its pad, so checks read it as the pad the player sees.
+      area.object = pad.Id();
+      area.screenRect = e.screenRect;
+      area.color = {0, 0, 0, 0};
+      area.order = controlOrder;
+      out.push_back(area);
+      break;
+    }
+  }
+}
+
+void DrivingControls::Input(fs::Engine& engine, const fs::UiFrameInput& frame) {
+  auto* controls = engine.Service<fs::VehicleControls>();
+  if (!controls) return;
+  const bool driving = Driving(engine);
+  const fs::InputState& in = frame.input;
+  fs::TouchControlsState touch;
+  touch.leftHeld = fs::IsHeld(frame.last, kIdLeft);
+  touch.rightHeld = fs::IsHeld(frame.last, kIdRight);
+  touch.accelerateHeld = fs::IsHeld(frame.last, kIdAccelerate);
+  touch.brakeHeld = fs::IsHeld(frame.last, kIdBrake);
+  const float w = frame.windowPx.x;
+  const float x = w > 0 ? in.mousePositionPx.x / w * 2 - 1 : 0;
+  touch.tilt = controls->Scheme() == fs::ControlScheme::Tilt && driving ? x : 0;
+  touch.wheelHeld = fs::IsHeld(frame.last, kIdWheel);
+  touch.wheelDegrees = x * fs::VehicleControls::kWheelLockDegrees;
+  controls->Update(KeysOf(in), PadOf(in), touch, engine.GetTime().UnscaledDeltaTime());
+}
+
+void DrivingControls::AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
+                                  fs::Vec2) {
+  auto* ads = engine.Service<fs::ads::AdsSdk>();
+  if (Driving(engine) && !(ads && ads->ShownAd())) AddTouchControls(engine, ui, out);
+}
+
+}  // namespace scenes

@@ -1,0 +1,41 @@
+#pragma once
+// DrivingControls: the window's driving input, an overlay of the UI frame.
+// In the frame's poll step it hands the keyboard, the gamepad and the touch
+// controls to the vehicle package. The touch controls are an unpainted held
+// area over each driving pad that the level shows (steering buttons or
+// wheel, brake, accelerator); a control is made only while a bus is in play
+// and its pad can be seen and pressed: never over the loading screen, the
+// pause panel, a result panel, a pop-up that lies over the pads or a shown
+// advertisement. Tilt follows the mouse across the window; the wheel follows
+// the pointer's sideways drag while held. Without the vehicle package it
+// does nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ui/ui_frame.h"
+
+namespace scenes {
+
+// Ids of the touch controls, far above the scene's buttons and next to the
+// advertisement placeholders'.
+enum : uint64_t {
+  kIdLeft = (1ull << 40) + 2,
+  kIdRight,
+  kIdAccelerate,
+  kIdBrake,
+  kIdWheel,
+};
+
+class DrivingControls final : public fs::UiOverlay {
+ public:
+  void Input(fs::Engine& engine, const fs::UiFrameInput& frame) override;
+  void AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
+                   fs::Vec2 canvas) override;
+};
+
+// Adds the controls for the pads shown in `ui` (this frame's scene UI) to
+// `out`, whether or not a bus is in play (the layout check lays them out).
+void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out);
+
+}  // namespace scenes
