@@ -14,7 +14,8 @@
 //
 // Owned by the engine as one of its services; the engine calls Update once a
 // frame with its real clock.
-// Threads: LogEvent, Events, SetEventListener, FileStatus, Update and
+// Threads: LogEvent, Events, RecordedEvents, ClearRecordedEvents,
+// SetEventListener, FileStatus, Update and
 // CheckAndFixDependenciesAsync belong to the main thread. With
 // CompletionDelivery::OwnThread (the real SDK's way, kept by the window) the
 // check's completion runs on the check's own thread, and the game calls
@@ -36,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/analytics_sdk/analytics_types.h"
 #include "platform/analytics_sdk/crash_reporter.h"
@@ -89,6 +91,10 @@ class AnalyticsSdk {
   [[nodiscard]] const CrashReporter& Crash() const { return m_crash; }
 
   [[nodiscard]] const std::deque<LoggedEvent>& Events() const { return m_log.Events(); }
+  // What this device keeps of the events logged here and in earlier runs,
+  // newest first (see EventLog::Recorded), and emptying it.
+  [[nodiscard]] std::vector<LoggedEvent> RecordedEvents(size_t maxCount) const { return m_log.Recorded(maxCount); }
+  [[nodiscard]] bool ClearRecordedEvents() { return m_log.Clear(); }
   void SetEventListener(std::function<void(const LoggedEvent&)> listener);
   // Whether the events file opened and every write so far succeeded.
   [[nodiscard]] const LogFileStatus& FileStatus() const { return m_log.FileStatus(); }

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -44,8 +46,50 @@ LogFileStatus EventLog::OpenFile(const std::filesystem::path& path) {
     ::close(fd);
     return m_status;
   }
+  m_path = path;
   m_status = {};
   return m_status;
+}
+
+std::vector<LoggedEvent> EventLog::Recorded(size_t maxCount) const {
+  std::vector<LoggedEvent> out;
+  if (!m_file) {
+    for (auto it = m_events.rbegin(); it != m_events.rend() && out.size() < maxCount; ++it) out.push_back(*it);
+    return out;
+  }
+  std::ifstream in(m_path, std::ios::binary);
+  if (!in) return out;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff start = size > std::streamoff(kTailBytes) ? size - std::streamoff(kTailBytes) : 0;
+  in.seekg(start);
+  std::string line;
+  // A read that starts inside a line drops that partial line.
+  if (start > 0) std::getline(in, line);
+  std::deque<LoggedEvent> kept;
+  while (std::getline(in, line)) {
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) continue;
+    auto name = j.find("event");
+    auto t = j.find("t");
+    if (name == j.end() || !name->is_string()) continue;
+    kept.push_back(LoggedEvent{t != j.end() && t->is_number() ? t->get<double>() : 0.0, name->get<std::string>()});
+    if (kept.size() > maxCount) kept.pop_front();
+  }
+  out.assign(kept.rbegin(), kept.rend());
+  return out;
+}
+
+bool EventLog::Clear() {
+  m_events.clear();
+  if (!m_file) return true;
+  // The file stays open for appending: with O_APPEND the next event is
+  // written at the new end, the start of the file.
+  if (std::fflush(m_file) != 0 || ::ftruncate(::fileno(m_file), 0) != 0) {
+    m_status = {false, "cannot empty " + m_path.string() + ": " + std::strerror(errno)};
+    return false;
+  }
+  return true;
 }
 
 std::string EventLog::ToJsonLine(double t, std::string_view name) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/analytics_sdk/analytics_types.h"
 
@@ -39,6 +40,16 @@ class EventLog {
   // failure is kept in FileStatus; later events still try.
   void Append(double t, std::string_view name);
 
+  // What this device holds, newest first, at most maxCount events: the file's
+  // last events (read from its final kTailBytes, so a file grown over years
+  // costs no more) or, with no file, the ones in memory. Lines that do not
+  // read as an event are skipped.
+  [[nodiscard]] std::vector<LoggedEvent> Recorded(size_t maxCount) const;
+  // Empties the file and the memory. On failure the status says why and
+  // false is returned; the memory is emptied regardless.
+  [[nodiscard]] bool Clear();
+  static constexpr size_t kTailBytes = size_t{256} << 10;
+
   // The most recent events, oldest first, at most memoryLimit of them.
   [[nodiscard]] const std::deque<LoggedEvent>& Events() const { return m_events; }
   [[nodiscard]] const LogFileStatus& FileStatus() const { return m_status; }
@@ -54,6 +65,7 @@ class EventLog {
   std::deque<LoggedEvent> m_events;
   std::function<void(const LoggedEvent&)> m_listener;
   std::FILE* m_file = nullptr;
+  std::filesystem::path m_path;
   LogFileStatus m_status;
 };
 

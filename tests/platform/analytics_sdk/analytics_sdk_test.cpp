@@ -224,6 +224,59 @@ TEST(EventLog, MemoryKeepsOnlyTheMostRecentEvents) {
   EXPECT_THAT(kept, ElementsAre("e2", "e3", "e4"));
 }
 
+std::vector<std::string> NamesOf(const std::vector<LoggedEvent>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events) out.push_back(e.name);
+  return out;
+}
+
+TEST(EventLog, RecordedEventsReadBackNewestFirstAcrossRunsAndClearEmptiesTheFile) {
+  TempDir dir;
+  const auto file = dir.Path() / "analytics.jsonl";
+  {
+    AnalyticsSdk sdk({.eventsFile = file, .collectionEnabled = true});
+    for (int i = 0; i < 4; ++i) sdk.LogEvent(Numbered("old", i), i);
+  }
+  // A torn last line of a run that died mid-write, and a stranger's line.
+  std::ofstream(file, std::ios::app) << "{\"t\":1,\"event\":\"torn\n[1,2]\n{\"t\":2}\n";
+  AnalyticsSdk sdk({.eventsFile = file, .collectionEnabled = true});
+  sdk.LogEvent("new", 9.0);
+  EXPECT_THAT(NamesOf(sdk.RecordedEvents(3)), ElementsAre("new", "old3", "old2"));
+  EXPECT_THAT(NamesOf(sdk.RecordedEvents(100)), ElementsAre("new", "old3", "old2", "old1", "old0"));
+  EXPECT_DOUBLE_EQ(sdk.RecordedEvents(1).at(0).t, 9.0);
+
+  ASSERT_TRUE(sdk.ClearRecordedEvents()) << sdk.FileStatus().error;
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  EXPECT_TRUE(sdk.RecordedEvents(10).empty());
+  EXPECT_TRUE(sdk.Events().empty());
+  sdk.LogEvent("after_clear", 10.0);
+  const auto lines = ReadLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].at("event"), "after_clear");
+}
+
+TEST(EventLog, ALongFileIsReadFromItsEndOnly) {
+  TempDir dir;
+  const auto file = dir.Path() / "analytics.jsonl";
+  AnalyticsSdk sdk({.eventsFile = file, .collectionEnabled = true, .memoryLimit = 0});
+  size_t i = 0;
+  while (std::filesystem::file_size(file) < EventLog::kTailBytes * 2) sdk.LogEvent(Numbered("e", i++), 0.5);
+  const auto newest = sdk.RecordedEvents(1000000);
+  ASSERT_FALSE(newest.empty());
+  EXPECT_EQ(newest.front().name, Numbered("e", i - 1));
+  // Only whole lines from the last part of the file, in order.
+  EXPECT_LT(newest.size(), i / 2 + 1);
+  for (size_t k = 0; k < newest.size(); ++k) EXPECT_EQ(newest[k].name, Numbered("e", i - 1 - k));
+}
+
+TEST(EventLog, WithoutAFileTheEventsInMemoryAreTheRecord) {
+  AnalyticsSdk sdk({.collectionEnabled = true});
+  for (int i = 0; i < 3; ++i) sdk.LogEvent(Numbered("m", i), i);
+  EXPECT_THAT(NamesOf(sdk.RecordedEvents(2)), ElementsAre("m2", "m1"));
+  EXPECT_TRUE(sdk.ClearRecordedEvents());
+  EXPECT_TRUE(sdk.RecordedEvents(10).empty());
+}
+
 TEST(CrashReporter, KeysAreBoundedInCountAndLength) {
   CrashReporter crash;
   for (size_t i = 0; i < CrashReporter::kMaxKeys; ++i) {
