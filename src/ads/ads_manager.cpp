@@ -120,6 +120,12 @@ void AdsManager::InitializeAdSdk(bool IsAdsPersonalizationAllowed) {
   });
 }
 
+void AdsManager::DisallowAdsPersonalization() {
+  m_personalizationAllowed = false;
+  // Banner requests read the flag from their slot when they load.
+  for (BannerAd& slot : bannerAd) slot.Attach(Sdk(), /*nonPersonalized=*/true);
+}
+
 void AdsManager::OnSdkInitialized() {
   if (!IsAdRemoved) {
     for (BannerAd& slot : bannerAd) {

@@ -93,6 +93,9 @@ class AdsManager : public fs::Behaviour {
   // the interstitial load (unless removed) and both rewarded formats load.
   // Without consent every later request is marked non-personalised.
   void InitializeAdSdk(bool IsAdsPersonalizationAllowed);
+  // The player withdrew consent: every later request, full-screen or banner,
+  // is marked non-personalised, whatever the SDK was initialised with.
+  void DisallowAdsPersonalization();
   void ShowPrivacyPolicy();
 
   // Banner slots by index. Each does nothing when ads are removed, when there

@@ -186,6 +186,26 @@ TEST(AdsManagerSetup, ConfiguresTheSdkAndMarksRequestsByConsent) {
   }
 }
 
+TEST(AdsManagerSetup, AfterConsentIsWithdrawnEveryLaterRequestIsNonPersonalised) {
+  AdsScene s;
+  s.Build();
+  s.InitializeAndLoad(/*personalizationAllowed=*/true);
+  s.ads->DisallowAdsPersonalization();
+  s.sdk.ClearRequests();
+  // A rewarded reload after a show, and a banner slot loaded again.
+  s.ads->ShowRewardedVideoAd();
+  s.sdk.CloseShownAd();
+  s.ads->DestroyBanner(0);
+  s.ads->ShowBanner(0);
+  s.f.Step(2);
+  std::vector<std::string> units;
+  for (const auto& r : s.sdk.Requests()) {
+    units.push_back(r.unitId);
+    EXPECT_TRUE(r.request.nonPersonalized) << r.unitId;
+  }
+  EXPECT_THAT(units, ::testing::UnorderedElementsAre("rew-unit", "banner-0"));
+}
+
 TEST(AdsManagerSetup, ThePrivacyPolicyOpensItsLink) {
   AdsScene s;
   s.Build();
