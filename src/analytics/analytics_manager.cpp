@@ -61,6 +61,16 @@ bool AnalyticsManager::HasPrivacyConsent() const {
   return m_state->consented;
 }
 
+std::vector<fs::analytics::LoggedEvent> AnalyticsManager::RecordedEvents(size_t maxCount) const {
+  const fs::analytics::AnalyticsSdk* sdk = Sdk();
+  return sdk ? sdk->RecordedEvents(maxCount) : std::vector<fs::analytics::LoggedEvent>{};
+}
+
+bool AnalyticsManager::ClearRecordedEvents() {
+  fs::analytics::AnalyticsSdk* sdk = Sdk();
+  return !sdk || sdk->ClearRecordedEvents();
+}
+
 fs::analytics::App AnalyticsManager::app() const {
   std::lock_guard lock(m_state->mutex);
   return m_state->app;

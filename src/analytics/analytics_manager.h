@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/analytics_sdk/analytics_types.h"
 #include "platform/engine/component.h"
@@ -54,6 +55,11 @@ class AnalyticsManager : public fs::Behaviour {
   // follows it, and crash reporting too once the check has succeeded.
   void SetPrivacyConsent(bool accepted);
   [[nodiscard]] bool HasPrivacyConsent() const;
+
+  // What this device keeps of the events collected here, newest first, and
+  // emptying it (false when the events file could not be emptied).
+  [[nodiscard]] std::vector<fs::analytics::LoggedEvent> RecordedEvents(size_t maxCount) const;
+  [[nodiscard]] bool ClearRecordedEvents();
 
   bool IsReadyToUse() const { return m_state->ready.load(std::memory_order_acquire); }
   fs::analytics::App app() const;

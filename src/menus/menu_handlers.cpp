@@ -3,6 +3,7 @@
 #include "menus/main_script_vxus.h"
 #include "menus/mode_selection_vx.h"
 #include "menus/privacy_check.h"
+#include "menus/privacy_settings.h"
 #include "state/handler_registry.h"
 
 namespace menus {
@@ -44,6 +45,19 @@ void RegisterMenuHandlers() {
   shared::Handlers<P>("PrivacyCheck")
       .Add("AcceptPrivacyAndProceed", &P::AcceptPrivacyAndProceed)
       .Add("ShowPrivacyPolicy", &P::ShowPrivacyPolicy);
+
+  using V = PrivacySettings;
+  shared::Handlers<V>("PrivacySettings")
+      .Add("OnPrivacy", &V::OnPrivacy)
+      .Add("OnPrivacyBack", &V::OnPrivacyBack)
+      .Add("OnWithdrawConsent", &V::OnWithdrawConsent)
+      .Add("OnWithdrawAnswer", &V::OnWithdrawAnswer)
+      .Add("OnWhatWeSend", &V::OnWhatWeSend)
+      .Add("OnWhatWeSendBack", &V::OnWhatWeSendBack)
+      .Add("OnOlderEvents", &V::OnOlderEvents)
+      .Add("OnNewerEvents", &V::OnNewerEvents)
+      .Add("OnClearEvents", &V::OnClearEvents)
+      .Add("OnPrivacyPolicy", &V::OnPrivacyPolicy);
 }
 
 }  // namespace menus

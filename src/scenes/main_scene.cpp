@@ -252,6 +252,8 @@ void BuildMainScene(fs::Engine& engine, const GameData& data) {
   BuildGaragePanel(b);
   BuildQuitPanel(b);
   BuildTopBar(b);
+  // Above the bar: the privacy screens cover the whole menu while open.
+  BuildPrivacyScreens(b);
   BuildRewardPanels(b);
   BuildLoadingPanel(b);
   BuildPopups(b);

@@ -35,6 +35,10 @@ void BuildRewardPanels(MenuBuild& b);
 // which no banner slot takes.
 inline const UiRect kBackRect = UiRect::At({1, 0}, {-100, 60}, {150, 70});
 
+// main_scene_privacy.cpp: the settings panel's Privacy entry and the
+// Privacy and "What we send" screens. After the settings panel.
+void BuildPrivacyScreens(MenuBuild& b);
+
 // A hidden full-screen pop-up with a centred box and a message; returns the
 // pop-up (the box is its child named name + "Box").
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message,
