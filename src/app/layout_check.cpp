@@ -68,6 +68,12 @@ std::vector<LayoutState> States() {
   s.push_back({"menu.opening", 1, rich, "wait 1\n"});
   s.push_back({"menu", 1, rich, kMenu});
   s.push_back({"menu.settings", 1, rich, std::string(kMenu) + "click SettingsBtn\nwait 2\n"});
+  const std::string privacy = std::string(kMenu) + "click SettingsBtn\nwait 1\nclick PrivacySettingsBtn\nwait 2\n";
+  s.push_back({"menu.privacy", 1, rich, privacy});
+  s.push_back({"menu.privacy.withdraw", 1, rich, privacy + "click WithdrawBtn\nwait 0.5\n"});
+  s.push_back({"menu.privacy.withdrawn", 1, rich, privacy + "click WithdrawBtn\nclick WithdrawYesBtn\nwait 0.5\n"});
+  s.push_back({"menu.what-we-send", 1, rich, privacy + "click WhatWeSendBtn\nwait 1\n"});
+  s.push_back({"menu.what-we-send.cleared", 1, rich, privacy + "click WhatWeSendBtn\nclick ClearEventsBtn\nwait 1\n"});
   s.push_back({"menu.quit", 1, rich, std::string(kMenu) + "click ExitBtn\nwait 2\n"});
   s.push_back({"menu.coins-offer", 1, rich, std::string(kMenu) + "click RewardBtn\nwait 2\n"});
   s.push_back({"menu.coins-congrats", 1, rich, std::string(kMenu) + kCoinsReward + "wait 0.5\n"});

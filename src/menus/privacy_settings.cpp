@@ -83,13 +83,8 @@ bool PrivacySettings::ConsentGiven() {
 
 // ---- the Privacy screen
 
-// The settings panel shows the loading-size banner, which would cover these
-// screens' buttons: it is away while they are open and back with the panel.
-constexpr int kSettingsBannerSlot = 1;
-
 void PrivacySettings::OnPrivacy() {
   ClickSound();
-  AdsManager::Instance()->HideBanner(kSettingsBannerSlot);
   SettingP.SetActive(false);
   ShowConsent();
   PrivacyP.SetActive(true);
@@ -100,7 +95,6 @@ void PrivacySettings::OnPrivacyBack() {
   WithdrawConfirmP.SetActive(false);
   PrivacyP.SetActive(false);
   SettingP.SetActive(true);
-  AdsManager::Instance()->ShowBanner(kSettingsBannerSlot);
 }
 
 void PrivacySettings::OnPrivacyPolicy() {

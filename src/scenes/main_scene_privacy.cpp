@@ -48,35 +48,37 @@ fs::Ref<fs::Text> LeftText(fs::Engine& e, fs::SceneObject parent, const std::str
 void BuildPrivacyPanel(MenuBuild& b, P* p) {
   fs::Engine& e = b.engine;
   fs::SceneObject panel = MakePanel(e, b.canvas, "PrivacyP", UiRect::Full(), colors::kDim);
-  fs::SceneObject box = MakePanel(e, panel, "PrivacyBox", UiRect::Centre({0, 0}, {1000, 520}), colors::kPopup);
+  // Where the settings box is: clear of the banner slots and the coin bar.
+  fs::SceneObject box = MakePanel(e, panel, "PrivacyBox", UiRect::Centre({100, -20}, {820, 570}), colors::kPopup);
   box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromTop;
-  MakeText(e, box, "PrivacyTitle", UiRect::At({0.5f, 1}, {0, -50}, {900, 70}), "Privacy", 44);
-  p->ConsentText = LeftText(e, box, "ConsentText", UiRect::At({0.5f, 1}, {0, -245}, {860, 270}), 27);
+  MakeText(e, box, "PrivacyTitle", UiRect::At({0.5f, 1}, {0, -45}, {500, 60}), "Privacy", 44);
+  p->ConsentText = LeftText(e, box, "ConsentText", UiRect::At({0.5f, 1}, {0, -235}, {740, 280}), 26);
 
   // Withdrawing belongs to the answer above it; the way to the policy and to
   // what is sent stays on the bottom row whatever the answer.
-  p->WithdrawBtn = MakeButton(e, box, "WithdrawBtn", UiRect::At({0.5f, 0}, {0, 195}, {340, 76}),
+  p->WithdrawBtn = MakeButton(e, box, "WithdrawBtn", UiRect::At({0.5f, 0}, {0, 200}, {340, 76}),
                               "Withdraw consent", Handler(p, &P::OnWithdrawConsent), colors::kBad, 25);
-  MakeButton(e, box, "PrivacyPolicyLinkBtn", UiRect::At({0.5f, 0}, {-170, 75}, {300, 84}), "Privacy policy",
+  MakeButton(e, box, "PrivacyPolicyLinkBtn", UiRect::At({0.5f, 0}, {-165, 65}, {290, 80}), "Privacy policy",
              Handler(p, &P::OnPrivacyPolicy), colors::kButtonAlt, 25);
-  MakeButton(e, box, "WhatWeSendBtn", UiRect::At({0.5f, 0}, {170, 75}, {300, 84}), "What we send",
+  MakeButton(e, box, "WhatWeSendBtn", UiRect::At({0.5f, 0}, {165, 65}, {290, 80}), "What we send",
              Handler(p, &P::OnWhatWeSend), colors::kButtonAlt, 25);
-  MakeButton(e, box, "PrivacyBackBtn", UiRect::At({1, 1}, {-70, -50}, {100, 70}), "Back",
+  MakeButton(e, box, "PrivacyBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
              Handler(p, &P::OnPrivacyBack), colors::kBad, 22);
 
-  // Above the Privacy screen, inside its panel, so it goes with it.
+  // Above the Privacy screen, inside its panel, so it goes with it; it takes
+  // the whole card, so nothing behind it is left half covered.
   fs::SceneObject confirm = MakePanel(e, panel, "WithdrawConfirmP", UiRect::Full(), colors::kDim);
   fs::SceneObject confirmBox =
-      MakePanel(e, confirm, "WithdrawConfirmBox", UiRect::Centre({0, 0}, {800, 360}), colors::kPopup);
-  MakeText(e, confirmBox, "WithdrawConfirmTitle", UiRect::At({0.5f, 1}, {0, -55}, {740, 60}),
-           "Withdraw your consent?", 36);
-  MakeText(e, confirmBox, "WithdrawConfirmText", UiRect::At({0.5f, 1}, {0, -150}, {720, 110}),
+      MakePanel(e, confirm, "WithdrawConfirmBox", UiRect::Centre({100, -20}, {820, 570}), {0.16f, 0.12f, 0.16f, 1});
+  MakeText(e, confirmBox, "WithdrawConfirmTitle", UiRect::At({0.5f, 1}, {0, -120}, {700, 60}),
+           "Withdraw your consent?", 40);
+  MakeText(e, confirmBox, "WithdrawConfirmText", UiRect::At({0.5f, 1}, {0, -225}, {680, 130}),
            "The game stops recording at once and asks for the privacy terms at the next start. "
            "Your progress is kept.",
-           25);
-  MakeButton(e, confirmBox, "WithdrawYesBtn", UiRect::At({0.5f, 0}, {-150, 65}, {260, 84}), "Withdraw",
+           27);
+  MakeButton(e, confirmBox, "WithdrawYesBtn", UiRect::At({0.5f, 0}, {-150, 110}, {260, 84}), "Withdraw",
              Handler(p, &P::OnWithdrawAnswer, int32_t(1)), colors::kBad);
-  MakeButton(e, confirmBox, "WithdrawNoBtn", UiRect::At({0.5f, 0}, {150, 65}, {260, 84}), "Keep",
+  MakeButton(e, confirmBox, "WithdrawNoBtn", UiRect::At({0.5f, 0}, {150, 110}, {260, 84}), "Keep",
              Handler(p, &P::OnWithdrawAnswer, int32_t(0)), colors::kGood);
   confirm.SetActive(false);
   p->WithdrawConfirmP = confirm;
@@ -88,33 +90,34 @@ void BuildPrivacyPanel(MenuBuild& b, P* p) {
 void BuildWhatWeSendPanel(MenuBuild& b, P* p) {
   fs::Engine& e = b.engine;
   fs::SceneObject panel = MakePanel(e, b.canvas, "WhatWeSendP", UiRect::Full(), colors::kDim);
-  fs::SceneObject box = MakePanel(e, panel, "WhatWeSendBox", UiRect::Centre({0, 0}, {1180, 560}), colors::kPopup);
-  MakeText(e, box, "WhatWeSendTitle", UiRect::At({0.5f, 1}, {0, -45}, {900, 64}), "What we send", 42);
+  // Right of the top-left banner, under the coin bar, above the bottom one.
+  fs::SceneObject box = MakePanel(e, panel, "WhatWeSendBox", UiRect::Centre({150, -20}, {920, 570}), colors::kPopup);
+  MakeText(e, box, "WhatWeSendTitle", UiRect::At({0.5f, 1}, {0, -45}, {500, 60}), "What we send", 42);
 
   // Left: the record on this device, a page at a time.
-  MakeText(e, box, "EventsTitle", UiRect::At({0, 1}, {300, -105}, {520, 40}), "Events recorded on this device", 26,
+  MakeText(e, box, "EventsTitle", UiRect::At({0, 1}, {205, -105}, {350, 40}), "Recorded on this device", 25,
            colors::kText, fs::TextAlign::MiddleLeft);
-  p->EventsText = LeftText(e, box, "EventsText", UiRect::At({0, 1}, {300, -280}, {520, 290}), 23);
-  p->EventsPageText = MakeText(e, box, "EventsPageText", UiRect::At({0, 0}, {300, 122}, {520, 36}), "", 20,
+  p->EventsText = LeftText(e, box, "EventsText", UiRect::At({0, 1}, {205, -280}, {350, 290}), 21);
+  p->EventsPageText = MakeText(e, box, "EventsPageText", UiRect::At({0, 0}, {205, 122}, {350, 36}), "", 19,
                                {0.75f, 0.8f, 0.9f, 1}, fs::TextAlign::MiddleLeft)
                           .GetComponent<fs::Text>();
-  p->NewerEventsBtn = MakeButton(e, box, "NewerEventsBtn", UiRect::At({0, 0}, {110, 62}, {150, 64}), "Newer",
+  p->NewerEventsBtn = MakeButton(e, box, "NewerEventsBtn", UiRect::At({0, 0}, {80, 62}, {100, 64}), "Newer",
                                  Handler(p, &P::OnNewerEvents), colors::kButtonAlt, 22)
                           .GetComponent<fs::Button>();
-  p->OlderEventsBtn = MakeButton(e, box, "OlderEventsBtn", UiRect::At({0, 0}, {275, 62}, {150, 64}), "Older",
+  p->OlderEventsBtn = MakeButton(e, box, "OlderEventsBtn", UiRect::At({0, 0}, {190, 62}, {100, 64}), "Older",
                                  Handler(p, &P::OnOlderEvents), colors::kButtonAlt, 22)
                           .GetComponent<fs::Button>();
-  p->ClearEventsBtn = MakeButton(e, box, "ClearEventsBtn", UiRect::At({0, 0}, {460, 62}, {190, 64}), "Clear all",
+  p->ClearEventsBtn = MakeButton(e, box, "ClearEventsBtn", UiRect::At({0, 0}, {315, 62}, {130, 64}), "Clear all",
                                  Handler(p, &P::OnClearEvents), colors::kBad, 22)
                           .GetComponent<fs::Button>();
 
   // Right: where the game connects to.
-  MakeImage(e, box, "WhatWeSendDivider", UiRect::At({0, 0.5f}, {590, -25}, {2, 450}), {1, 1, 1, 0.15f});
-  MakeText(e, box, "AddressesTitle", UiRect::At({1, 1}, {-290, -105}, {520, 40}), "Addresses the game contacts", 26,
+  MakeImage(e, box, "WhatWeSendDivider", UiRect::At({0, 0.5f}, {395, -25}, {2, 450}), {1, 1, 1, 0.15f});
+  MakeText(e, box, "AddressesTitle", UiRect::At({1, 1}, {-265, -105}, {480, 40}), "Addresses the game contacts", 25,
            colors::kText, fs::TextAlign::MiddleLeft);
-  p->AddressesText = LeftText(e, box, "AddressesText", UiRect::At({1, 1}, {-290, -320}, {520, 380}), 20);
+  p->AddressesText = LeftText(e, box, "AddressesText", UiRect::At({1, 1}, {-265, -325}, {480, 390}), 18);
 
-  MakeButton(e, box, "WhatWeSendBackBtn", UiRect::At({1, 1}, {-70, -45}, {100, 66}), "Back",
+  MakeButton(e, box, "WhatWeSendBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
              Handler(p, &P::OnWhatWeSendBack), colors::kBad, 22);
   panel.SetActive(false);
   p->WhatWeSendP = panel;
@@ -133,7 +136,7 @@ void BuildPrivacyScreens(MenuBuild& b) {
 
   // The settings panel's way in, across from its Back button.
   fs::SceneObject settingsBox = b.menu->SettingP.Find("SettingBox");
-  MakeButton(e, settingsBox, "PrivacySettingsBtn", UiRect::At({0, 1}, {95, -50}, {150, 70}), "Privacy",
+  MakeButton(e, settingsBox, "PrivacySettingsBtn", UiRect::At({0, 1}, {85, -45}, {130, 64}), "Privacy",
              Handler(p, &P::OnPrivacy), colors::kButtonAlt, 22);
 
   BuildPrivacyPanel(b, p);

@@ -10,10 +10,8 @@
 #include <string>
 #include <variant>
 
-#include "ads/ads_manager.h"
 #include "menu_scenes_fixture.h"
 #include "menus/privacy_settings.h"
-#include "platform/ads_sdk/banner_view.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -90,20 +88,6 @@ TEST(PrivacyScreens, WithdrawingAsksFirstThenStopsCollectionAndChangesOnlyTheAns
   s.RunUntil([&] { return s.IsShown("ModeSelP_VX"); }, 5);
   AnalyticsManager::Instance()->StartLevel(1, 1);
   EXPECT_EQ(s.Events().size(), eventsBefore);
-}
-
-TEST(PrivacyScreens, TheSettingsBannerMakesWayForThePrivacyScreensAndComesBack) {
-  PrivacyScreens s;
-  auto bannerShown = [&] {
-    const auto& view = AdsManager::Instance()->bannerAd.at(1).BannerAdView;
-    return view && view->IsVisible();
-  };
-  s.RunUntil(bannerShown, 5);
-  ASSERT_TRUE(bannerShown());
-  ASSERT_TRUE(s.Click("PrivacySettingsBtn"));
-  EXPECT_FALSE(bannerShown());
-  ASSERT_TRUE(s.Click("PrivacyBackBtn"));
-  EXPECT_TRUE(bannerShown());
 }
 
 TEST(PrivacyScreens, WhatWeSendListsTheRecordNewestFirstByPagesAndClearsIt) {
