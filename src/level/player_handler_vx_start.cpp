@@ -27,7 +27,8 @@ int CharacterCount(std::string_view text) {
   return count;
 }
 
-std::string CharacterPrefix(std::string_view text, int characters) {
+// Bytes of the first `characters` characters of UTF-8 text.
+size_t CharacterPrefixBytes(std::string_view text, int characters) {
   size_t end = 0;
   int seen = 0;
   while (end < text.size()) {
@@ -37,7 +38,7 @@ std::string CharacterPrefix(std::string_view text, int characters) {
     }
     ++end;
   }
-  return std::string(text.substr(0, end));
+  return end;
 }
 
 // City levels that have no intro cutscene.
@@ -50,7 +51,8 @@ bool IsCityLevelWithoutCutscene(int level) {
 fs::Sequence PlayerHandler_VX::VXShowInstruction() {
   if (VXLevelinstLength < CharacterCount(VXLevelInstStr)) {
     ++VXLevelinstLength;
-    VXLevelStr = CharacterPrefix(VXLevelInstStr, VXLevelinstLength);
+    // Into the text's own buffer: one character more each time.
+    VXLevelStr.assign(VXLevelInstStr, 0, CharacterPrefixBytes(VXLevelInstStr, VXLevelinstLength));
     co_await fs::WaitReal(T_InstructionTextSpeed);
     // The next run reveals its character before this one writes the text, so
     // the widget always shows one character more than this run counted.

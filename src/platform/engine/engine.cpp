@@ -106,6 +106,10 @@ std::vector<SceneObject> Engine::Roots() const {
   return out;
 }
 
+SceneObject Engine::Root(size_t index) const {
+  return index < m_roots.size() ? SceneObject(const_cast<Engine*>(this), m_roots[index]) : SceneObject();
+}
+
 Component* Engine::FindBehaviourByTypeName(std::string_view typeName) const {
   const std::vector<Behaviour*>& behaviours = m_lifecycle->Behaviours();
   for (Behaviour* b : behaviours)
@@ -169,8 +173,8 @@ void Engine::RefreshActive(ObjectId id, bool parentActive, std::vector<ObjectId>
     d->activeInHierarchy = now;
     (now ? on : off).push_back(id);
   }
-  std::vector<ObjectId> children = d->children;
-  for (ObjectId c : children) RefreshActive(c, now, on, off);
+  // Only flags change on the way down (no hook runs), so the list holds still.
+  for (size_t i = 0; i < d->children.size(); ++i) RefreshActive(d->children[i], now, on, off);
 }
 
 void Engine::ApplyActiveChanges(const std::vector<ObjectId>& on, const std::vector<ObjectId>& off) {

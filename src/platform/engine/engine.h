@@ -104,12 +104,19 @@ class Engine {
   SceneObject Find(std::string_view name) const;  // first shown root or descendant
   SceneObject FindIncludingHidden(std::string_view name) const;
   std::vector<SceneObject> Roots() const;
+  // The roots one by one, for per-frame passes that must not allocate.
+  size_t RootCount() const { return m_roots.size(); }
+  SceneObject Root(size_t index) const;
   void MarkPersistent(SceneObject object);  // survives scene loads
   size_t ObjectCount() const { return m_liveObjects; }
   template <class T>
   T* FindObjectOfType(bool includeHidden = false) const;
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeHidden = false) const;
+  // Calls fn(T&) for each, in the order FindObjectsOfType lists them, without
+  // making a list (per-frame passes). fn must not add or destroy objects.
+  template <class T, class Fn>
+  void ForEachObjectOfType(Fn&& fn, bool includeHidden = false) const;
   Component* FindBehaviourByTypeName(std::string_view typeName) const;
 
   // ---- scenes: build index and name, loaded at the end of the frame

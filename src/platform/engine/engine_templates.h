@@ -63,6 +63,16 @@ T* Engine::FindObjectOfType(bool includeHidden) const {
   return nullptr;
 }
 
+template <class T, class Fn>
+void Engine::ForEachObjectOfType(Fn&& fn, bool includeHidden) const {
+  for (size_t slot = 0, n = SlotCount(); slot < n; ++slot) {
+    const auto* components = SlotComponents(slot, includeHidden);
+    if (!components) continue;
+    for (const auto& c : *components)
+      if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+  }
+}
+
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeHidden) const {
   std::vector<T*> out;

@@ -237,7 +237,8 @@ void Scheduler::RunDue() {
   const uint64_t frame = m_frame;
   // Gather first, then run: whatever the due work registers waits for the
   // next frame, so a zero wait never spins within one frame.
-  std::vector<TimerEntry> due;
+  std::vector<TimerEntry>& due = m_due;
+  due.clear();
   for (TimeKind kind : {TimeKind::Game, TimeKind::Real}) {
     TimerHeap& heap = Heap(kind);
     double now = Now(kind);
@@ -246,9 +247,13 @@ void Scheduler::RunDue() {
       heap.pop();
     }
   }
-  std::vector<uint32_t> nextFrame;
+  // The waiting lists change places with last frame's emptied working lists,
+  // so both keep their room.
+  std::vector<uint32_t>& nextFrame = m_nextFrameRun;
+  nextFrame.clear();
   nextFrame.swap(m_nextFrameWaits);
-  std::vector<uint32_t> conditions;
+  std::vector<uint32_t>& conditions = m_conditionRun;
+  conditions.clear();
   conditions.swap(m_conditionWaits);
 
   for (const TimerEntry& e : due) {
@@ -262,13 +267,21 @@ void Scheduler::RunDue() {
           continue;
         }
       }
-      std::function<void()> fn = c.fn;
-      if (c.period > 0) {
+      // Taken out while it runs (it may cancel its own call); a repeating
+      // call gets it back unless it was cancelled meanwhile.
+      std::function<void()> fn;
+      fn.swap(c.fn);
+      const bool repeats = c.period > 0;
+      if (repeats) {
         ScheduleCall(e.slot, e.deadline + c.period);
       } else {
         Cancel(e.slot, e.generation);
       }
       if (fn) fn();
+      if (repeats) {
+        CallSlot& again = m_calls[e.slot];
+        if (again.live && again.generation == e.generation && !again.fn) again.fn.swap(fn);
+      }
       continue;
     }
     SeqSlot& s = m_seqs[e.slot];

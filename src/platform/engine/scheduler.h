@@ -110,6 +110,9 @@ class Scheduler {
   TimerHeap m_gameTimers, m_realTimers;
   std::vector<uint32_t> m_conditionWaits;
   std::vector<uint32_t> m_nextFrameWaits;
+  // RunDue's working lists, kept so that a steady frame allocates nothing.
+  std::vector<TimerEntry> m_due;
+  std::vector<uint32_t> m_nextFrameRun, m_conditionRun;
   uint64_t m_order = 0;
   size_t m_runningCount = 0;
   size_t m_pendingCalls = 0;

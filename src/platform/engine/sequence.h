@@ -48,6 +48,12 @@ class Sequence {
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
 
+    // Coroutine frames come from per-size free lists of this thread: a game
+    // starts the same sequences over and over, and a started one then costs
+    // no trip to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
+
     Scheduler* scheduler = nullptr;
     uint32_t slot = 0;
     std::shared_ptr<const void> keepAlive;

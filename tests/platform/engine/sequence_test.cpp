@@ -283,5 +283,27 @@ TEST(DelayedCalls, OnceRepeatingCancelledAndOnTheGameClock) {
   EXPECT_EQ(afterDestroy, 0);
 }
 
+// A repeating call runs from outside its slot, so it may cancel itself, or
+// cancel itself and schedule a new call that takes the same slot.
+TEST(DelayedCalls, ARepeatingCallMayCancelItselfOrMakeWayForANewOne) {
+  Fixture x;
+  int runs = 0, replaced = 0, successor = 0;
+  CallHandle self;
+  self = x.rec->Invoke([&] { if (++runs == 3) self.Cancel(); }, 0.1f, 0.1f);
+  CallHandle old;
+  old = x.rec->Invoke(
+      [&] {
+        ++replaced;
+        old.Cancel();
+        x.rec->Invoke([&] { ++successor; }, 0.1f, 0.1f);
+      },
+      0.1f, 0.1f);
+  x.f.Simulate(1.0);
+  EXPECT_EQ(runs, 3);
+  EXPECT_FALSE(self.IsPending());
+  EXPECT_EQ(replaced, 1) << "the cancelled call never comes back";
+  EXPECT_GE(successor, 8) << "the new call in the freed slot keeps its own work";
+}
+
 }  // namespace
 }  // namespace fs
