@@ -92,6 +92,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   uiFrame->AddOverlay(&saveNotice);
 
   int frame = 0;
+  fs::RenderFrame renderFrame;
   fs::SteadyClock profileClock;
   double profileStart = profileClock.NowSeconds();
   for (;;) {
@@ -111,8 +112,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     engine.Frame();
 
     renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
-    renderer->Render(fs::BuildRenderFrame(engine), w, h);
-    uiFrame->Drawn(painter->Draw(uiFrame->Compose(canvas), in));
+    // Both fill buffers kept from frame to frame.
+    fs::BuildRenderFrame(engine, renderFrame);
+    renderer->Render(renderFrame, w, h);
+    painter->Draw(uiFrame->Compose(canvas), in, uiFrame->DrawnInteraction());
 
     ++frame;
     for (const WindowOptions::Click& c : options.clicks) {

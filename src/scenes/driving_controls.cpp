@@ -59,8 +59,9 @@ bool Covered(const std::vector<fs::UiElement>& elements, const std::vector<std::
 
 }  // namespace
 
-void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out) {
-  const std::vector<std::size_t> order = fs::DrawOrder(ui.elements);
+void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
+                      std::vector<std::size_t>& order) {
+  fs::DrawOrder(ui.elements, order);
   // Above the scene's UI, below the advertisement placeholders.
   const int controlOrder = 1 << 19;
   const struct {
@@ -110,7 +111,7 @@ void DrivingControls::Input(fs::Engine& engine, const fs::UiFrameInput& frame) {
 void DrivingControls::AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
                                   fs::Vec2) {
   auto* ads = engine.Service<fs::ads::AdsSdk>();
-  if (Driving(engine) && !(ads && ads->ShownAd())) AddTouchControls(engine, ui, out);
+  if (Driving(engine) && !(ads && ads->ShownAd())) AddTouchControls(engine, ui, out, m_order);
 }
 
 }  // namespace scenes

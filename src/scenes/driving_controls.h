@@ -32,10 +32,19 @@ class DrivingControls final : public fs::UiOverlay {
   void Input(fs::Engine& engine, const fs::UiFrameInput& frame) override;
   void AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
                    fs::Vec2 canvas) override;
+
+ private:
+  std::vector<std::size_t> m_order;  // the UI's drawing order, kept between frames
 };
 
 // Adds the controls for the pads shown in `ui` (this frame's scene UI) to
 // `out`, whether or not a bus is in play (the layout check lays them out).
-void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out);
+// `order` is the caller's room for the UI's drawing order.
+void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
+                      std::vector<std::size_t>& order);
+inline void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out) {
+  std::vector<std::size_t> order;
+  AddTouchControls(engine, ui, out, order);
+}
 
 }  // namespace scenes

@@ -286,6 +286,15 @@ void AdNetwork::LoadBanner(const std::shared_ptr<BannerView>& banner, AdRequest 
   });
 }
 
+void AdNetwork::ForEachLiveBanner(const std::function<void(const BannerView&)>& fn) {
+  std::erase_if(m_banners, [&fn](const std::weak_ptr<BannerView>& weak) {
+    auto banner = weak.lock();
+    if (!banner || banner->IsDestroyed()) return true;
+    fn(*banner);
+    return false;
+  });
+}
+
 std::vector<std::shared_ptr<BannerView>> AdNetwork::LiveBanners() {
   std::vector<std::shared_ptr<BannerView>> live;
   std::erase_if(m_banners, [&live](const std::weak_ptr<BannerView>& weak) {

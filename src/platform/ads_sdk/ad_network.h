@@ -67,6 +67,8 @@ class AdNetwork : public std::enable_shared_from_this<AdNetwork> {
                                                          AdPosition position);
   void LoadBanner(const std::shared_ptr<BannerView>& banner, AdRequest request);
   [[nodiscard]] std::vector<std::shared_ptr<BannerView>> LiveBanners();
+  // The same one by one, making no list (the window asks every frame).
+  void ForEachLiveBanner(const std::function<void(const BannerView&)>& fn);
 
   void SetListener(std::function<void(std::string_view)> listener) {
     m_listener = std::move(listener);

@@ -41,6 +41,23 @@ std::shared_ptr<BannerView> AdsSdk::CreateBannerView(std::string unitId, AdSize 
   return m_network->CreateBanner(std::move(unitId), size, position);
 }
 
+void AdsSdk::VisibleBanners(Vec2 screenSize, std::vector<BannerPlacement>& out) const {
+  struct Fill {
+    std::vector<BannerPlacement>& out;
+    Vec2 screenSize;
+    size_t used = 0;
+  } fill{out, screenSize};
+  // One pointer captured: the call fits std::function's own storage.
+  m_network->ForEachLiveBanner([f = &fill](const BannerView& banner) {
+    if (!banner.IsOnScreen()) return;
+    if (f->used == f->out.size()) f->out.emplace_back();
+    BannerPlacement& p = f->out[f->used++];
+    p.unitId.assign(banner.UnitId());
+    p.rect = banner.Rect(f->screenSize);
+  });
+  out.resize(fill.used);
+}
+
 std::vector<BannerPlacement> AdsSdk::VisibleBanners(Vec2 screenSize) const {
   std::vector<BannerPlacement> placements;
   for (const auto& banner : m_network->LiveBanners()) {

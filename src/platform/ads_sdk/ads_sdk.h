@@ -82,6 +82,8 @@ class AdsSdk {
                                                              AdPosition position);
   // Banners that are drawn now (visible, loaded, alive), for the placeholders.
   [[nodiscard]] std::vector<BannerPlacement> VisibleBanners(Vec2 screenSize) const;
+  // The same into `out`, reusing its entries (per-frame use).
+  void VisibleBanners(Vec2 screenSize, std::vector<BannerPlacement>& out) const;
 
   void SetNetworkBehaviour(const NetworkBehaviour& behaviour);
   [[nodiscard]] const NetworkBehaviour& GetNetworkBehaviour() const;

@@ -55,6 +55,14 @@ bool Frustum::Intersects(const BoundingSphere& s) const {
 
 CullResult CullItems(const RenderFrame& frame, const QualitySettings& quality, float aspect) {
   CullResult result;
+  CullItems(frame, quality, aspect, result);
+  return result;
+}
+
+void CullItems(const RenderFrame& frame, const QualitySettings& quality, float aspect, CullResult& result) {
+  result.visible.clear();
+  result.culledByFrustum = 0;
+  result.culledByDistance = 0;
   float drawDistance = quality.EffectiveDrawDistance(frame.camera.farClip);
   Frustum frustum(ProjectionMatrix(frame.camera, aspect, drawDistance) * ViewMatrix(frame.camera));
   result.visible.reserve(frame.items.size());
@@ -68,7 +76,6 @@ CullResult CullItems(const RenderFrame& frame, const QualitySettings& quality, f
       result.visible.push_back(i);
     }
   }
-  return result;
 }
 
 }  // namespace fs

@@ -46,5 +46,7 @@ struct CullResult {
 
 [[nodiscard]] CullResult CullItems(const RenderFrame& frame, const QualitySettings& quality,
                                    float aspect);
+// The same into `out`, reusing its list (per-frame use).
+void CullItems(const RenderFrame& frame, const QualitySettings& quality, float aspect, CullResult& out);
 
 }  // namespace fs

@@ -205,7 +205,8 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   widthPx = std::max(1, widthPx);
   heightPx = std::max(1, heightPx);
   float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
-  CullResult cull = CullItems(frame, m_quality, aspect);
+  CullResult& cull = m_cull;
+  CullItems(frame, m_quality, aspect, cull);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -250,7 +251,8 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
     m_litShader.Set("uShadowTexel", 1.0f / static_cast<float>(m_quality.shadowMapSize));
   }
 
-  std::vector<std::size_t> blended;
+  std::vector<std::size_t>& blended = m_blended;
+  blended.clear();
   for (std::size_t index : cull.visible) {
     const DrawItem& item = frame.items[index];
     if (item.color.a < 1) {

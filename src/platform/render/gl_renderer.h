@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/frame_culler.h"
 #include "platform/render/gl_render_target.h"
 #include "platform/render/gl_shader.h"
 #include "platform/render/renderer.h"
@@ -48,6 +49,9 @@ class GlRenderer final : public Renderer {
   std::array<GpuMesh, static_cast<std::size_t>(MeshKind::Count)> m_meshes{};
   GlShader m_litShader;
   GlShader m_depthShader;
+  // Kept between frames so that a steady frame allocates nothing.
+  CullResult m_cull;
+  std::vector<std::size_t> m_blended;
   GlSceneTarget m_target;
   GlShadowMap m_shadowMap;
 };

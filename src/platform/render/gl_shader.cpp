@@ -1,5 +1,7 @@
 #include "platform/render/gl_shader.h"
 
+#include <cstring>
+
 #include <vector>
 
 namespace fs {
@@ -60,10 +62,12 @@ bool GlShader::Build(const char* vertexSource, const char* fragmentSource, std::
 }
 
 GLint GlShader::Location(const char* name) {
-  auto it = m_locations.find(name);
-  if (it != m_locations.end()) return it->second;
+  for (const auto& [known, loc] : m_locations)
+    if (known == name) return loc;
+  for (const auto& [known, loc] : m_locations)
+    if (std::strcmp(known, name) == 0) return loc;
   GLint loc = glGetUniformLocation(m_program, name);
-  m_locations.emplace(name, loc);
+  m_locations.emplace_back(name, loc);
   return loc;
 }
 

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/engine/math.h"
@@ -34,7 +36,9 @@ class GlShader {
   GLint Location(const char* name);
 
   GLuint m_program = 0;
-  std::unordered_map<std::string, GLint> m_locations;
+  // By name; callers pass literals, so the pointer is tried first and no
+  // string is made per call.
+  std::vector<std::pair<const char*, GLint>> m_locations;
 };
 
 }  // namespace fs

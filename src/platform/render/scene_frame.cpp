@@ -4,13 +4,23 @@ namespace fs {
 
 RenderFrame BuildRenderFrame(Engine& engine) {
   RenderFrame frame;
+  BuildRenderFrame(engine, frame);
+  return frame;
+}
+
+void BuildRenderFrame(Engine& engine, RenderFrame& frame) {
+  std::vector<DrawItem> items = std::move(frame.items);
+  items.clear();
+  frame = RenderFrame{};
+  frame.items = std::move(items);
   const RenderSettings& look = engine.GetRenderSettings();
   frame.skyAmbient = look.ambientSky;
   frame.clearColor = look.skybox ? look.skybox->color : look.clearColor;
 
   Camera* camera = nullptr;
-  for (Camera* c : engine.FindObjectsOfType<Camera>())
-    if (c->IsActiveAndEnabled() && (!camera || c->ShownSerial() > camera->ShownSerial())) camera = c;
+  engine.ForEachObjectOfType<Camera>([&](Camera& c) {
+    if (c.IsActiveAndEnabled() && (!camera || c.ShownSerial() > camera->ShownSerial())) camera = &c;
+  });
   if (camera) {
     SceneObject o = camera->Object();
     frame.camera.position = o.Position();
@@ -23,24 +33,24 @@ RenderFrame BuildRenderFrame(Engine& engine) {
     frame.camera.rotation = Quat::Euler({25, 0, 0});
   }
 
-  for (Light* l : engine.FindObjectsOfType<Light>()) {
-    if (!l->IsActiveAndEnabled()) continue;
-    frame.light.direction = l->Object().Forward();
-    frame.light.color = l->color;
-    frame.light.intensity = l->intensity;
-    break;
-  }
+  bool lit = false;
+  engine.ForEachObjectOfType<Light>([&](Light& l) {
+    if (lit || !l.IsActiveAndEnabled()) return;
+    lit = true;
+    frame.light.direction = l.Object().Forward();
+    frame.light.color = l.color;
+    frame.light.intensity = l.intensity;
+  });
 
-  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->IsActiveAndEnabled()) continue;
+  engine.ForEachObjectOfType<MeshRenderer>([&](MeshRenderer& r) {
+    if (!r.IsActiveAndEnabled()) return;
     DrawItem item;
-    item.mesh = r->mesh;
-    item.model = r->Object().WorldMatrix();
-    item.color = r->material ? r->material->color : Color{};
-    item.castsShadow = r->castShadows;
+    item.mesh = r.mesh;
+    item.model = r.Object().WorldMatrix();
+    item.color = r.material ? r.material->color : Color{};
+    item.castsShadow = r.castShadows;
     frame.items.push_back(item);
-  }
-  return frame;
+  });
 }
 
 }  // namespace fs

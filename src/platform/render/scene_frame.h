@@ -11,5 +11,7 @@ namespace fs {
 // renderer applies quality itself. With no camera shown the view stands at
 // a default pose looking at the origin.
 [[nodiscard]] RenderFrame BuildRenderFrame(Engine& engine);
+// The same into `frame`, reusing its list of items (per-frame use).
+void BuildRenderFrame(Engine& engine, RenderFrame& frame);
 
 }  // namespace fs

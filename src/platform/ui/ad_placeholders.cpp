@@ -37,7 +37,8 @@ void AdPlaceholders::AddElements(Engine& engine, const SceneUi&, std::vector<UiE
   auto* ads = engine.Service<ads::AdsSdk>();
   if (!ads) return;
   const int top = 1 << 20;
-  for (const ads::BannerPlacement& b : ads->VisibleBanners(canvas))
+  ads->VisibleBanners(canvas, m_banners);
+  for (const ads::BannerPlacement& b : m_banners)
     out.push_back(OverlayBox(0, {b.rect.origin.x, b.rect.origin.y, b.rect.size.x, b.rect.size.y},
                              {0.15f, 0.15f, 0.2f, 0.9f}, "Advertisement", top, 18));
   if (auto shown = ads->ShownAd()) {

@@ -6,7 +6,9 @@
 // Reads the engine's AdsSdk service each frame; without one it adds nothing.
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/ads_sdk/ad_types.h"
 #include "platform/ui/ui_frame.h"
 
 namespace fs {
@@ -19,6 +21,9 @@ class AdPlaceholders final : public UiOverlay {
 
   void Input(Engine& engine, const UiFrameInput& frame) override;
   void AddElements(Engine& engine, const SceneUi& ui, std::vector<UiElement>& out, Vec2 canvas) override;
+
+ private:
+  std::vector<ads::BannerPlacement> m_banners;  // kept between frames
 };
 
 // One painted box of the front end's own UI: a button when id is not 0,

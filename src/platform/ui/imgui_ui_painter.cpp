@@ -93,9 +93,8 @@ ImFont* ImGuiUiPainter::FontFor(float sizePx) const {
   return m_fonts.back().second;
 }
 
-UiInteraction ImGuiUiPainter::Draw(const std::vector<UiElement>& elements,
-                                   const InputState& input) {
-  UiInteraction interaction = Route(elements, input);
+void ImGuiUiPainter::Draw(const std::vector<UiElement>& elements, const InputState& input, UiInteraction& interaction) {
+  Route(elements, input, interaction);
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -103,7 +102,7 @@ UiInteraction ImGuiUiPainter::Draw(const std::vector<UiElement>& elements,
   // caller's step and keep ImGui off the wall clock.
   ImGui::GetIO().DeltaTime = m_frameSeconds;
   ImGui::NewFrame();
-  for (std::size_t index : DrawOrder(elements)) {
+  for (std::size_t index : RoutedOrder()) {
     const UiElement& e = elements[index];
     bool held = std::find(interaction.held.begin(), interaction.held.end(), e.id) !=
                 interaction.held.end();
@@ -111,7 +110,6 @@ UiInteraction ImGuiUiPainter::Draw(const std::vector<UiElement>& elements,
   }
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  return interaction;
 }
 
 void ImGuiUiPainter::DrawElement(const UiElement& e, bool held) {
@@ -151,7 +149,8 @@ void ImGuiUiPainter::DrawText(const UiElement& e, const Rect& r, float sizePx, C
   float scale = sizePx / font->FontSize;
 
   // Break into lines first so every line can be aligned on its own.
-  std::vector<std::pair<const char*, const char*>> lines;
+  std::vector<std::pair<const char*, const char*>>& lines = m_lines;
+  lines.clear();
   const char* text = e.text.c_str();
   const char* end = text + e.text.size();
   for (const char* line = text; line < end;) {

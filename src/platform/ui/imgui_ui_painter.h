@@ -35,7 +35,8 @@ class ImGuiUiPainter final : public UiPainter {
   ImGuiUiPainter(const ImGuiUiPainter&) = delete;
   ImGuiUiPainter& operator=(const ImGuiUiPainter&) = delete;
 
-  UiInteraction Draw(const std::vector<UiElement>& elements, const InputState& input) override;
+  using UiPainter::Draw;
+  void Draw(const std::vector<UiElement>& elements, const InputState& input, UiInteraction& out) override;
 
   // ImGui's own animation clock; the painter draws nothing time-based, but
   // the library wants a positive step. Defaults to 1/60 s.
@@ -48,6 +49,7 @@ class ImGuiUiPainter final : public UiPainter {
   void DrawText(const UiElement& element, const Rect& rect, float sizePx, Color color);
 
   std::vector<std::pair<float, ImFont*>> m_fonts;  // baked size, ascending
+  std::vector<std::pair<const char*, const char*>> m_lines;  // DrawText's, kept between frames
   bool m_sdlBackend = false, m_glBackend = false;
   float m_frameSeconds = 1.0f / 60.0f;
 };

@@ -20,7 +20,19 @@ UpRect Resolve(const RectTransform& rt, UpRect parent) {
 
 Rect ToScreen(UpRect r, Vec2 canvas) { return Rect{r.x, canvas.y - (r.y + r.h), r.w, r.h}; }
 
-void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
+// The next element slot of `out`, at its defaults; a slot reused from an
+// earlier frame keeps its text's buffer.
+UiElement& Next(SceneUi& out, size_t& used) {
+  if (used == out.elements.size()) out.elements.emplace_back();
+  UiElement& e = out.elements[used++];
+  std::string text = std::move(e.text);
+  e = UiElement{};
+  text.clear();
+  e.text = std::move(text);
+  return e;
+}
+
+void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out, size_t& used) {
   if (!o.ActiveInHierarchy()) return;
   UpRect rect = parent;
   if (auto* rt = o.GetComponent<RectTransform>()) {
@@ -40,7 +52,7 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
     auto* image = o.GetComponent<Image>();
     auto* text = o.GetComponent<Text>();
     if (button && button->IsActiveAndEnabled()) {
-      UiElement e;
+      UiElement& e = Next(out, used);
       e.kind = UiElement::Kind::Button;
       e.object = o.Id();
       e.screenRect = screen;
@@ -49,9 +61,8 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
       e.order = order++;
       out.buttons.emplace_back(button);
       e.id = out.buttons.size();
-      out.elements.push_back(e);
     } else if (image && image->IsActiveAndEnabled()) {
-      UiElement e;
+      UiElement& e = Next(out, used);
       e.kind = UiElement::Kind::Image;
       e.object = o.Id();
       e.screenRect = screen;
@@ -60,39 +71,45 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out) {
       e.fillRadial = image->fillMethod == FillMethod::Radial;
       e.blocksInput = image->raycastTarget;
       e.order = order++;
-      out.elements.push_back(e);
     }
     if (text && text->IsActiveAndEnabled() && !text->text.empty()) {
-      UiElement e;
+      UiElement& e = Next(out, used);
       e.kind = UiElement::Kind::Text;
       e.object = o.Id();
       e.screenRect = screen;
       // The painter draws a text element in its colour.
       e.color = text->color;
-      e.text = text->text;
+      e.text.assign(text->text);
       e.textColor = text->color;
       e.fontSizePx = text->fontSize;
       e.textAlign = text->alignment;
       e.order = order++;
-      out.elements.push_back(e);
     }
   }
-  for (SceneObject c : o.Children()) Walk(c, rect, canvas, order, out);
+  for (size_t i = 0, n = o.ChildCount(); i < n; ++i) Walk(o.Child(i), rect, canvas, order, out, used);
 }
 
 }  // namespace
 
 SceneUi CollectSceneUi(Engine& engine, Vec2 canvasSize) {
   SceneUi out;
+  CollectSceneUi(engine, canvasSize, out);
+  return out;
+}
+
+void CollectSceneUi(Engine& engine, Vec2 canvasSize, SceneUi& out) {
+  out.buttons.clear();
+  size_t used = 0;
   int order = 0;
   UpRect canvas{0, 0, canvasSize.x, canvasSize.y};
   // The persistent managers' pop-ups (no-internet, the advertisement notice)
   // lie over whatever scene is loaded: draw them last.
-  std::vector<SceneObject> roots = engine.Roots();
   for (bool persistent : {false, true})
-    for (SceneObject root : roots)
-      if (root.IsPersistent() == persistent) Walk(root, canvas, canvasSize, order, out);
-  return out;
+    for (size_t i = 0, n = engine.RootCount(); i < n; ++i) {
+      SceneObject root = engine.Root(i);
+      if (root.IsPersistent() == persistent) Walk(root, canvas, canvasSize, order, out, used);
+    }
+  out.elements.resize(used);
 }
 
 int ApplyUiClicks(const SceneUi& ui, const UiInteraction& interaction) {

@@ -21,6 +21,8 @@ struct SceneUi {
 };
 
 [[nodiscard]] SceneUi CollectSceneUi(Engine& engine, Vec2 canvasSize = {1280, 720});
+// The same into `out`, reusing its elements and their texts' buffers.
+void CollectSceneUi(Engine& engine, Vec2 canvasSize, SceneUi& out);
 // Presses every clicked button; returns how many pressed.
 int ApplyUiClicks(const SceneUi& ui, const UiInteraction& interaction);
 // The canvas rect of one object (for tests and the on-screen controls).

@@ -18,8 +18,9 @@ void UiFrame::SetInput(const InputState& input, Vec2 windowPx) {
 void UiFrame::Press(std::string objectName) { m_presses.push_back(std::move(objectName)); }
 
 const std::vector<UiElement>& UiFrame::Compose(Vec2 canvas) {
-  m_ui = CollectSceneUi(m_engine, canvas);
-  m_elements = m_ui.elements;
+  // Into last frame's lists, element by element, so texts keep their buffers.
+  CollectSceneUi(m_engine, canvas, m_ui);
+  m_elements.assign(m_ui.elements.begin(), m_ui.elements.end());
   for (UiOverlay* overlay : m_overlays) overlay->AddElements(m_engine, m_ui, m_elements, canvas);
   return m_elements;
 }

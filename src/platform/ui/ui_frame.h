@@ -59,6 +59,8 @@ class UiFrame final : public FrameSystem {
   const std::vector<UiElement>& Compose(Vec2 canvas);
   // What the painter made of the composed elements.
   void Drawn(UiInteraction interaction) { m_last = std::move(interaction); }
+  // The same, for a painter that fills it in place (no allocation).
+  UiInteraction& DrawnInteraction() { return m_last; }
 
   void FrameStep(float gameDelta, float realDelta) override;
 

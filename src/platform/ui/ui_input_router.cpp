@@ -5,12 +5,20 @@
 namespace fs {
 
 std::vector<std::size_t> DrawOrder(const std::vector<UiElement>& elements) {
-  std::vector<std::size_t> order(elements.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return elements[a].order < elements[b].order;
-  });
+  std::vector<std::size_t> order;
+  DrawOrder(elements, order);
   return order;
+}
+
+void DrawOrder(const std::vector<UiElement>& elements, std::vector<std::size_t>& order) {
+  order.resize(elements.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Equal orders keep their list order; std::sort with the index as the tie
+  // breaker gives that without the buffer a stable sort allocates.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (elements[a].order != elements[b].order) return elements[a].order < elements[b].order;
+    return a < b;
+  });
 }
 
 std::optional<std::size_t> UiInputRouter::TopHit(const std::vector<UiElement>& elements,
@@ -24,10 +32,12 @@ std::optional<std::size_t> UiInputRouter::TopHit(const std::vector<UiElement>& e
   return std::nullopt;
 }
 
-UiInteraction UiInputRouter::Route(const std::vector<UiElement>& elements,
-                                   const InputState& input, const UiScale& scale) {
-  UiInteraction out;
-  std::vector<std::size_t> order = DrawOrder(elements);
+void UiInputRouter::Route(const std::vector<UiElement>& elements, const InputState& input, const UiScale& scale,
+                          UiInteraction& out) {
+  out.clicked.clear();
+  out.held.clear();
+  DrawOrder(elements, m_order);
+  const std::vector<std::size_t>& order = m_order;
   std::optional<std::size_t> hit = TopHit(elements, order, input.mousePositionPx, scale);
   out.pointerOverUi = hit.has_value();
 
@@ -63,7 +73,6 @@ UiInteraction UiInputRouter::Route(const std::vector<UiElement>& elements,
   if (m_pressedId && !stillClickable(*m_pressedId)) m_pressedId.reset();
   if (m_pressedId && down) out.held.push_back(*m_pressedId);
   if (!down && !released) m_pressedId.reset();
-  return out;
 }
 
 }  // namespace fs

@@ -23,13 +23,18 @@ struct UiInteraction {
   bool pointerOverUi = false;          // the pointer is over a button or blocking panel
 };
 
-// Indices of `elements` in drawing order (back to front).
+// Indices of `elements` in drawing order (back to front); the second form
+// fills a vector the caller keeps, so a steady frame allocates nothing.
 [[nodiscard]] std::vector<std::size_t> DrawOrder(const std::vector<UiElement>& elements);
+void DrawOrder(const std::vector<UiElement>& elements, std::vector<std::size_t>& order);
 
 class UiInputRouter {
  public:
-  UiInteraction Route(const std::vector<UiElement>& elements, const InputState& input,
-                      const UiScale& scale);
+  // Fills `out` (its vectors are reused).
+  void Route(const std::vector<UiElement>& elements, const InputState& input, const UiScale& scale,
+             UiInteraction& out);
+  // The drawing order of the elements last routed.
+  [[nodiscard]] const std::vector<std::size_t>& Order() const { return m_order; }
 
  private:
   // The element that takes the pointer at a screen position, if any.
@@ -38,6 +43,7 @@ class UiInputRouter {
                                            const UiScale& scale);
 
   std::optional<std::uint64_t> m_pressedId;
+  std::vector<std::size_t> m_order;
 };
 
 }  // namespace fs

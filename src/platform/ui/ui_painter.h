@@ -15,16 +15,24 @@ namespace fs {
 class UiPainter {
  public:
   virtual ~UiPainter() = default;
-  // Elements are drawn by `order`; the result holds this frame's clicks and
-  // held buttons. The scale follows the window size given in `input`.
-  virtual UiInteraction Draw(const std::vector<UiElement>& elements, const InputState& input) = 0;
+  // Elements are drawn by `order`; `out` gets this frame's clicks and held
+  // buttons (its vectors are reused). The scale follows the window size
+  // given in `input`.
+  virtual void Draw(const std::vector<UiElement>& elements, const InputState& input, UiInteraction& out) = 0;
+  UiInteraction Draw(const std::vector<UiElement>& elements, const InputState& input) {
+    UiInteraction out;
+    Draw(elements, input, out);
+    return out;
+  }
   [[nodiscard]] const UiScale& Scale() const { return m_scale; }
 
  protected:
-  UiInteraction Route(const std::vector<UiElement>& elements, const InputState& input) {
+  void Route(const std::vector<UiElement>& elements, const InputState& input, UiInteraction& out) {
     m_scale = UiScale::ForWindow(input.widthPx, input.heightPx);
-    return m_router.Route(elements, input, m_scale);
+    m_router.Route(elements, input, m_scale, out);
   }
+  // The drawing order of the elements last routed.
+  [[nodiscard]] const std::vector<std::size_t>& RoutedOrder() const { return m_router.Order(); }
 
  private:
   UiInputRouter m_router;
@@ -34,9 +42,10 @@ class UiPainter {
 // The headless twin: no ImGui, no GL; the same clicks and holds.
 class NullUiPainter final : public UiPainter {
  public:
-  UiInteraction Draw(const std::vector<UiElement>& elements, const InputState& input) override {
+  using UiPainter::Draw;
+  void Draw(const std::vector<UiElement>& elements, const InputState& input, UiInteraction& out) override {
     ++m_frames;
-    return Route(elements, input);
+    Route(elements, input, out);
   }
   [[nodiscard]] int FrameCount() const { return m_frames; }
 

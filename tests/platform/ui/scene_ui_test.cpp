@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "platform/ui/ui_painter.h"
 #include "support/engine_fixture.h"
 
@@ -32,6 +35,48 @@ TEST(SceneUi, AnchoredRectsResolveInCanvasUnitsWithYDown) {
   EXPECT_FLOAT_EQ(b.y, 720 - 60 - 40);
   EXPECT_FLOAT_EQ(b.width, 160);
   EXPECT_FLOAT_EQ(b.height, 80);
+}
+
+// The window collects into the same SceneUi every frame; what it holds must
+// match a fresh collection whatever changed in between.
+TEST(SceneUi, CollectingIntoLastFramesListMatchesAFreshOne) {
+  testing::EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject panel = Panel(e, "levelP", {}, {0, 0}, {1, 1}, {}, {});
+  SceneObject title = Panel(e, "Title", panel, {0, 1}, {1, 1}, {0, -40}, {0, 80});
+  auto* text = title.AddComponent<Text>();
+  text->text = "Drive the passengers to the end point before the time runs out";
+  SceneObject go = Panel(e, "Gobtn", panel, {0.5f, 0}, {0.5f, 0}, {0, 60}, {200, 100});
+  go.AddComponent<Button>();
+  go.AddComponent<Image>()->color = Color{0, 1, 0, 1};
+  SceneObject hint = Panel(e, "Hint", panel, {0, 0}, {0, 0}, {100, 100}, {100, 40});
+  hint.AddComponent<Text>()->text = "GO";
+
+  auto same = [](const SceneUi& a, const SceneUi& b) {
+    if (a.elements.size() != b.elements.size() || a.buttons.size() != b.buttons.size()) return false;
+    for (size_t i = 0; i < a.elements.size(); ++i) {
+      const UiElement &x = a.elements[i], &y = b.elements[i];
+      if (x.kind != y.kind || !(x.screenRect == y.screenRect) || x.text != y.text || x.id != y.id ||
+          x.order != y.order || !(x.object == y.object) || x.blocksInput != y.blocksInput)
+        return false;
+    }
+    return true;
+  };
+  SceneUi reused;
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] { text->text = "Short"; },
+      [&] { hint.SetActive(false); },
+      [&] { text->text = "A much longer instruction than before, one character at a time"; },
+      [&] { hint.SetActive(true); go.SetActive(false); },
+      [&] { panel.SetActive(false); },
+      [&] { panel.SetActive(true); go.SetActive(true); },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    CollectSceneUi(e, {1280, 720}, reused);
+    EXPECT_TRUE(same(reused, CollectSceneUi(e))) << "after change " << i;
+  }
 }
 
 TEST(SceneUi, ClicksReachOnlyShownInteractableButtonsAndPopupsBlockWhatIsBehind) {
