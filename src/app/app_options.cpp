@@ -161,6 +161,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, o.widthPx, o.heightPx))
         return fail("--size needs WIDTHxHEIGHT in pixels, each 64 to 8192");
+      o.sizeGiven = true;
     } else if (arg == "--prefs" || arg == "--script" || arg == "--trace" || arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail(std::string(arg) + " needs a file name");
       std::string path(v);

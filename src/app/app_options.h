@@ -62,6 +62,8 @@ struct AppOptions {
   // Window only: the window's size in pixels (--size WxH).
   int widthPx = 1280;
   int heightPx = 720;
+  // --size was given (it then wins over the size the last run left).
+  bool sizeGiven = false;
   // Window only: every frame moves the game's clock by exactly 1/60 s
   // instead of the wall-clock time it took, so a screenshot after N frames
   // shows the same moment however fast the machine draws.

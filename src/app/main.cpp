@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
       });
       app::WindowOptions window;
       window.fullscreen = options.fullscreen;
+      window.sizeGiven = options.sizeGiven;
+      // A screenshot or a measurement neither reads nor changes the
+      // player's window settings.
+      window.rememberGeometry = !options.screenshotPath && options.profileFrames == 0;
       window.profileFrames = options.profileFrames;
       window.widthPx = options.widthPx;
       window.heightPx = options.heightPx;

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/save_notice.h"
 #include "platform/audio/mixer_audio_output.h"
@@ -9,6 +13,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/scene_frame.h"
 #include "platform/render/window.h"
+#include "platform/render/window_settings_file.h"
 #include "platform/ui/ad_placeholders.h"
 #include "platform/ui/imgui_ui_painter.h"
 #include "platform/ui/ui_frame.h"
@@ -44,6 +49,30 @@ std::string TimestampedPath(const std::string& dir) {
   return dir + "/" + name;
 }
 
+// Applies what the last run left to `settings`, under the options given now,
+// and returns the file to keep this run's geometry in.
+fs::WindowSettingsFile RestoreGeometry(const WindowOptions& options, fs::WindowSettings& settings) {
+  fs::WindowSettingsFile file(options.geometryFile.empty() ? fs::DefaultWindowSettingsPath()
+                                                           : std::filesystem::path(options.geometryFile));
+  std::vector<std::string> messages;
+  if (std::optional<fs::WindowGeometry> g = file.Load(messages)) {
+    if (!options.sizeGiven) {
+      settings.widthPx = g->widthPx;
+      settings.heightPx = g->heightPx;
+    }
+    settings.xPx = g->xPx;
+    settings.yPx = g->yPx;
+    settings.fullscreen = options.fullscreen || g->fullscreen;
+  }
+  for (const std::string& m : messages) std::fprintf(stderr, "farestage: %s\n", m.c_str());
+  return file;
+}
+
+void KeepGeometry(const fs::WindowSettingsFile& file, fs::Window& window) {
+  std::string error;
+  if (!file.Save(window.Geometry(), error)) std::fprintf(stderr, "farestage: window settings: %s\n", error.c_str());
+}
+
 }  // namespace
 
 int RunWindow(const WindowOptions& options, const GameInstaller& install) {
@@ -53,11 +82,15 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   settings.heightPx = options.heightPx;
   settings.fullscreen = options.fullscreen;
   settings.hidden = options.hidden;
+  std::optional<fs::WindowSettingsFile> remembered;
+  if (options.rememberGeometry) remembered = RestoreGeometry(options, settings);
   std::unique_ptr<fs::Window> window = fs::Window::Open(settings, error);
   if (!window) {
     std::fprintf(stderr, "farestage: cannot open a window: %s\n", error.c_str());
     return 1;
   }
+  // At once too, so a run that is killed still leaves the file of its start.
+  if (remembered) KeepGeometry(*remembered, *window);
   std::unique_ptr<fs::GlRenderer> renderer = fs::GlRenderer::Create(error);
   if (!renderer) {
     std::fprintf(stderr, "farestage: cannot start OpenGL: %s\n", error.c_str());
@@ -98,7 +131,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   for (;;) {
     const fs::InputState& in = window->PollEvents();
     if (in.quitRequested || engine.GetApplication().QuitRequested()) break;
-    if (in.WasPressed(fs::Key::F11)) window->SetFullscreen(!window->IsFullscreen());
+    if (in.WasPressed(fs::Key::F11)) {
+      window->SetFullscreen(!window->IsFullscreen());
+      if (remembered) KeepGeometry(*remembered, *window);
+    }
     bool screenshot = in.WasPressed(fs::Key::F12);
     int w = window->WidthPx(), h = window->HeightPx();
     // The layout stretches to the window's shape: anchors and banners are
@@ -139,6 +175,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     window->SwapBuffers();
     if (last) break;
   }
+  if (remembered) KeepGeometry(*remembered, *window);
   uiFrame.reset();
   engineOwner.reset();
   game.reset();

@@ -46,6 +46,13 @@ struct WindowOptions {
   std::vector<Click> clicks;
   // Drawn over every screen when the saves fail (none: no notice).
   SaveNotice* saveNotice = nullptr;
+  // Restore the size, position and full-screen state the last run left and
+  // keep them for the next, in geometryFile (empty: the player's own under
+  // $XDG_CONFIG_HOME/farestage/). --size and --fullscreen still win for the
+  // run they are given to.
+  bool rememberGeometry = false;
+  std::string geometryFile;
+  bool sizeGiven = false;
 };
 
 // Installs the game on an engine (services, scenes, first scene) and returns

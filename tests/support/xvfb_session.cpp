@@ -105,7 +105,7 @@ void XvfbSession::Stop() {
   m_pid = -1;
 }
 
-ChildResult XvfbSession::Run(const std::vector<std::string>& argv) const {
+std::vector<std::string> XvfbSession::ChildEnvironment(const std::vector<std::string>& extraEnv) const {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string var = *e;
@@ -116,6 +116,22 @@ ChildResult XvfbSession::Run(const std::vector<std::string>& argv) const {
   env.push_back("DISPLAY=" + m_display);
   env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
   env.push_back("ASAN_OPTIONS=detect_leaks=0");
+  // The caller's values replace inherited ones of the same name.
+  for (const std::string& extra : extraEnv) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& var) { return var.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
+  return env;
+}
+
+pid_t XvfbSession::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) const {
+  std::vector<std::string> env = ChildEnvironment(extraEnv);
+  return Spawn(argv, &env, -1);
+}
+
+ChildResult XvfbSession::Run(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) const {
+  std::vector<std::string> env = ChildEnvironment(extraEnv);
   ChildResult result;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return result;

@@ -34,10 +34,16 @@ class XvfbSession {
   void Stop();
   [[nodiscard]] const std::string& Display() const { return m_display; }
 
-  // Runs `argv` on this display and waits for it.
-  [[nodiscard]] ChildResult Run(const std::vector<std::string>& argv) const;
+  // Runs `argv` on this display and waits for it. `extraEnv` ("NAME=value")
+  // is added to what the child gets.
+  [[nodiscard]] ChildResult Run(const std::vector<std::string>& argv,
+                                const std::vector<std::string>& extraEnv = {}) const;
+  // Starts `argv` on this display without waiting, its output discarded;
+  // the caller waits for (or kills) the returned process.
+  [[nodiscard]] pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) const;
 
  private:
+  [[nodiscard]] std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraEnv) const;
   pid_t m_pid = -1;
   std::string m_display;
 };

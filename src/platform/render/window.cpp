@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace fs {
 
@@ -26,9 +27,18 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
 
   std::unique_ptr<Window> window(new Window());
-  window->m_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, std::max(1, settings.widthPx),
-                                      std::max(1, settings.heightPx), flags);
+  WindowGeometry wanted{std::max(1, settings.widthPx), std::max(1, settings.heightPx), settings.xPx, settings.yPx,
+                        settings.fullscreen};
+  std::vector<DisplayArea> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  if (!TopEdgeOnADisplay(wanted, displays)) wanted.xPx = wanted.yPx = std::nullopt;
+  window->m_windowed = wanted;
+  window->m_window = SDL_CreateWindow(settings.title.c_str(), wanted.xPx.value_or(SDL_WINDOWPOS_CENTERED),
+                                      wanted.yPx.value_or(SDL_WINDOWPOS_CENTERED), wanted.widthPx,
+                                      wanted.heightPx, flags);
   if (!window->m_window) {
     error = std::string("SDL_CreateWindow failed: ") + SDL_GetError();
     return nullptr;
@@ -117,7 +127,26 @@ void Window::ChooseActiveController() {
 
 void Window::SwapBuffers() { SDL_GL_SwapWindow(m_window); }
 
+WindowGeometry Window::Geometry() {
+  if (!m_fullscreen) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    SDL_GetWindowSize(m_window, &w, &h);
+    m_windowed.xPx = x;
+    m_windowed.yPx = y;
+    if (w > 0 && h > 0) {
+      m_windowed.widthPx = w;
+      m_windowed.heightPx = h;
+    }
+  }
+  WindowGeometry g = m_windowed;
+  g.fullscreen = m_fullscreen;
+  return g;
+}
+
 void Window::SetFullscreen(bool fullscreen) {
+  // The size to come back to is the one before full screen.
+  if (fullscreen && !m_fullscreen) (void)Geometry();
   if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
     m_fullscreen = fullscreen;
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, event
 // polling into InputState and game controllers opened on hot-plug.
-// Implements: resizable window, fullscreen (desktop) toggle, vsync setting,
+// Implements: resizable window, fullscreen (desktop) toggle, a starting
+// corner checked against the displays, the geometry to remember, vsync setting,
 // the first connected controller as the active one. Does not: multiple
 // windows, high-DPI scaling, touch or tilt sensors, audio.
 // Owned by the front end; one per process. Headless runs never create it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/render/input_tracker.h"
+#include "platform/render/window_settings_file.h"
 
 struct SDL_Window;
 struct _SDL_GameController;
@@ -23,6 +26,10 @@ struct WindowSettings {
   int heightPx = 720;
   bool resizable = true;
   bool fullscreen = false;
+  // Top-left corner on the desktop; none, or one that would leave the
+  // window's top edge off every display: centred.
+  std::optional<int> xPx;
+  std::optional<int> yPx;
   bool vsync = true;
   // Hidden windows still render and read back; used by tests and screenshots.
   bool hidden = false;
@@ -44,6 +51,9 @@ class Window {
   void SwapBuffers();
   void SetFullscreen(bool fullscreen);
   [[nodiscard]] bool IsFullscreen() const { return m_fullscreen; }
+  // Size and position as the player left them out of full screen, and
+  // whether it is full screen now: what the next start restores.
+  [[nodiscard]] WindowGeometry Geometry();
   // Adaptive vsync first, then plain; false when the driver refuses both.
   bool SetVsync(bool on);
   // Queues a left-button press or release at a window pixel, as the mouse
@@ -69,6 +79,8 @@ class Window {
   SDL_Window* m_window = nullptr;
   void* m_context = nullptr;
   bool m_fullscreen = false;
+  // The last geometry seen out of full screen.
+  WindowGeometry m_windowed;
   InputTracker m_tracker;
   struct Controller {
     _SDL_GameController* handle;
