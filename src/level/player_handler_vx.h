@@ -151,6 +151,8 @@ class PlayerHandler_VX : public fs::Behaviour {
   fs::Sequence LoadingC();
   // The bus has reached its goal (result Won): it is out of play and the
   // level's clock stops for good.
+  // Also keeps the player's best time on the level's clock (a key of ours
+  // beside the Parts' level keys: prefs::LevelBestTimeKey).
   void BusEndedLevel(LevelResult result);
 
   // ---- pause and horn (player_handler_vx_pause.cpp)
@@ -211,6 +213,7 @@ class PlayerHandler_VX : public fs::Behaviour {
   fs::SceneObject Bus() const;
 
  private:
+  void RecordBestTime();
   bool StoredLevelIsPlayable() const;
   // The one guard of a level's end. Record: the level ends now with
   // `result`, unless it has ended already. Show: a result sequence for

@@ -13,6 +13,11 @@
 #include "analytics/analytics_manager.h"
 #include "level/player_handler_vx.h"
 #include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "state/prefs_keys.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +67,24 @@ void PlayerHandler_VX::BusEndedLevel(LevelResult result) {
   VX_EngineStart = false;
   VX_Timer = false;
   levelfailed = false;
+  RecordBestTime();
+}
+
+void PlayerHandler_VX::RecordBestTime() {
+  // The time the level's own clock ran, kept when it beats the best so far.
+  const bool city = CurrentMode_VX == prefs::kModeCity;
+  if (!city && CurrentMode_VX != prefs::kModeParking) return;
+  const std::vector<fs::SceneObject>& roots = city ? LevelThings : ParkingThings;
+  const std::vector<float>& limits = city ? timeLevels : timeLevelsP;
+  const size_t slot = static_cast<size_t>(SelectedLevel - 1);
+  if (SelectedLevel < 1 || slot >= roots.size() || slot >= limits.size() || !roots[slot].IsAlive()) return;
+  const float used = limits[slot] - std::max(0.0f, VX_time);
+  if (!(used > 0.0f) || used > limits[slot]) return;
+  fs::PrefsStore& store = GetEngine().Prefs();
+  const std::string key = prefs::LevelBestTimeKey(roots[slot].Name(), CurrentMode_VX);
+  const int32_t millis = static_cast<int32_t>(std::lround(used * 1000.0f));
+  const int32_t best = store.GetInt(key);
+  if (best <= 0 || millis < best) store.SetInt(key, millis);
 }
 
 void PlayerHandler_VX::ShowResult(fs::Behaviour& owner, LevelResult result) {

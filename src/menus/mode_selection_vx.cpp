@@ -1,5 +1,8 @@
 #include "menus/mode_selection_vx.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
 #include "audio_ui/sound_vx.h"
@@ -25,6 +28,15 @@ void ModeSelection_VX::OnModeSelectionQZ(int32_t ModeNo) {
   CurrentModeQZ = ModeNo;
   SetLevelsStatus();
   StartSequence(ShowLeveleSelectionPannel());
+}
+
+std::string LevelTimeText(float seconds) {
+  if (!(seconds >= 0.0f)) seconds = 0.0f;
+  const int tenths = static_cast<int>(std::lround(seconds * 10.0f));
+  char text[32];
+  if (tenths < 600) std::snprintf(text, sizeof text, "%d.%d s", tenths / 10, tenths % 10);
+  else std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, (tenths / 10) % 60, tenths % 10);
+  return text;
 }
 
 void ModeSelection_VX::SetDummyLevelArray() {
@@ -58,6 +70,11 @@ void ModeSelection_VX::SetLevelsStatus() {
       // A badge is only ever shown here, never hidden.
       if (store.GetInt(prefs::LevelCompletedKey(level.Name(), CurrentModeQZ)) == prefs::kFlagSet)
         level.Find("Completed").SetActive(true);
+      // The player's best time beside the level's par (the panel shows par).
+      if (auto* best = level.Find("BestTime").GetComponent<fs::Text>()) {
+        const int32_t millis = store.GetInt(prefs::LevelBestTimeKey(level.Name(), CurrentModeQZ));
+        best->text = millis > 0 ? "best " + LevelTimeText(float(millis) / 1000.0f) : "best -";
+      }
     } else {
       if (button) button->interactable = false;
       level.Find("Lock").SetActive(true);

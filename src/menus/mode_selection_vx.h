@@ -14,10 +14,14 @@
 // VehicleSelP_VX.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.h"
+
+// A time on a level's clock as the level panel shows it: "42.4 s", "1:05.3".
+std::string LevelTimeText(float seconds);
 
 class ModeSelection_VX : public fs::Behaviour {
  public:

@@ -28,6 +28,15 @@ fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Le
   fs::SceneObject button =
       MakeButton(b.engine, grid, level.name, UiRect::Centre(at, kButtonSize), std::to_string(level.number),
                  Handler(b.modes, &Modes::OnLevelButtonClick, int32_t(level.number)), colors::kButton, 34);
+  // The number in the upper half; the level's par and the player's best
+  // time (filled in by the level status) below it.
+  Place(button.Find(level.name + "Text"), UiRect::At({0.5f, 1}, {0, -26}, {kButtonSize.x, 48}));
+  const std::string par = level.parSeconds ? "par " + LevelTimeText(*level.parSeconds) : "no clock";
+  MakeText(b.engine, button, "ParTime", UiRect::At({0.5f, 0}, {0, 37}, {kButtonSize.x - 4, 18}), par, 14,
+           colors::kDarkText);
+  if (level.timeLimitSeconds)
+    MakeText(b.engine, button, "BestTime", UiRect::At({0.5f, 0}, {0, 19}, {kButtonSize.x - 4, 18}), "best -", 14,
+             colors::kDarkText);
   MakeImage(b.engine, button, "Lock", UiRect::Full(), {0.15f, 0.15f, 0.2f, 0.8f});
   fs::SceneObject done = MakeImage(b.engine, button, "Completed", UiRect::At({1, 1}, {-16, -16}, {28, 28}), colors::kGood);
   done.SetActive(false);

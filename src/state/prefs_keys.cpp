@@ -33,6 +33,13 @@ std::string LevelUnlockKey(std::string_view levelObjectName, int mode) {
   return key;
 }
 
+std::string LevelBestTimeKey(std::string_view levelObjectName, int mode) {
+  std::string key(levelObjectName);
+  key += std::to_string(mode);
+  key += "BestTime";
+  return key;
+}
+
 std::string LevelCompletedKey(std::string_view levelObjectName, int mode) {
   std::string key(levelObjectName);
   key += std::to_string(mode);

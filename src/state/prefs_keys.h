@@ -57,6 +57,10 @@ inline constexpr int kImpossibleLevelCount = 10;
 [[nodiscard]] std::string LevelUnlockKey(std::string_view levelObjectName, int mode);
 // L7 in mode 2 -> "L72IsCompleted".
 [[nodiscard]] std::string LevelCompletedKey(std::string_view levelObjectName, int mode);
+// An addition of ours beside the keys above: L7 in mode 2 -> "L72BestTime",
+// the player's best time on that level's clock in milliseconds (0 or absent:
+// not won yet). Only clocked levels (city and parking) keep one.
+[[nodiscard]] std::string LevelBestTimeKey(std::string_view levelObjectName, int mode);
 
 // Adds amount to "Coins" (read just before the write) and returns the new
 // balance, held within the 32-bit range instead of wrapping around.

@@ -448,3 +448,25 @@ TEST(LevelHandlers, ScriptsReachTheButtonHandlersByName) {
 }
 
 }  // namespace
+
+// The bus at its goal keeps the player's best time on the level's clock,
+// in milliseconds, only when it beats the one kept.
+TEST(BestTime, AWonLevelKeepsTheTimeOnItsClockWhenItIsTheBest) {
+  struct Case {
+    int mode;
+    int32_t kept;      // 0: none yet
+    int32_t expected;
+  };
+  // Level 3's clock is 203 s in the fixture, 150 s left: 53 s on the clock.
+  for (const Case& c : {Case{2, 0, 53000}, Case{2, 60000, 53000}, Case{2, 40000, 40000}, Case{3, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", kept " << c.kept);
+    LevelScene s(c.mode, 3);
+    const std::string key = prefs::LevelBestTimeKey("L3", c.mode);
+    if (c.kept) s.prefs.SetInt(key, c.kept);
+    s.Load();
+    PlayerHandler_VX& h = *s.handler;
+    h.VX_time = 150.0f;
+    h.BusEndedLevel(PlayerHandler_VX::LevelResult::Won);
+    EXPECT_EQ(s.prefs.GetInt(key), c.expected);
+  }
+}

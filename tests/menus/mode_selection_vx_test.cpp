@@ -78,6 +78,28 @@ TEST(ModeSelection, AllLevelsUnlockedPutsTheHighlightOnTheLast) {
   EXPECT_TRUE(s.Badge(3, 10, "Glow"));
 }
 
+TEST(ModeSelection, UnlockedLevelsShowThePlayersBestTime) {
+  ModeScene s;
+  for (int n = 1; n <= 3; ++n) {
+    fs::SceneObject best = s.f.engine().CreateObject("BestTime", s.Level(2, n));
+    best.AddComponent<fs::Text>()->text = "unset";
+  }
+  s.prefs.SetInt("L12BestTime", 39480);
+  s.prefs.SetInt("L22IsLock", 1);
+  s.prefs.SetInt("L32BestTime", 61000);  // locked: left as it was
+  s.modes->OnModeSelectionQZ(2);
+  EXPECT_EQ(s.Level(2, 1).Find("BestTime").GetComponent<fs::Text>()->text, "best 39.5 s");
+  EXPECT_EQ(s.Level(2, 2).Find("BestTime").GetComponent<fs::Text>()->text, "best -") << "not won yet";
+  EXPECT_EQ(s.Level(2, 3).Find("BestTime").GetComponent<fs::Text>()->text, "unset");
+}
+
+TEST(ModeSelection, LevelTimesReadAsSecondsThenMinutes) {
+  EXPECT_EQ(LevelTimeText(42.44f), "42.4 s");
+  EXPECT_EQ(LevelTimeText(59.96f), "1:00.0");
+  EXPECT_EQ(LevelTimeText(65.25f), "1:05.3");
+  EXPECT_EQ(LevelTimeText(-1.0f), "0.0 s");
+}
+
 TEST(ModeSelection, ALevelCompletedInModeOneShowsNoBadgeInModeTwo) {
   ModeScene s;
   s.prefs.SetInt("L21IsLock", 1);

@@ -19,6 +19,8 @@ TEST(PrefsKeys, ComposedKeysJoinTheirPartsWithoutSeparator) {
   const Case cases[] = {
       {prefs::LevelUnlockKey("L7", 2), "L72IsLock"},
       {prefs::LevelCompletedKey("L7", 2), "L72IsCompleted"},
+      {prefs::LevelBestTimeKey("L7", 2), "L72BestTime"},
+      {prefs::LevelBestTimeKey("L15", prefs::kModeCity), "L151BestTime"},
       {prefs::LevelUnlockKey("L1", prefs::kModeCity), "L11IsLock"},
       {prefs::LevelCompletedKey("L26", prefs::kModeParking), "L262IsCompleted"},
       {prefs::LevelUnlockKey("L10", prefs::kModeImpossible), "L103IsLock"},
