@@ -37,6 +37,9 @@ void SOUND_VX::PlayFailure_VX() {
   if (VX_failure) PlayOnce(VX_failure);
 }
 void SOUND_VX::Playcpsound_VX() { PlayOnce(cpsound); }
+void SOUND_VX::PlayParkingSensor_VX() {
+  if (VX_sensorBeep) PlayOnce(VX_sensorBeep);
+}
 
 void SOUND_VX::StopSuccess() {
   if (!VX_success || !IsAlive()) return;

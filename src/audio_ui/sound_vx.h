@@ -21,6 +21,8 @@ class SOUND_VX : public fs::Behaviour {
   fs::AudioClipPtr VX_failure;
   fs::AudioClipPtr cpsound;
   fs::AudioClipPtr VX_success;
+  // An addition of ours: the parking sensor's pip (ParkingSensor_VX).
+  fs::AudioClipPtr VX_sensorBeep;
   bool IsSoundOn = false;  // kept for the scenes; nothing reads it
 
   // The manager, looked up in the loaded scenes on first use. When there is
@@ -36,6 +38,7 @@ class SOUND_VX : public fs::Behaviour {
   void PlayFailure_VX();
   // Plays without checking the clip, as the checkpoint sound always has one.
   void Playcpsound_VX();
+  void PlayParkingSensor_VX();
   // Stops every short sound of the manager's source, when a success clip is set.
   void StopSuccess();
 

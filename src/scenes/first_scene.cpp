@@ -45,6 +45,7 @@ void BuildSoundManager(fs::Engine& engine) {
   sound->VX_Horn = Clip("VX_Horn", "horn", 0.8f);
   sound->VX_failure = Clip("VX_failure", "failure", 1.5f);
   sound->cpsound = Clip("cpsound", "checkpoint", 0.5f);
+  sound->VX_sensorBeep = Clip("VX_sensorBeep", "sensor", 0.06f);
   sound->VX_success = Clip("VX_success", "success", 2.0f);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/engine/physics_components.h"
 #include "platform/vehicle/vehicle_drive.h"
 #include "scenes/play_scene_parts.h"
+#include "world/parking_sensor_vx.h"
 #include "world/player_vx.h"
 
 namespace scenes::play {
@@ -117,6 +118,8 @@ void BuildBuses(PlayBuild& b) {
   const fs::Color sky = b.data.settings.endSkyColour;
   for (size_t i = 0; i < h.AllVehicle_VX.size(); ++i) {
     fs::SceneObject bus = h.AllVehicle_VX[i];
+    // The parking sensor beeps while the bus backs up (reverse bays).
+    bus.AddComponent<ParkingSensor_VX>();
     auto* p = bus.AddComponent<Player_VX>();
     p->MaterialNew = std::make_shared<fs::Material>(fs::Material{"MaterialNew", Darker(busSettings[i].color, 0.8f), false});
     p->MaterialCUTSCENE =

@@ -20,8 +20,8 @@ using synth::NoteHz;
 using synth::Tone;
 using synth::Wave;
 
-constexpr std::array<std::string_view, 7> kNames = {
-    "click", "horn", "success", "failure", "checkpoint", "music_menu", "music_level"};
+constexpr std::array<std::string_view, 8> kNames = {
+    "click", "horn", "success", "failure", "checkpoint", "sensor", "music_menu", "music_level"};
 
 std::vector<float> Silence(double seconds) {
   return std::vector<float>(static_cast<std::size_t>(std::lround(seconds * kClipSampleRate)), 0.0f);
@@ -113,6 +113,17 @@ std::vector<float> Failure() {
                     .lowPassHarmonic = 4.0f});
   }
   synth::Normalize(buffer, 0.75f);
+  return buffer;
+}
+
+// The parking sensor's pip: short, high and plain, so that quick repeats
+// stay apart.
+std::vector<float> Sensor() {
+  auto buffer = Silence(0.06);
+  synth::AddTone(buffer, kClipSampleRate,
+                 {.startSeconds = 0.0f, .durationSeconds = 0.05f, .hz = 2350.0f, .amplitude = 0.5f,
+                  .envelope = {.attackSeconds = 0.003f, .releaseSeconds = 0.01f}});
+  synth::Normalize(buffer, 0.6f);
   return buffer;
 }
 
@@ -240,6 +251,8 @@ SharedAudioClip MakeClip(std::string_view name) {
     samples = Success();
   } else if (name == "failure") {
     samples = Failure();
+  } else if (name == "sensor") {
+    samples = Sensor();
   } else if (name == "checkpoint") {
     samples = Checkpoint();
   } else if (name == "music_menu") {

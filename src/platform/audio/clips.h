@@ -13,7 +13,8 @@ namespace fs {
 
 inline constexpr int kClipSampleRate = 48000;
 
-// "click", "horn", "success", "failure", "checkpoint", "music_menu",
+// "click", "horn", "success", "failure", "checkpoint", "sensor" (the parking
+// sensor's pip), "music_menu",
 // "music_level".
 [[nodiscard]] std::span<const std::string_view> ClipNames();
 

@@ -48,7 +48,7 @@ TEST(Clips, EveryNamedClipIsAudibleInRangeAndStartsQuietly) {
   };
   const std::map<std::string, Expect> expected = {
       {"click", {0.01, 0.1}},   {"horn", {0.5, 0.8}},        {"success", {0.5, 1.5}},
-      {"failure", {0.8, 2.0}},  {"checkpoint", {0.3, 1.0}},  {"music_menu", {3.0, 12.0}},
+      {"failure", {0.8, 2.0}},  {"checkpoint", {0.3, 1.0}},  {"sensor", {0.03, 0.1}},  {"music_menu", {3.0, 12.0}},
       {"music_level", {3.0, 12.0}},
   };
   ASSERT_EQ(ClipNames().size(), expected.size());

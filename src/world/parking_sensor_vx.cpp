@@ -1,0 +1,91 @@
+#include "world/parking_sensor_vx.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio_ui/sound_vx.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics_components.h"
+#include "platform/vehicle/vehicle_drive.h"
+
+namespace {
+
+// Backing up at least this fast counts as reversing.
+constexpr float kReversingMps = 0.3f;
+// Colliders wider than this are ground and road slabs, not obstacles.
+constexpr float kWidestObstacleM = 20.0f;
+
+}  // namespace
+
+std::optional<float> ParkingSensor_VX::BeepIntervalSeconds(float gapM) {
+  if (!(gapM < kReachM)) return std::nullopt;
+  if (gapM <= kSolidToneM) return 0.07f;
+  // From a beep every 0.6 s at the edge of reach to one every 0.1 s close up.
+  const float t = (gapM - kSolidToneM) / (kReachM - kSolidToneM);
+  return 0.1f + 0.5f * t;
+}
+
+std::optional<float> ParkingSensor_VX::GapBehind(fs::Vec3 busCentre, fs::Quat busRotation, float halfWidthM,
+                                                  float rearM, const std::vector<Obstacle>& obstacles) {
+  std::optional<float> nearest;
+  const fs::Quat toBus = busRotation.Conjugate();
+  for (const Obstacle& o : obstacles) {
+    const fs::Vec3 local = toBus.Rotate(o.centre - busCentre);
+    // Only what lies behind the bumper and across the bus's width.
+    if (local.z + o.radiusM > -rearM + 0.5f) continue;
+    if (std::fabs(local.x) > halfWidthM + o.radiusM) continue;
+    const float gap = std::max(0.0f, -rearM - local.z - o.radiusM);
+    if (!nearest || gap < *nearest) nearest = gap;
+  }
+  return nearest;
+}
+
+std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() const {
+  std::vector<Obstacle> out;
+  const fs::SceneObject bus = Object();
+  const fs::Vec3 at = bus.Position();
+  for (fs::Collider* c : GetEngine().FindObjectsOfType<fs::Collider>()) {
+    if (c->isTrigger) continue;
+    const fs::SceneObject o = c->Object();
+    // The bus itself and what it carries.
+    bool ours = false;
+    for (fs::SceneObject p = o; p.IsAlive(); p = p.Parent())
+      if (p.Id() == bus.Id()) ours = true;
+    if (ours) continue;
+    const fs::Vec3 scale = o.LossyScale();
+    const fs::Vec3 size{c->size.x * scale.x, c->size.y * scale.y, c->size.z * scale.z};
+    if (std::max(size.x, size.z) > kWidestObstacleM) continue;
+    const fs::Vec3 centre = o.Position() + o.Rotation().Rotate(fs::Vec3{c->center.x * scale.x, c->center.y * scale.y,
+                                                                        c->center.z * scale.z});
+    // Lower than a bumper: the road under the bus.
+    if (centre.y + size.y / 2 < at.y - 0.1f) continue;
+    if (std::hypot(centre.x - at.x, centre.z - at.z) > kReachM + 15.0f) continue;
+    out.push_back({centre, 0.5f * std::max(size.x, size.z)});
+  }
+  return out;
+}
+
+void ParkingSensor_VX::Update() {
+  const auto* drive = Object().GetComponent<fs::VehicleDrive>();
+  if (!drive || drive->SpeedMps() > -kReversingMps) {
+    m_beeping = false;
+    return;
+  }
+  const fs::SceneObject bus = Object();
+  const fs::Vec3 scale = bus.LossyScale();
+  const float halfWidth = drive->tuning.bodyHalfExtents.x * scale.x;
+  const float rear = (drive->tuning.bodyHalfExtents.z - drive->tuning.bodyCenter.z) * scale.z;
+  const std::optional<float> gap = GapBehind(bus.Position(), bus.Rotation(), halfWidth, rear, NearbyObstacles());
+  const std::optional<float> interval = gap ? BeepIntervalSeconds(*gap) : std::nullopt;
+  if (!interval) {
+    m_beeping = false;
+    return;
+  }
+  // The first beep as soon as something comes within reach, then the pace.
+  m_sinceBeepSeconds += float(GetEngine().GetTime().DeltaTime());
+  if (m_beeping && m_sinceBeepSeconds < *interval) return;
+  m_beeping = true;
+  m_sinceBeepSeconds = 0;
+  ++m_beeps;
+  SOUND_VX::Instance()->PlayParkingSensor_VX();
+}
