@@ -1,37 +1,20 @@
 #include "support/xvfb_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace fs::testing {
 
 namespace {
 
 namespace stdfs = std::filesystem;
-
-// Built with snprintf: GCC 12 reports a false -Wrestrict for
-// "literal" + std::string at -O2.
-std::string Format(const char* pattern, int n) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), pattern, n);
-  return buffer;
-}
-
-std::string SocketPath(int n) { return Format("/tmp/.X11-unix/X%d", n); }
-
-bool DisplayInUse(int n) {
-  std::error_code ec;
-  return stdfs::exists(SocketPath(n), ec) || stdfs::exists(Format("/tmp/.X%d-lock", n), ec);
-}
 
 // Forks `argv` with `env` (null: inherited) and output into `outFd`
 // (negative: discarded).
@@ -76,25 +59,40 @@ std::string FindOnPath(const std::string& name) {
 }
 
 bool XvfbSession::Start(const std::string& xvfbPath) {
-  // Apart from the render tests' range, so parallel runs race less.
-  for (int n = 200; n < 300; ++n) {
-    if (DisplayInUse(n)) continue;
-    m_pid = Spawn({xvfbPath, Format(":%d", n), "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, nullptr, -1);
-    for (int waited = 0; waited < 100; ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      int status = 0;
-      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;  // another server took this display: try the next
-        break;
-      }
-      if (stdfs::exists(SocketPath(n))) {
-        m_display = Format(":%d", n);
-        return true;
-      }
+  // Xvfb picks a free display itself and writes its number to the pipe. A
+  // number chosen here by looking for free sockets could be taken by another
+  // test between the look and the start, and the loser then talked to the
+  // winner's server until that one stopped.
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  m_pid = Spawn({xvfbPath, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp"},
+                nullptr, -1);
+  close(fds[1]);
+  std::string number;
+  bool done = false;
+  // A loaded machine can take a while to start a server: up to 20 s.
+  for (int waited = 0; waited < 200 && !done && m_pid > 0; ++waited) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char c = 0;
+      ssize_t n = read(fds[0], &c, 1);
+      if (n <= 0) break;  // the server closed the pipe without a number
+      if (c == '\n')
+        done = true;
+      else
+        number.push_back(c);
+      continue;
     }
-    Stop();
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = -1;
   }
-  return false;
+  close(fds[0]);
+  if (!done || number.empty()) {
+    Stop();
+    return false;
+  }
+  m_display = ":" + number;
+  return true;
 }
 
 void XvfbSession::Stop() {

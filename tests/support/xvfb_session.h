@@ -1,7 +1,7 @@
 #pragma once
 // A private X server for one test and a way to run the game on it. The
-// server is started on a free display number and killed when the session
-// ends; children die with the test (no stray servers if it crashes). The
+// server takes a free display number of its own choosing and is killed when
+// the session ends; children die with the test (no stray servers if it crashes). The
 // caller sets no environment: each child gets DISPLAY, software GL and, under
 // the address sanitizer, no leak check (Mesa and libdbus keep memory until
 // exit by design; memory errors still abort the child).
