@@ -55,4 +55,17 @@ void BM_StartAndKillShake(benchmark::State& state) {
 }
 BENCHMARK(BM_StartAndKillShake);
 
+// The same with one step between: the shake's path is drawn on its first step.
+void BM_StartStepAndKillShake(benchmark::State& state) {
+  Values values{std::vector<fs::Vec3>(1)};
+  fs::Tweener tweener;
+  for (auto _ : state) {
+    fs::TweenHandle h = tweener.ShakePosition(values.Target(0), 2.0f, 5.0f, 10, 90.0f, false, true);
+    tweener.Step(1.0f / 60.0f, 1.0f / 60.0f);
+    h.Kill();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StartStepAndKillShake);
+
 }  // namespace

@@ -6,16 +6,39 @@
 namespace fs {
 namespace {
 
+// PCG32 (O'Neill's permuted congruential generator, XSH RR): a few
+// instructions a draw and two words of state, so a shake's path costs little
+// to draw and a tween can carry its own seed.
+class ShakeRandom {
+ public:
+  explicit ShakeRandom(uint32_t seed) {
+    Next();
+    m_state += seed;
+    Next();
+  }
+  uint32_t operator()() { return Next(); }
+
+ private:
+  uint32_t Next() {
+    const uint64_t old = m_state;
+    m_state = old * 6364136223846793005ull + kIncrement;
+    const auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    const auto rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+  }
+  static constexpr uint64_t kIncrement = 1442695040888963407ull;
+  uint64_t m_state = 0;
+};
+
 // Uniform in [0, 1) from the raw 32-bit draw, so the stream of values depends
-// only on the generator (whose output the standard fixes), not on the
-// library's distribution classes.
-float Uniform01(std::mt19937& rng) {
+// only on the generator, not on the library's distribution classes.
+float Uniform01(ShakeRandom& rng) {
   return static_cast<float>(rng() >> 8) * (1.0f / 16777216.0f);
 }
 
 // Unit vector in the subspace of the axes that `mask` lets move, uniform in
 // direction, or zero when no axis may move.
-Vec3 RandomDirection(Vec3 mask, std::mt19937& rng) {
+Vec3 RandomDirection(Vec3 mask, ShakeRandom& rng) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     Vec3 v{Uniform01(rng) * 2 - 1, Uniform01(rng) * 2 - 1, Uniform01(rng) * 2 - 1};
     v = Scale(v, mask);
@@ -33,7 +56,7 @@ Vec3 RandomDirection(Vec3 mask, std::mt19937& rng) {
 // The previous direction reversed, then turned by up to `maxDegrees` towards
 // a random perpendicular within the free axes. With a single free axis there
 // is no perpendicular and the shake simply flips.
-Vec3 NextDirection(Vec3 previous, Vec3 mask, float maxDegrees, std::mt19937& rng) {
+Vec3 NextDirection(Vec3 previous, Vec3 mask, float maxDegrees, ShakeRandom& rng) {
   Vec3 back = -previous;
   // Always draw, so the number of draws per swing does not depend on the
   // settings and paths with different randomness stay comparable.
@@ -59,7 +82,8 @@ size_t OffsetPath::SwingCount(float durationSeconds, int vibrato) {
   return static_cast<size_t>(std::clamp(swings, 2.0f, 10000.0f));
 }
 
-OffsetPath OffsetPath::Shake(const ShakeSettings& settings, std::mt19937& rng) {
+OffsetPath OffsetPath::Shake(const ShakeSettings& settings, uint32_t seed) {
+  ShakeRandom rng(seed);
   OffsetPath path;
   path.m_firstEase = Ease::OutQuad;
   path.m_ease = Ease::InOutSine;

@@ -42,9 +42,9 @@ class OffsetPath {
  public:
   OffsetPath() = default;
 
-  // Consumes draws from `rng` at creation only, so a tween replays the same
-  // path on every loop and the same seed gives the same shake.
-  static OffsetPath Shake(const ShakeSettings& settings, std::mt19937& rng);
+  // Drawn from its own small generator seeded with `seed`, so a tween replays
+  // the same path on every loop and the same seed gives the same shake.
+  static OffsetPath Shake(const ShakeSettings& settings, uint32_t seed);
   static OffsetPath Punch(const PunchSettings& settings);
 
   // Offset at progress t (clamped to 0..1): exactly zero at 0 and at 1.

@@ -35,7 +35,11 @@ TweenId TweenPool::Add(Tween tween) {
     m_slots.emplace_back();
   }
   Slot& slot = m_slots[index];
-  slot.tween = std::make_unique<Tween>(std::move(tween));
+  if (slot.tween)
+    *slot.tween = std::move(tween);
+  else
+    slot.tween = std::make_unique<Tween>(std::move(tween));
+  slot.live = true;
   TweenId id{index, slot.generation};
   m_order.push_back(id);
   ++m_activeCount;
@@ -43,8 +47,12 @@ TweenId TweenPool::Add(Tween tween) {
 }
 
 bool TweenPool::IsLive(TweenId id) const {
-  return id.index < m_slots.size() && m_slots[id.index].generation == id.generation &&
-         m_slots[id.index].tween != nullptr;
+  return id.index < m_slots.size() && m_slots[id.index].generation == id.generation && m_slots[id.index].live;
+}
+
+void TweenPool::Release(Slot& slot) {
+  // What the tween held (its setter's and callback's captures) goes now.
+  *slot.tween = Tween{};
 }
 
 Tween* TweenPool::Find(TweenId id) { return IsLive(id) ? m_slots[id.index].tween.get() : nullptr; }
@@ -58,10 +66,11 @@ void TweenPool::Retire(TweenId id) {
   // Moving the generation on is what makes every handle to it inactive.
   if (++slot.generation == 0) slot.generation = 1;
   --m_activeCount;
+  slot.live = false;
   if (m_stepping) {
     m_graveyard.push_back(id.index);
   } else {
-    slot.tween.reset();
+    Release(slot);
     m_freeSlots.push_back(id.index);
   }
 }
@@ -106,6 +115,10 @@ bool TweenPool::Advance(TweenId id, Tween& tween, double deltaSeconds) {
   bool backwards = tween.loopType == LoopType::Yoyo && tween.completedLoops % 2 == 1;
   float t = finished ? 1.0f : static_cast<float>(tween.elapsedSeconds / tween.durationSeconds);
   if (t > 1.0f) t = 1.0f;
+  if (tween.shakePending) {
+    tween.path = OffsetPath::Shake(tween.shake, tween.shakeSeed);
+    tween.shakePending = false;
+  }
   tween.set(tween.ValueAt(backwards ? 1.0f - t : t));
   if (!finished) return true;
   // The setter may have killed this tween; a killed tween does not complete.
@@ -140,7 +153,7 @@ void TweenPool::Step(float scaledDeltaSeconds, float unscaledDeltaSeconds) {
 
 void TweenPool::Compact() {
   for (uint32_t index : m_graveyard) {
-    m_slots[index].tween.reset();
+    Release(m_slots[index]);
     m_freeSlots.push_back(index);
   }
   m_graveyard.clear();

@@ -29,6 +29,11 @@ struct Tween {
   Ease ease = Ease::Linear;
   OffsetPath path;
   bool usePath = false;
+  // A shake's path is drawn when it first moves: one killed before that (a
+  // restarted shake) costs no drawing at all.
+  bool shakePending = false;
+  ShakeSettings shake;
+  uint32_t shakeSeed = 0;
   bool snapping = false;
   double durationSeconds = 0;
   int loops = 1;  // -1: endless
@@ -60,10 +65,13 @@ class TweenPool {
   size_t ActiveCount() const { return m_activeCount; }
 
  private:
+  // A slot keeps its tween's storage from one tween to the next.
   struct Slot {
     uint32_t generation = 1;
+    bool live = false;
     std::unique_ptr<Tween> tween;
   };
+  static void Release(Slot& slot);
 
   bool IsLive(TweenId id) const;
   void Retire(TweenId id);

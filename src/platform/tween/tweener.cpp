@@ -36,7 +36,9 @@ TweenHandle Tweener::MoveTo(TweenTarget target, Vec3 to, float durationSeconds, 
 
 TweenHandle Tweener::Shake(TweenTarget target, const ShakeSettings& settings, bool snapping) {
   tween_detail::Tween tween;
-  tween.path = OffsetPath::Shake(settings, m_rng);
+  tween.shake = settings;
+  tween.shakeSeed = static_cast<uint32_t>(m_rng());
+  tween.shakePending = true;
   tween.usePath = true;
   tween.snapping = snapping;
   tween.durationSeconds = settings.durationSeconds;
