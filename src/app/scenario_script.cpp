@@ -197,6 +197,8 @@ ScenarioParseResult ParseScenario(std::string_view text, std::string fileName) {
   scenario.fileName = std::move(fileName);
   int lineNumber = 0;
   size_t pos = 0;
+  // Editors on other systems start UTF-8 files with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) pos = 3;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();

@@ -66,8 +66,10 @@ Node Node::Field(std::string_view key) const {
   return Node(*it, *m_origin, path);
 }
 
-std::vector<Node> Node::Items() const {
+std::vector<Node> Node::Items(size_t maxItems) const {
   if (!m_value->is_array()) Fail(std::string("must be a list, found ") + KindName(*m_value));
+  if (m_value->size() > maxItems)
+    Fail("must hold at most " + std::to_string(maxItems) + " entries, found " + std::to_string(m_value->size()));
   std::vector<Node> items;
   items.reserve(m_value->size());
   for (size_t i = 0; i < m_value->size(); ++i)

@@ -43,7 +43,11 @@ class Node {
 
   bool Has(std::string_view key) const;
   Node Field(std::string_view key) const;  // a missing key fails
-  std::vector<Node> Items() const;         // the elements of an array
+  // The elements of an array, at most maxItems of them (more fails). Every
+  // list in the data has a limit, so that no file can ask for more than the
+  // game can build; the general one is far above any level's needs.
+  static constexpr size_t kMaxListItems = 4096;
+  std::vector<Node> Items(size_t maxItems = kMaxListItems) const;
   // Fails on any key of this object that no Field() call asked for.
   void Done() const;
 

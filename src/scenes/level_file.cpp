@@ -36,6 +36,16 @@ constexpr float kStartToleranceM = 3.0f;
 // From a bus's centre past its tail, with some room.
 constexpr float kTailReachM = 6.0f;
 
+// Limits per level, each well above what any level holds (the largest have
+// about 240 scenery boxes, 155 route points and 160 cones) and well below what
+// would stall the first frame or the physics: a level past one is refused
+// with the usual message.
+constexpr size_t kMaxCones = 1000;
+constexpr size_t kMaxScenery = 2000;
+constexpr size_t kMaxPropsOfAKind = 100;  // arrow groups, animals, car washes, gates
+constexpr int kMaxArrowsInGroup = 100;
+constexpr size_t kMaxPassengers = 50;
+
 std::vector<Box> ReadBoxes(const Node& list) {
   std::vector<Box> boxes;
   for (const Node& item : list.Items()) boxes.push_back(ReadBox(item));
@@ -45,30 +55,31 @@ std::vector<Box> ReadBoxes(const Node& list) {
 Props ReadProps(const Node& node) {
   Props p;
   if (node.Has("arrows"))
-    for (const Node& n : node.Field("arrows").Items()) {
+    for (const Node& n : node.Field("arrows").Items(kMaxPropsOfAKind)) {
       ArrowGroup g;
       g.pose = ReadPose(n.Field("pose"));
       const Node count = n.Field("count");
       g.count = count.Integer();
       if (g.count < 1) count.Fail("must be at least 1");
+      if (g.count > kMaxArrowsInGroup) count.Fail("must be at most " + std::to_string(kMaxArrowsInGroup));
       g.spacingM = n.Field("spacing").Positive();
       g.afterBoarding = n.Has("afterBoarding") && n.Field("afterBoarding").Bool();
       n.Done();
       p.arrows.push_back(g);
     }
   if (node.Has("animals"))
-    for (const Node& n : node.Field("animals").Items()) {
+    for (const Node& n : node.Field("animals").Items(kMaxPropsOfAKind)) {
       p.animals.push_back({n.Field("kind").NonEmptyString(), ReadPose(n.Field("pose")), ReadBox(n.Field("trigger"))});
       n.Done();
     }
   if (node.Has("carWashes"))
-    for (const Node& n : node.Field("carWashes").Items()) {
+    for (const Node& n : node.Field("carWashes").Items(kMaxPropsOfAKind)) {
       p.carWashes.push_back({ReadPose(n.Field("pose")), n.Field("length").Positive(), n.Field("width").Positive(),
                              n.Field("height").Positive()});
       n.Done();
     }
   if (node.Has("gates"))
-    for (const Node& n : node.Field("gates").Items()) {
+    for (const Node& n : node.Field("gates").Items(kMaxPropsOfAKind)) {
       p.gates.push_back({ReadPose(n.Field("pose")), n.Field("width").Positive(), ReadBox(n.Field("trigger"))});
       n.Done();
     }
@@ -78,7 +89,7 @@ Props ReadProps(const Node& node) {
     n.Done();
   }
   if (node.Has("scenery"))
-    for (const Node& n : node.Field("scenery").Items()) {
+    for (const Node& n : node.Field("scenery").Items(kMaxScenery)) {
       p.scenery.push_back({n.Field("kind").NonEmptyString(), ReadBox(n.Field("box"))});
       n.Done();
     }
@@ -169,7 +180,7 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
     const Node n = node.Field("stop");
     Stop stop;
     stop.zone = ReadBox(n.Field("zone"));
-    for (const Node& p : n.Field("passengers").Items()) stop.passengers.push_back(p.Vec3());
+    for (const Node& p : n.Field("passengers").Items(kMaxPassengers)) stop.passengers.push_back(p.Vec3());
     stop.passengerWalkSeconds = n.Field("PassngerWalk_T").NumberAtLeast(0);
     n.Done();
     level.stop = std::move(stop);
@@ -202,7 +213,7 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
     if (mode == Mode::Parking && !hasTag("plane")) zones.Fail("a parking level needs a 'plane' zone to stay inside");
     if (mode == Mode::Impossible && !hasTag("png")) zones.Fail("a raised track needs a 'png' zone below it");
   }
-  for (const Node& c : node.Field("cones").Items()) level.cones.push_back(c.Vec3());
+  for (const Node& c : node.Field("cones").Items(kMaxCones)) level.cones.push_back(c.Vec3());
   if (node.Has("props")) level.props = ReadProps(node.Field("props"));
   if (node.Has("manoeuvres"))
     for (const Node& m : node.Field("manoeuvres").Items()) level.manoeuvres.push_back(m.NonEmptyString());

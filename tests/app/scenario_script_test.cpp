@@ -103,6 +103,14 @@ TEST(ScenarioParser, SkipsCommentsAndBlankLinesAndCountsLinesAcrossThem) {
   EXPECT_TRUE(ParseScenario("", "empty.scn").scenario->commands.empty());
 }
 
+TEST(ScenarioParser, AByteOrderMarkAtTheStartIsSkipped) {
+  auto r = ParseScenario("\xEF\xBB\xBF" "click A\nquit\n", "bom.scn");
+  ASSERT_TRUE(r.Ok()) << r.error;
+  ASSERT_EQ(r.scenario->commands.size(), 2u);
+  EXPECT_EQ(r.scenario->commands[0].name, "A");
+  EXPECT_EQ(r.scenario->commands[0].line, 1);
+}
+
 TEST(ScenarioParser, BadLinesNameFileLineAndProblem) {
   struct Case {
     std::string_view script;

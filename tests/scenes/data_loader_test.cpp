@@ -146,6 +146,21 @@ TEST_F(BrokenAssets, EachFaultGivesOneMessageNamingFileLevelAndField) {
       {"goal missing", "levels/parking.json", [](json& d) { d["levels"][3].erase("goal"); },
        "level 4 (L4): field 'goal': missing"},
       {"wrong mode", "levels/parking.json", [](json& d) { d["mode"] = 1; }, "field 'mode': must be 2"},
+      {"a billion arrows", "levels/city.json",
+       [](json& d) { d["levels"][0]["props"]["arrows"][0]["count"] = 1000000000; },
+       "level 1 (L1): field 'props.arrows[0].count': must be at most 100"},
+      {"too many cones", "levels/parking.json",
+       [](json& d) { d["levels"][2]["cones"] = json::array(); for (int i = 0; i < 1001; ++i) d["levels"][2]["cones"].push_back({0, 0, i}); },
+       "level 3 (L3): field 'cones': must hold at most 1000 entries, found 1001"},
+      {"too much scenery", "levels/impossible.json",
+       [](json& d) {
+         json& list = d["levels"][0]["props"]["scenery"];
+         while (list.size() <= 2000) list.push_back(list[0]);
+       },
+       "level 1 (L1): field 'props.scenery': must hold at most 2000 entries, found 2001"},
+      {"a huge route", "levels/city.json",
+       [](json& d) { json& r = d["levels"][1]["route"]; while (r.size() <= 4096) r.push_back(r.back()); },
+       "level 2 (L2): field 'route': must hold at most 4096 entries, found 4097"},
       {"five buses", "game.json", [](json& d) { d["buses"].erase(d["buses"].begin() + 2); },
        "field 'buses': must hold exactly 6 buses, found 5"},
       {"bus out of order", "game.json", [](json& d) { d["buses"][2]["name"] = "Bus7"; },

@@ -136,4 +136,32 @@ void BM_VirtualCallLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualCallLoop)->Arg(1000);
 
+// Leaving a scene of one root with n children and n more roots: the teardown
+// must grow with n, not n squared.
+void BM_LeaveSceneOfManyObjects(benchmark::State& state) {
+  const int n = int(state.range(0));
+  fs::ManualClock clock;
+  fs::Engine engine(clock);
+  engine.RegisterScene(0, "Big", [n](fs::Engine& e) {
+    fs::SceneObject parent = e.CreateObject("parent");
+    for (int i = 0; i < n; ++i) {
+      e.CreateObject("child", parent);
+      e.CreateObject("root");
+    }
+  });
+  engine.RegisterScene(1, "Empty", [](fs::Engine&) {});
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.LoadSceneNow(0);
+    state.ResumeTiming();
+    engine.LoadSceneNow(1);
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_LeaveSceneOfManyObjects)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace

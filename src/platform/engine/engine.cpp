@@ -29,7 +29,8 @@ Engine::~Engine() {
   // End every object while the engine's services still exist, so OnDisable
   // and OnDestroy can run as they would at a scene change.
   std::vector<ObjectId> roots = m_roots;
-  for (ObjectId id : roots) DestroyNow(id);
+  for (ObjectId id : roots) DestroyNow(id, Detach::No);
+  m_roots.clear();
   m_lifecycle->Clear();
   m_instances.clear();
   if (t_current == this) t_current = m_previousCurrent;
@@ -293,17 +294,24 @@ void Engine::Destroy(ObjectId id) {
   m_lifecycle->QueueDestroy(id);
 }
 
-void Engine::DestroyNow(ObjectId id) {
+void Engine::DestroyNow(ObjectId id, Detach detach) {
   ObjectData* d = Data(id);
   if (!d) return;
   std::vector<ObjectId> children = d->children;
-  for (ObjectId c : children) DestroyNow(c);
+  // The children go with their parent: none of them unlinks itself from the
+  // parent's list (a search per child made a large scene's teardown
+  // quadratic); the list is emptied once they are all gone.
+  for (ObjectId c : children) DestroyNow(c, Detach::No);
   d = Data(id);
   if (!d) return;
+  d->children.clear();
   m_lifecycle->End(*d);
   d = Data(id);
   if (!d) return;
-  RemoveFromParent(*d, id);
+  if (detach == Detach::Yes)
+    RemoveFromParent(*d, id);
+  else
+    d->parent = {};
   Slot& slot = m_slots[id.index];
   slot.data.reset();
   ++slot.generation;
@@ -311,11 +319,34 @@ void Engine::DestroyNow(ObjectId id) {
   --m_liveObjects;
 }
 
+void Engine::SweepDeadLinks(std::vector<ObjectId> parents) {
+  std::sort(parents.begin(), parents.end(), [](ObjectId a, ObjectId b) {
+    return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+  });
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  auto dead = [this](ObjectId id) { return Data(id) == nullptr; };
+  bool roots = false;
+  for (ObjectId p : parents) {
+    if (ObjectData* pd = Data(p))
+      std::erase_if(pd->children, dead);
+    else
+      roots = true;
+  }
+  if (roots) std::erase_if(m_roots, dead);
+}
+
 void Engine::ProcessDestroys() {
   // Destroying may destroy more (OnDestroy of one object ends another).
   for (std::vector<ObjectId> queue = m_lifecycle->TakeDestroyQueue(); !queue.empty();
-       queue = m_lifecycle->TakeDestroyQueue())
-    for (ObjectId id : queue) DestroyNow(id);
+       queue = m_lifecycle->TakeDestroyQueue()) {
+    // Each parent's list (or the roots) is swept once for all of its
+    // destroyed children, not searched once per child.
+    std::vector<ObjectId> parents;
+    for (ObjectId id : queue)
+      if (const ObjectData* d = Data(id)) parents.push_back(d->parent);
+    for (ObjectId id : queue) DestroyNow(id, Detach::No);
+    SweepDeadLinks(std::move(parents));
+  }
   m_lifecycle->ReleaseEnded();
 }
 
@@ -433,8 +464,9 @@ void Engine::PerformSceneLoad(int buildIndex) {
   std::vector<ObjectId> roots = m_roots;
   for (ObjectId id : roots) {
     const ObjectData* d = Data(id);
-    if (d && !d->persistent) DestroyNow(id);
+    if (d && !d->persistent) DestroyNow(id, Detach::No);
   }
+  SweepDeadLinks({ObjectId{}});
   ProcessDestroys();
   m_activeScene = buildIndex;
   const Phase outer = m_phase;

@@ -220,7 +220,14 @@ class Engine {
   void RunFixedSteps();
   void StepFrameSystems(FramePhase phase);
   void ProcessDestroys();
-  void DestroyNow(ObjectId id);
+  // Whether a destroyed object unlinks itself from its parent's children
+  // (or the roots). Teardowns of many objects at once say No and sweep the
+  // lists once afterwards (SweepDeadLinks).
+  enum class Detach { Yes, No };
+  void DestroyNow(ObjectId id, Detach detach = Detach::Yes);
+  // Drops dead ids from each parent's children; a null or dead parent stands
+  // for the roots.
+  void SweepDeadLinks(std::vector<ObjectId> parents);
   void PerformSceneLoad(int buildIndex);
   void RemoveFromParent(ObjectData& data, ObjectId id);
   void AdjustTransformWatchers(ObjectId from, int64_t delta);

@@ -135,10 +135,10 @@ void Lifecycle::End(ObjectData& object) {
       scheduler.CancelCallsOf(b);
     }
     m_engine.NotifyComponentRemoved(*c);
-    const bool mayBeQueued = !Started(*c);
     c->m_state = S::Destroyed;
-    if (mayBeQueued && !m_startQueue.empty()) std::erase(m_startQueue, c.get());
-    if (!m_deferredAwake.empty()) std::erase(m_deferredAwake, c.get());
+    // Left in the start and awake queues (which skip it) until ReleaseEnded
+    // sweeps them once: a search per component made large teardowns
+    // quadratic.
     m_behavioursDirty = true;
     m_ended.push_back(c);
   }
@@ -203,6 +203,9 @@ void Lifecycle::ReleaseEnded() {
     std::erase_if(m_fixedList, ended);
     std::erase_if(m_updateList, ended);
     std::erase_if(m_lateList, ended);
+    auto gone = [](Component* c) { return c->m_state == S::Destroyed; };
+    std::erase_if(m_startQueue, gone);
+    std::erase_if(m_deferredAwake, gone);
     m_behavioursDirty = false;
   }
   m_ended.clear();

@@ -156,6 +156,11 @@ bool LoadValues(Attempt& attempt) {
     return false;
   }
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    // Only text keys are the game's: another tool's BLOB key "Coins" would
+    // otherwise read as the text "Coins" and replace the real one.
+    if (sqlite3_column_type(select, 0) != SQLITE_TEXT) {
+      continue;
+    }
     const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
     if (!keyText) {
       continue;

@@ -161,6 +161,30 @@ TEST(Destroy, TakesEffectAtTheEndOfTheFrameAndHandlesStaySafe) {
   EXPECT_FALSE(child.IsAlive());
 }
 
+TEST(Destroy, ManyInOneFrameLeaveTheOthersInOrder) {
+  ManualClock clock;
+  Engine e(clock);
+  SceneObject parent = e.CreateObject("parent");
+  std::vector<SceneObject> kids;
+  for (int i = 0; i < 10; ++i) kids.push_back(e.CreateObject("k" + std::to_string(i), parent));
+  SceneObject a = e.CreateObject("a"), b = e.CreateObject("b"), c = e.CreateObject("c");
+  const size_t before = e.ObjectCount();
+  for (int i : {1, 3, 4, 9}) kids[size_t(i)].Destroy();
+  b.Destroy();
+  // A child and its parent in the same frame.
+  SceneObject grandchild = e.CreateObject("g", kids[3]);
+  e.Frame();
+  EXPECT_EQ(e.ObjectCount(), before - 5);
+  EXPECT_FALSE(grandchild.IsAlive());
+  std::vector<std::string> names;
+  for (size_t i = 0; i < parent.ChildCount(); ++i) names.emplace_back(parent.Child(i).Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"k0", "k2", "k5", "k6", "k7", "k8"}));
+  EXPECT_TRUE(a.IsAlive());
+  EXPECT_TRUE(c.IsAlive());
+  EXPECT_TRUE(e.Find("c").IsAlive());
+  EXPECT_FALSE(e.Find("b").IsAlive());
+}
+
 TEST(Hierarchy, FindChildrenAndWorldPoses) {
   EngineFixture f;
   Engine& e = f.engine();

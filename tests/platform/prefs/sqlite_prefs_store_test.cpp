@@ -135,7 +135,7 @@ TEST(SqlitePrefsStore, ValuesOfOtherKindsWrittenByOtherToolsReadAsAbsent) {
   OpenOk(path).reset();
   ExecRaw(path,
           "INSERT INTO prefs VALUES('Big', 1099511627776), ('Real', 2.5), ('Blob', x'00ff'), "
-          "('Null', NULL), ('Fine', 3);");
+          "('Null', NULL), ('Fine', 3), (x'436f696e73', 999), ('Coins', 5), (x'5a', 1);");
   auto store = OpenOk(path);
   ASSERT_NE(store, nullptr);
   for (const char* key : {"Big", "Real", "Blob", "Null"}) {
@@ -143,6 +143,9 @@ TEST(SqlitePrefsStore, ValuesOfOtherKindsWrittenByOtherToolsReadAsAbsent) {
     EXPECT_EQ(store->GetString(key, "-"), "-") << key;
   }
   EXPECT_EQ(store->GetInt("Fine"), 3);
+  // A key stored as bytes is not the game's key, whatever its bytes spell.
+  EXPECT_EQ(store->GetInt("Coins"), 5);
+  EXPECT_FALSE(store->HasKey("Z"));
   // They can be overwritten like any key.
   store->SetInt("Big", 5);
   EXPECT_EQ(store->GetInt("Big"), 5);
