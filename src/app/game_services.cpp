@@ -97,10 +97,14 @@ GameServices::GameServices(const ServiceOptions& options)
     m_http = std::make_unique<NullHttpService>();
   else
     m_http = std::make_unique<HttpClient>();
-  if (options.headless)
-    m_urls = std::make_unique<RecordingUrlOpener>();
-  else
-    m_urls = std::make_unique<XdgUrlOpener>();
+  // The openers take the same store schemes as the catalogue's filter.
+  if (options.headless) {
+    m_urls = std::make_unique<RecordingUrlOpener>(StoreLinkSchemes());
+  } else {
+    XdgUrlOpenerSettings urls;
+    urls.extraSchemes = StoreLinkSchemes();
+    m_urls = std::make_unique<XdgUrlOpener>(urls);
+  }
 }
 
 GameServices::~GameServices() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/net/http_types.h"
+#include "platform/net/url_opener.h"
 
 struct CrossPromoSettings {
   // Where a fresh manager points before it becomes the instance, and after.
@@ -19,7 +20,7 @@ struct CrossPromoSettings {
   fs::HttpOptions catalogueRequest = DefaultCatalogueRequest();
   fs::HttpOptions imageRequest = DefaultImageRequest();
   // Store links open when they are https or use one of these schemes.
-  std::vector<std::string> storeLinkSchemes = {"market"};
+  std::vector<std::string> storeLinkSchemes = fs::StoreLinkSchemes();
 
   static fs::HttpOptions DefaultCatalogueRequest() {
     fs::HttpOptions o;

@@ -26,11 +26,19 @@ int NameIndex(const Node& node, const std::array<std::string_view, N>& names) {
   node.Fail(problem);
 }
 
-// Web addresses the game opens or fetches: https only, no spaces.
+// Web addresses the game opens or fetches: https only, with a host, short,
+// printable and without spaces or quotes. Refused here, with the reason,
+// rather than left for the page opener to refuse without a word later.
 std::string ReadLink(const Node& node) {
   std::string link = node.NonEmptyString();
+  if (link.size() > 2048) node.Fail("must be at most 2048 characters, found " + std::to_string(link.size()));
   if (link.rfind("https://", 0) != 0 || link.size() <= 8) node.Fail("must be an https:// address");
+  for (char c : link) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) node.Fail("must hold only printable characters");
+  }
   if (link.find_first_of(" \t\r\n\"<>") != std::string::npos) node.Fail("must not contain spaces or quotes");
+  if (link[8] == '/') node.Fail("must name a host after https://");
   return link;
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cassert>
 #include <cstdint>
 #include <mutex>
@@ -50,6 +51,14 @@ HttpStatus Classify(CURLcode code, bool overCap, bool notImage) {
 }
 
 }  // namespace
+
+const char* RedirectProtocolsFor(std::string_view url) {
+  constexpr std::string_view kHttps = "https:";
+  const bool https = url.size() >= kHttps.size() && std::equal(kHttps.begin(), kHttps.end(), url.begin(), [](char a, char b) {
+                       return a == std::tolower(static_cast<unsigned char>(b));
+                     });
+  return https ? "https" : kAllowedProtocols;
+}
 
 struct HttpClient::Transfer {
   RequestId id = 0;
@@ -173,7 +182,7 @@ RequestId HttpClient::Start(std::string url, const HttpOptions& opts, bool isIma
   curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(t.url));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, opts.maxRedirects)));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -26,6 +26,11 @@
 
 namespace fs {
 
+// Where a request to url may be redirected: an https request only to https
+// (a redirect must not drop the encryption the address asked for), a plain
+// http one to either.
+[[nodiscard]] const char* RedirectProtocolsFor(std::string_view url);
+
 class HttpClient final : public HttpService {
  public:
   HttpClient();

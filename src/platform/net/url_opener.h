@@ -18,6 +18,10 @@ namespace fs {
 // regard to case; extra schemes are given without the colon ("market").
 [[nodiscard]] bool IsOpenableUrl(std::string_view url, const std::vector<std::string>& extraSchemes);
 
+// The schemes besides https that the game's store links may use: the one
+// list that both the catalogue's filter and the game's openers are given.
+[[nodiscard]] inline std::vector<std::string> StoreLinkSchemes() { return {"market"}; }
+
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;

@@ -134,6 +134,12 @@ TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
   }
 }
 
+TEST(RedirectProtocols, AnHttpsRequestMayOnlyBeRedirectedToHttps) {
+  EXPECT_STREQ(RedirectProtocolsFor("https://farestage.example.org/c.xml"), "https");
+  EXPECT_STREQ(RedirectProtocolsFor("HTTPS://farestage.example.org/c.xml"), "https");
+  EXPECT_STREQ(RedirectProtocolsFor("http://127.0.0.1:8080/c.xml"), "http,https");
+}
+
 TEST_F(HttpClientTest, ConnectionRefusedIsConnectionError) {
   const HttpTextResult r = FetchText("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/");
   EXPECT_EQ(r.status, HttpStatus::ConnectionError);
