@@ -20,6 +20,7 @@ namespace scenes::play {
 namespace {
 
 constexpr float kRadToDeg = 57.29578f;
+constexpr float kGroundUnderRoadM = 0.06f;
 constexpr fs::Color kAsphalt{0.22f, 0.22f, 0.24f, 1};
 constexpr fs::Color kTrack{0.55f, 0.3f, 0.2f, 1};
 constexpr fs::Color kKerb{0.85f, 0.85f, 0.82f, 1};
@@ -239,7 +240,9 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   fs::Engine& e = b.engine;
   const bool raised = b.mode == prefs::kModeImpossible;
   // The tracks hang over a valley: its floor lies under the fail zones.
-  const float groundTop = raised ? level.area.position.y + 1.0f : 0.0f;
+  // The ground's top lies a little under the road's, so the two never
+  // share a plane (they would flicker through each other at any distance).
+  const float groundTop = raised ? level.area.position.y + 1.0f : -kGroundUnderRoadM;
   // Ground, roads and houses belong to the mode's environment, which is
   // shown from the level's start (its intro cutscene included); the level
   // root, shown at the countdown, keeps the zones, cones and props.

@@ -172,12 +172,14 @@ class GameWindowTest : public ::testing::Test {
   }
 
   // Writes the saves through the game's own headless front end.
-  stdfs::path MakeSaves(int qualitySetting) {
-    stdfs::path saves = m_dir / ("saves" + std::to_string(qualitySetting) + ".sqlite");
+  stdfs::path MakeSaves(int qualitySetting, int mode = 1, int level = 3) {
+    stdfs::path saves = m_dir / ("saves" + std::to_string(qualitySetting) + "_" + std::to_string(mode) + "_" +
+                                 std::to_string(level) + ".sqlite");
     stdfs::path script = m_dir / "setup.scn";
     std::ofstream(script) << "prefs text IsPrivacyAccepted Yes\n"
-                             "prefs int CurrentModeQZ 1\n"
-                             "prefs int SelectedLevel 3\n"
+                             "prefs int CurrentModeQZ "
+                          << mode << "\nprefs int SelectedLevel " << level
+                          << "\n"
                              "prefs int SelectedVehicle 0\n"
                              "prefs int QualitySetting "
                           << qualitySetting << "\nquit\n";
@@ -328,6 +330,49 @@ TEST_F(GameWindowTest, GoInTheGarageTakesAClickAfterTheCoinRewardAndStartsTheLev
   std::ofstream(check) << "expect prefs Coins 500\nquit\n";
   ChildResult coins = m_server.Run({FARESTAGE_PATH, "--headless", "--prefs", saves, "--script", check});
   EXPECT_EQ(coins.exitCode, 0) << coins.out;
+}
+
+// The road and the ground never share a plane (they flickered through each
+// other, and from the parking intro's high camera the whole lane drew as
+// grass), and no lit surface stripes itself with its own shadow. Down the
+// middle of the screen runs the lane: seen from the intro camera and from
+// behind the bus, at each quality that draws shadows, it is one unbroken
+// stretch of road colour, lit or in shadow, without grass and without the
+// light and dark bands of self-shadowing.
+TEST_F(GameWindowTest, LanesDrawAsRoadWithoutFlickerOrStripes) {
+  const struct {
+    const char* what;
+    int quality, mode, level, frames;
+    float fromY, toY;  // the stretch of the centre column that shows the lane
+  } cases[] = {
+      {"parking 1 intro, high", 2, 2, 1, 150, 0.72f, 0.98f},
+      {"parking 1 intro, medium", 1, 2, 1, 150, 0.72f, 0.98f},
+      {"city 3 intro, high", 2, 1, 3, 150, 0.80f, 0.98f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::path shot = m_dir / "lane.png";
+    ChildResult result =
+        RunWindow(GameRun{2, c.frames, "StoryLineBtn", 60}, MakeSaves(c.quality, c.mode, c.level), shot);
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    Image image = LoadPng(shot);
+    ASSERT_EQ(image.width, kWidth);
+    int grass = 0, bands = 0, samples = 0;
+    int previous = -1;
+    const int x = image.width / 2 - 20;
+    for (int y = int(image.height * c.fromY); y < int(image.height * c.toY); ++y) {
+      const unsigned char* px = image.At(x, y);
+      ++samples;
+      grass += px[1] > px[0] + 25 && px[1] > px[2] + 25;
+      // Brightness steps between neighbouring rows: a smooth road has next
+      // to none; acne stripes it every few rows.
+      int luma = (px[0] * 3 + px[1] * 6 + px[2]) / 10;
+      if (previous >= 0 && std::abs(luma - previous) > 12) ++bands;
+      previous = luma;
+    }
+    EXPECT_EQ(grass, 0) << "grass drawn over the lane in " << grass << " of " << samples << " rows";
+    EXPECT_LE(bands, 2) << "the lane is striped: " << bands << " brightness steps in " << samples << " rows";
+  }
 }
 
 // Starting past the menu keeps the stored graphics setting: the window

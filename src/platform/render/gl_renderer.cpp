@@ -18,6 +18,7 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
+uniform float uShadowNormalOffset;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vLightClip;
@@ -25,7 +26,9 @@ void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
-  vLightClip = uLightViewProjection * world;
+  // Looked up a little off the surface, along its normal: a surface never
+  // shadows itself through the shadow map's coarse texels (striped acne).
+  vLightClip = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -250,6 +253,9 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
     m_shadowMap.BindTexture(1);
     m_litShader.Set("uShadowTexel", 1.0f / static_cast<float>(m_quality.shadowMapSize));
   }
+  // One and a half shadow texels, in metres.
+  m_litShader.Set("uShadowNormalOffset",
+                  shadows ? 3.0f * m_quality.shadowRangeM / static_cast<float>(m_quality.shadowMapSize) : 0.0f);
 
   std::vector<std::size_t>& blended = m_blended;
   blended.clear();
