@@ -80,6 +80,35 @@ void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool rai
   }
 }
 
+// The edge of the playable area: fail zones ("png", as the level's own fail
+// zones) standing just past each side of the ground and lying under it, so
+// a bus that leaves the town or falls off the ground fails the level instead
+// of driving or falling on for ever with the clock running.
+void BuildEdges(fs::Engine& e, fs::SceneObject root, const Level& level, float groundTop) {
+  constexpr float kMarginM = 1.0f, kWallM = 6.0f, kBelowM = 30.0f, kAboveM = 60.0f;
+  const Box& area = level.area;
+  const fs::Quat yaw = fs::Quat::Euler({0, area.yawDegrees, 0});
+  const float halfX = area.size.x / 2 + kMarginM + kWallM / 2, halfZ = area.size.z / 2 + kMarginM + kWallM / 2;
+  const float spanX = area.size.x + 2 * (kMarginM + kWallM), spanZ = area.size.z + 2 * (kMarginM + kWallM);
+  const float bottom = groundTop - kBelowM - kRideHeightM;
+  const struct {
+    fs::Vec3 offset;
+    fs::Vec3 size;
+  } sides[] = {{{halfX, 0, 0}, {kWallM, kBelowM + kAboveM, spanZ}},
+               {{-halfX, 0, 0}, {kWallM, kBelowM + kAboveM, spanZ}},
+               {{0, 0, halfZ}, {spanX, kBelowM + kAboveM, kWallM}},
+               {{0, 0, -halfZ}, {spanX, kBelowM + kAboveM, kWallM}}};
+  int index = 0;
+  for (const auto& side : sides) {
+    fs::Vec3 at = area.position + yaw.Rotate(side.offset);
+    MakeZone(e, root, Numbered("TownEdge", ++index), "png", Box{{at.x, bottom, at.z}, side.size, area.yawDegrees});
+  }
+  // Under the ground, well below anything a level builds, for a bus that
+  // drops through a gap.
+  MakeZone(e, root, "BelowGround", "png",
+           Box{{area.position.x, bottom - kWallM, area.position.z}, {spanX, kWallM, spanZ}, area.yawDegrees});
+}
+
 fs::Color SceneryColor(const std::string& kind) {
   if (kind == "house") return {0.85f, 0.7f, 0.55f, 1};
   if (kind == "car") return {0.7f, 0.15f, 0.2f, 1};
@@ -252,6 +281,7 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
             {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
             level.area.yawDegrees);
   BuildRoad(e, scenery, level, raised);
+  BuildEdges(e, root, level, groundTop);
 
   auto* handling = root.GetComponent<CheckPointHandling>();
   int index = 0;

@@ -198,6 +198,48 @@ TEST(PlayScene, EveryLevelBuildsWiredAndStartsItsCountdown) {
   }
 }
 
+// Past the last street the ground ends: a bus that leaves the town or drops
+// under the ground fails the level as a fail zone does, instead of driving
+// or falling on with the clock running. Inside the town nothing fails.
+TEST(PlayScene, LeavingThePlayableAreaFailsTheLevel) {
+  const struct {
+    const char* where;
+    int mode, level;
+    float dx, dz, y;  // from the area's centre, in the area's own axes; y absolute
+  } cases[] = {
+      {"past the town's east edge", 1, 3, 0.5f, 0, 0.5f},
+      {"past the town's south edge", 1, 3, 0, -0.5f, 0.5f},
+      {"past the car park's north edge", 2, 1, 0, 0.5f, 0.5f},
+      {"under the ground", 1, 3, 0, 0, -33},
+      {"under the impossible track's valley", 3, 1, 0, 0, -37},
+      {"still on the road", 1, 3, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    PlayWorld w(c.mode, c.level);
+    PlayerHandler_VX* h = w.Handler();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(w.Click("StoryLineBtn"));
+    w.f.Step(120);
+    h->StartSequence(h->StartPanel());
+    w.f.Simulate(2.6);
+    fs::SceneObject bus = h->Bus();
+    const scenes::Box& area = SetOf(c.mode).Find(c.level)->area;
+    if (c.dx != 0 || c.dz != 0 || c.y != 0) {
+      // A few metres past the edge, where the edge zone stands.
+      const float x = c.dx == 0 ? 0 : (c.dx > 0 ? 1 : -1) * (area.size.x / 2 + 4);
+      const float z = c.dz == 0 ? 0 : (c.dz > 0 ? 1 : -1) * (area.size.z / 2 + 4);
+      const fs::Vec3 at = area.position + fs::Quat::Euler({0, area.yawDegrees, 0}).Rotate({x, 0, z});
+      bus.SetPosition({at.x, c.y, at.z});
+    }
+    // The failure's loading screen (no interstitial: ads are removed), then
+    // the failed panel.
+    w.f.Simulate(6.5);
+    const bool leaves = c.dx != 0 || c.dz != 0 || c.y != 0;
+    EXPECT_EQ(h->failedP.ActiveInHierarchy(), leaves);
+  }
+}
+
 TEST(PlayScene, StoredChoiceNamingNoLevelBuildsNoLevelContent) {
   const std::pair<int, int> cases[] = {{0, 1}, {4, 1}, {1, 0}, {1, 16}, {2, 27}, {3, 11}, {-1, -1}};
   for (const auto& [mode, level] : cases) {
