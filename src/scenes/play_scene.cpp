@@ -88,7 +88,7 @@ void BuildIntroCameras(PlayBuild& build) {
     for (const Level& level : set.levels) {
       const CameraShot fallback{level.start.position + fs::Vec3{0, 20, -20}, level.start.position};
       out.push_back(play::MakeShotCamera(e, holder, play::Numbered(field, level.number),
-                                         level.intro ? level.intro->camera : fallback));
+                                         ClearShot(level, level.intro ? level.intro->camera : fallback)));
     }
     return out;
   };

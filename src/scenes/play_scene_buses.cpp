@@ -1,7 +1,11 @@
-// The drivable buses Bus1..Bus6 in the garage's order, each with its body,
-// windows, wheels and lights, physics body and collider (tag "Player"), the
+// The drivable buses Bus1..Bus6 in the garage's order, each with its model
+// (body, windows and wheels under one root, the bus's first child), lights,
+// physics body and collider (tag "Player"), the
 // vehicle package's drive and the bus rules (Player_VX) with their scene
 // settings; and the cutscene copies of each bus.
+
+#include <cmath>
+#include <utility>
 
 #include "level/vehicle_link.h"
 #include "platform/engine/physics_components.h"
@@ -35,14 +39,20 @@ class BusVehicleBinder : public fs::Behaviour {
 
 fs::Color Darker(fs::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-// The body of a bus, shared by the drivable bus and its copies; returns the
-// body's renderer.
-fs::MeshRenderer* MakeBody(fs::Engine& e, fs::SceneObject bus, const BusSettings& settings) {
-  fs::SceneObject body = MakeShape(e, bus, "Body", fs::MeshKind::Box, {0, 1.75f, 0}, {2.5f, 2.6f, 11.0f}, settings.color);
-  MakeShape(e, bus, "Windows", fs::MeshKind::Box, {0, 2.35f, -0.3f}, {2.56f, 0.9f, 9.2f}, kGlass);
-  MakeShape(e, bus, "Windscreen", fs::MeshKind::Box, {0, 2.0f, 5.47f}, {2.2f, 1.5f, 0.1f}, kGlass);
-  MakeShape(e, bus, "Stripe", fs::MeshKind::Box, {0, 1.2f, 0}, {2.54f, 0.25f, 10.8f}, Darker(settings.color, 0.6f));
-  return body.GetComponent<fs::MeshRenderer>();
+// The model of a bus, shared by the drivable bus and its copies: one root,
+// the bus's first child, holding the body, its glass and stripe and the
+// wheels, so that hiding that child hides the whole bus. Returns the root
+// and the body's renderer.
+fs::SceneObject MakeModel(fs::Engine& e, fs::SceneObject bus, const BusSettings& settings, fs::MeshRenderer** body) {
+  fs::SceneObject model = e.CreateObject("Model", bus);
+  model.SetLocalPosition({0, 0, 0});
+  fs::SceneObject shell =
+      MakeShape(e, model, "Body", fs::MeshKind::Box, {0, 1.75f, 0}, {2.5f, 2.6f, 11.0f}, settings.color);
+  MakeShape(e, model, "Windows", fs::MeshKind::Box, {0, 2.35f, -0.3f}, {2.56f, 0.9f, 9.2f}, kGlass);
+  MakeShape(e, model, "Windscreen", fs::MeshKind::Box, {0, 2.0f, 5.47f}, {2.2f, 1.5f, 0.1f}, kGlass);
+  MakeShape(e, model, "Stripe", fs::MeshKind::Box, {0, 1.2f, 0}, {2.54f, 0.25f, 10.8f}, Darker(settings.color, 0.6f));
+  if (body) *body = shell.GetComponent<fs::MeshRenderer>();
+  return model;
 }
 
 void MakeWheels(fs::Engine& e, fs::SceneObject bus, const fs::VehicleTuning& tuning) {
@@ -61,17 +71,28 @@ fs::SceneObject Effect(fs::Engine& e, fs::SceneObject bus, std::string name, fs:
   return effect;
 }
 
-// A copy of a bus for cutscenes: the body only, hidden, on `pose`.
+// A copy of a bus for cutscenes: the model only, hidden, at a pose.
 fs::SceneObject MakeCopy(fs::Engine& e, fs::SceneObject parent, std::string name, const BusSettings& settings,
-                         fs::SceneObject pose, fs::MeshRenderer** body) {
+                         fs::Vec3 position, fs::Quat rotation, fs::MeshRenderer** body) {
   fs::SceneObject copy = e.CreateObject(std::move(name), parent);
-  copy.SetPosition(pose.Position());
-  copy.SetRotation(pose.Rotation());
-  fs::MeshRenderer* renderer = MakeBody(e, copy, settings);
-  MakeWheels(e, copy, settings.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus());
-  if (body) *body = renderer;
+  copy.SetPosition(position);
+  copy.SetRotation(rotation);
+  fs::SceneObject model = MakeModel(e, copy, settings, body);
+  MakeWheels(e, model, settings.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus());
   copy.SetActive(false);
   return copy;
+}
+
+// Where city level 2's end cutscene shows its copy of the bus: on the road
+// at the point its camera looks at, across the camera's view.
+std::pair<fs::Vec3, fs::Quat> CityTwoCutscenePose(const PlayBuild& b, fs::SceneObject fallback) {
+  if (b.data.city.levels.size() < 2) return {fallback.Position(), fallback.Rotation()};
+  const Level& two = b.data.city.levels[1];
+  const CameraShot& shot = two.endCutscene.camera;
+  fs::Vec3 at{shot.lookAt.x, kRideHeightM, shot.lookAt.z};
+  float yaw = two.goal ? two.goal->zone.yawDegrees
+                       : std::atan2(shot.lookAt.x - shot.position.x, shot.lookAt.z - shot.position.z) * 57.29578f + 90;
+  return {at, fs::Quat::Euler({0, yaw, 0})};
 }
 
 }  // namespace
@@ -81,16 +102,18 @@ void BuildBuses(PlayBuild& b) {
   PlayerHandler_VX& h = *b.handler;
   const std::vector<BusSettings>& busSettings = b.data.settings.buses;
   fs::SceneObject copies = e.CreateObject("CutsceneBuses", b.world);
-  fs::SceneObject cityTwo = h.LevelPOS.size() > 1 ? h.LevelPOS[1] : h.ImpossiblePOS;
+  const auto [cityTwoAt, cityTwoTurn] = CityTwoCutscenePose(b, h.ImpossiblePOS);
   fs::SceneObject driverSpot = h.CutscenePosV.empty() ? h.ImpossiblePOS : h.CutscenePosV.front();
   std::vector<fs::MeshRenderer*> copyBodies;
   for (size_t i = 0; i < busSettings.size(); ++i) {
     const int n = int(i) + 1;
     fs::MeshRenderer* body = nullptr;
-    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), busSettings[i], cityTwo, &body));
+    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), busSettings[i], cityTwoAt, cityTwoTurn, &body));
     copyBodies.push_back(body);
-    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), busSettings[i], h.ImpossiblePOS, nullptr));
-    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), busSettings[i], driverSpot, nullptr));
+    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), busSettings[i], h.ImpossiblePOS.Position(),
+                                   h.ImpossiblePOS.Rotation(), nullptr));
+    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), busSettings[i], driverSpot.Position(),
+                                 driverSpot.Rotation(), nullptr));
   }
 
   // Every bus is made before any Player_VX is filled in, since each one
@@ -106,8 +129,10 @@ void BuildBuses(PlayBuild& b) {
     auto* collider = bus.AddComponent<fs::Collider>();
     collider->size = tuning.bodyHalfExtents * 2.0f;
     collider->center = tuning.bodyCenter;
-    bodies.push_back(MakeBody(e, bus, settings));
-    MakeWheels(e, bus, tuning);
+    fs::MeshRenderer* body = nullptr;
+    fs::SceneObject model = MakeModel(e, bus, settings, &body);
+    bodies.push_back(body);
+    MakeWheels(e, model, tuning);
     bus.AddComponent<fs::VehicleDrive>()->tuning = tuning;
     bus.AddComponent<VehicleLink>();
     bus.AddComponent<BusVehicleBinder>();

@@ -385,7 +385,7 @@ void BuildLevels(PlayBuild& b) {
     b.endMarkers.push_back(b.engine.CreateObject(Numbered("ENDP", level.number), root));
     fs::SceneObject cutscene = b.engine.CreateObject(Numbered("End_CutScene", level.number), cutscenes);
     cutscene.SetActive(false);
-    MakeShotCamera(b.engine, cutscene, "Camera", level.endCutscene.camera).SetActive(true);
+    MakeShotCamera(b.engine, cutscene, "Camera", ClearShot(level, level.endCutscene.camera)).SetActive(true);
     b.endCutscenes.push_back(cutscene);
     b.endCutsceneSeconds.push_back(level.endCutscene.seconds);
     fs::SceneObject group = b.engine.CreateObject(Numbered("PassngrsStudent", level.number), root);

@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/render_components.h"
 #include "scenes/data_loader.h"
+#include "scenes/shot_placement.h"
 
 namespace scenes::play {
 

@@ -11,6 +11,8 @@
 
 #include "level/check_point_handling.h"
 #include "platform/engine/animator.h"
+#include "platform/engine/raycast.h"
+#include "platform/engine/render_components.h"
 #include "level/player_handler_vx.h"
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/memory_prefs_store.h"
@@ -237,6 +239,81 @@ TEST(PlayScene, LeavingThePlayableAreaFailsTheLevel) {
     w.f.Simulate(6.5);
     const bool leaves = c.dx != 0 || c.dz != 0 || c.y != 0;
     EXPECT_EQ(h->failedP.ActiveInHierarchy(), leaves);
+  }
+}
+
+// What stands between a camera and the point it looks at, ray cast both ways
+// (a ray that starts inside a house would not see the house's walls); empty
+// when the view is clear. Trigger zones are seen through.
+std::string Blocker(fs::Engine& e, fs::Vec3 from, fs::Vec3 to) {
+  auto* rays = e.Service<fs::RayCaster>();
+  if (!rays) return "no ray caster";
+  const float length = fs::Distance(from, to) - 1.0f;  // short of the target on the road
+  if (length <= 0) return {};
+  for (auto [a, b] : {std::pair{from, to}, std::pair{to, from}}) {
+    fs::Vec3 start = a == from ? from : to + fs::Normalize(from - to) * 1.0f;
+    for (float travelled = 0; travelled < length;) {
+      auto hit = rays->Cast(start, b - a, length - travelled, fs::kDefaultRaycastLayers);
+      if (!hit) break;
+      if (!hit->collider || !hit->collider->isTrigger) return std::string(hit->object.Name());
+      travelled += hit->distance + 0.05f;
+      start = start + fs::Normalize(b - a) * (hit->distance + 0.05f);
+    }
+  }
+  return {};
+}
+
+// Every intro and end-cutscene camera of every level sees its target: no
+// house or other scenery of the level stands between them or around the
+// camera. City level 2's cutscene bus stands where its end camera looks.
+TEST(PlayScene, CutsceneAndIntroCamerasSeeTheirTargets) {
+  int checked = 0;
+  for (int mode = 1; mode <= 2; ++mode) {
+    for (const scenes::Level& level : SetOf(mode).levels) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(level.number));
+      PlayWorld w(mode, level.number);
+      PlayerHandler_VX* h = w.Handler();
+      ASSERT_NE(h, nullptr);
+      fs::Engine& e = w.f.engine();
+      const auto& intros = mode == 1 ? h->CUTSCENECAMLevels : h->CUTSCENECAMParking;
+      if (level.intro) {
+        fs::SceneObject intro = intros[size_t(level.number - 1)];
+        EXPECT_EQ(Blocker(e, intro.Position(), level.intro->camera.lookAt), "") << "intro camera";
+        ++checked;
+      }
+      fs::SceneObject end = w.Find("End_CutScene" + std::to_string(level.number)).Find("Camera");
+      ASSERT_TRUE(end.IsAlive());
+      EXPECT_EQ(Blocker(e, end.Position(), level.endCutscene.camera.lookAt), "") << "end camera";
+      ++checked;
+      if (mode == 1 && level.number == 2) {
+        fs::SceneObject copy = h->SCENEV[0];
+        EXPECT_LT(fs::Distance(copy.Position(), level.endCutscene.camera.lookAt), 3.0f);
+        EXPECT_LT(fs::Distance(copy.Position(), end.Position()), 60.0f);
+      }
+    }
+  }
+  EXPECT_GT(checked, 60);
+}
+
+// Each bus is built with one model root as its first child: hiding it (as
+// the end cutscenes do) leaves nothing of the bus drawn.
+TEST(PlayScene, HidingABusFirstChildHidesItsWholeModel) {
+  PlayWorld w(1, 2);
+  PlayerHandler_VX* h = w.Handler();
+  ASSERT_NE(h, nullptr);
+  std::vector<fs::SceneObject> buses = h->AllVehicle_VX;
+  buses.insert(buses.end(), h->SCENEV.begin(), h->SCENEV.end());
+  for (fs::SceneObject bus : buses) {
+    SCOPED_TRACE(std::string(bus.Name()));
+    bus.SetActive(true);
+    auto drawn = [&] {
+      int n = 0;
+      for (auto* r : bus.GetComponentsInChildren<fs::MeshRenderer>(true)) n += r->IsActiveAndEnabled();
+      return n;
+    };
+    EXPECT_GT(drawn(), 4);
+    bus.Child(0).SetActive(false);
+    EXPECT_EQ(drawn(), 0);
   }
 }
 

@@ -44,7 +44,8 @@ void VehicleDrive::Start() {
     if (!registry->Current()) registry->SetCurrent(m_handle);
   }
   m_wheels.clear();
-  for (int i = 0; i < WheelCount(); ++i) m_wheels.push_back(Object().Find("Wheel" + std::to_string(i)));
+  // Anywhere under the vehicle: a model root may hold them.
+  for (int i = 0; i < WheelCount(); ++i) m_wheels.push_back(Object().FindDeep("Wheel" + std::to_string(i)));
 }
 
 void VehicleDrive::OnDestroy() {

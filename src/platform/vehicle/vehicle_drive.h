@@ -8,7 +8,7 @@
 // vehicle unless the game has chosen one. Every FixedUpdate (which the engine runs before
 // the physics step) the player's vehicle obeys the engine's VehicleControls service, the
 // control scheme and states that outlive scenes; any other vehicle obeys SetInput. Every
-// LateUpdate, child objects named "Wheel0", "Wheel1", ... (if present) are placed on the
+// LateUpdate, objects under the vehicle named "Wheel0", "Wheel1", ... (if any) are placed on the
 // wheels, for drawing.
 //
 // While the game holds the body kinematic (boarding, driving onto the goal) the vehicle
