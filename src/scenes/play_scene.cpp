@@ -9,6 +9,7 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/physics_components.h"
 #include "platform/prefs/prefs_store.h"
+#include "scenes/bus_camera_rig.h"
 #include "scenes/play_scene_parts.h"
 #include "state/prefs_keys.h"
 
@@ -19,31 +20,12 @@ namespace {
 using play::PlayBuild;
 
 constexpr float kRadToDeg = 57.29578f;
-constexpr fs::Vec3 kCameraOffset{0, 6.0f, -14.0f};  // behind and above the bus, in its frame
 
 fs::Quat LookFrom(fs::Vec3 from, fs::Vec3 to) {
   const fs::Vec3 d = to - from;
   const float flat = std::sqrt(d.x * d.x + d.z * d.z);
   return fs::Quat::Euler({std::atan2(-d.y, flat) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg, 0});
 }
-
-// Keeps the bus camera rig behind the bus in play, looking at it.
-class BusCameraRig : public fs::Behaviour {
- public:
-  std::string_view TypeName() const override { return "BusCameraRig"; }
-  fs::Ref<PlayerHandler_VX> handler;
-
-  void LateUpdate() override {
-    PlayerHandler_VX* h = handler.Get();
-    if (!h) return;
-    fs::SceneObject bus = h->Bus();
-    if (!bus.ActiveInHierarchy()) return;
-    const fs::Vec3 target = bus.Position() + fs::Vec3{0, 1.5f, 0};
-    const fs::Vec3 eye = bus.Position() + bus.Rotation().Rotate(kCameraOffset);
-    Object().SetPosition(eye);
-    Object().SetRotation(LookFrom(eye, target));
-  }
-};
 
 // The stored choice, kept only when it names a level of the data.
 void ReadChoice(PlayBuild& build) {
@@ -212,10 +194,10 @@ void BuildPlayScene(fs::Engine& engine, const GameData& data) {
   // behind the start pose of the chosen level.
   if (build.level) {
     const Pose& start = build.level->start;
-    const fs::Vec3 target = start.position + fs::Vec3{0, 1.5f, 0};
-    const fs::Vec3 eye = start.position + start.Rotation().Rotate(kCameraOffset);
-    h.BUSCam.SetPosition(eye);
-    h.BUSCam.SetRotation(LookFrom(eye, target));
+    const CameraPlacement first =
+        BusCameraRig::Place(CameraView::Chase, start.position, start.yawDegrees, start.yawDegrees, 0);
+    h.BUSCam.SetPosition(first.eye);
+    h.BUSCam.SetRotation(LookFrom(first.eye, first.target));
   }
 
   BuildEnvironments(build);

@@ -5,6 +5,7 @@
 // indicator buttons to the bus in play).
 
 #include "level/player_handler_vx.h"
+#include "scenes/bus_camera_rig.h"
 #include "scenes/fade_out_after_shown.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/scene_binding.h"
@@ -67,6 +68,12 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   h.CanvasCBTn.SetParent(canvas, false);
   fs::SceneObject pause = MakeButton(e, h.CanvasCBTn, "PauseBtn", UiRect::At({1, 1}, {-70, -60}, {100, 80}), "II");
   Bind(pause, Handler(b.handler, &H::OnClickPause_VX));
+  // Beside the pause button: the bus camera's next view (C in the window).
+  if (auto* rig = h.BUSCam.GetComponent<BusCameraRig>()) {
+    fs::SceneObject view = MakeButton(e, h.CanvasCBTn, "CameraBtn", UiRect::At({1, 1}, {-190, -60}, {110, 80}), "View",
+                                      {}, colors::kButtonAlt, 24);
+    Bind(view, Handler(rig, &BusCameraRig::OnCameraView));
+  }
   b.controls = MakePanel(e, h.CanvasCBTn, "Cntrolbtn", UiRect::Full(), {0, 0, 0, 0}, false);
   // The pedals and steering are held, not clicked: the window reads them as
   // the vehicle package's touch controls, drawn over these pads.

@@ -25,6 +25,9 @@ inline constexpr std::string_view kQualitySetting = "QualitySetting";    // engi
 // Text keys, holding kYes or kNo.
 inline constexpr std::string_view kIsPrivacyAccepted = "IsPrivacyAccepted";  // only "Yes" counts
 inline constexpr std::string_view kIsAdRemoved = "IsAdRemoved";              // anything but "No" counts
+// Added by the game beyond the stored progress: the bus camera's view
+// (0 chase, 1 high, 2 cab), as the level's view button last left it.
+inline constexpr std::string_view kCameraView = "CameraView";
 inline constexpr std::string_view kYes = "Yes";
 inline constexpr std::string_view kNo = "No";
 
