@@ -7,6 +7,7 @@
 
 #include "level/check_point_handling.h"
 #include "platform/engine/animator.h"
+#include "platform/engine/audio_source.h"
 #include "platform/engine/physics_components.h"
 #include "scenes/play_scene_parts.h"
 #include "state/prefs_keys.h"
@@ -173,6 +174,49 @@ void BuildArrows(PlayBuild& b, fs::SceneObject root, const Level& level) {
   }
 }
 
+// The shape of each kind of roadside animal, facing +z with its feet at the
+// origin; an unknown kind stands as a bear.
+void AnimalModel(fs::Engine& e, fs::SceneObject animal, const std::string& kind) {
+  auto legs = [&](float dx, float front, float back, float height, float thickness, fs::Color color) {
+    for (float x : {-dx, dx})
+      for (float z : {front, back})
+        MakeShape(e, animal, "Leg", fs::MeshKind::Cylinder, {x, height / 2, z}, {thickness, height, thickness}, color);
+  };
+  if (kind == "deer") {
+    const fs::Color tan{0.62f, 0.42f, 0.24f, 1};
+    legs(0.18f, 0.5f, -0.5f, 0.9f, 0.12f, tan);
+    MakeShape(e, animal, "Body", fs::MeshKind::Box, {0, 1.15f, 0}, {0.5f, 0.55f, 1.4f}, tan);
+    MakeShape(e, animal, "Neck", fs::MeshKind::Cylinder, {0, 1.55f, 0.65f}, {0.2f, 0.6f, 0.2f}, tan);
+    MakeShape(e, animal, "Head", fs::MeshKind::Sphere, {0, 1.9f, 0.8f}, {0.3f, 0.3f, 0.45f}, tan);
+    for (float x : {-0.15f, 0.15f})
+      MakeShape(e, animal, "Antler", fs::MeshKind::Box, {x, 2.25f, 0.75f}, {0.06f, 0.5f, 0.06f},
+                {0.85f, 0.8f, 0.7f, 1});
+  } else if (kind == "elephant") {
+    const fs::Color grey{0.5f, 0.5f, 0.53f, 1};
+    legs(0.65f, 1.0f, -1.0f, 1.4f, 0.55f, grey);
+    MakeShape(e, animal, "Body", fs::MeshKind::Box, {0, 2.2f, 0}, {1.9f, 1.7f, 3.0f}, grey);
+    MakeShape(e, animal, "Head", fs::MeshKind::Sphere, {0, 2.7f, 1.8f}, {1.3f, 1.3f, 1.1f}, grey);
+    MakeShape(e, animal, "Trunk", fs::MeshKind::Cylinder, {0, 1.6f, 2.35f}, {0.3f, 1.6f, 0.3f}, grey);
+    for (float x : {-0.8f, 0.8f})
+      MakeShape(e, animal, "Ear", fs::MeshKind::Box, {x, 2.8f, 1.5f}, {0.1f, 1.0f, 0.9f}, {0.45f, 0.45f, 0.48f, 1});
+  } else if (kind == "giraffe") {
+    const fs::Color coat{0.9f, 0.7f, 0.3f, 1};
+    legs(0.3f, 0.6f, -0.6f, 1.7f, 0.15f, coat);
+    MakeShape(e, animal, "Body", fs::MeshKind::Box, {0, 2.0f, 0}, {0.9f, 0.8f, 1.7f}, coat);
+    MakeShape(e, animal, "Neck", fs::MeshKind::Cylinder, {0, 3.3f, 0.75f}, {0.3f, 2.2f, 0.3f}, coat);
+    MakeShape(e, animal, "Head", fs::MeshKind::Box, {0, 4.45f, 0.9f}, {0.3f, 0.3f, 0.6f}, coat);
+    for (float z : {-0.3f, 0.3f})
+      MakeShape(e, animal, "Patch", fs::MeshKind::Box, {0, 2.41f, z}, {0.6f, 0.02f, 0.4f}, {0.55f, 0.35f, 0.15f, 1});
+  } else {
+    const fs::Color fur{0.4f, 0.28f, 0.18f, 1};
+    legs(0.3f, 0.55f, -0.55f, 0.5f, 0.25f, fur);
+    MakeShape(e, animal, "Body", fs::MeshKind::Box, {0, 0.9f, 0}, {0.9f, 0.9f, 1.6f}, fur);
+    MakeShape(e, animal, "Head", fs::MeshKind::Sphere, {0, 1.3f, 0.95f}, {0.6f, 0.6f, 0.6f}, fur);
+    for (float x : {-0.2f, 0.2f})
+      MakeShape(e, animal, "Ear", fs::MeshKind::Sphere, {x, 1.62f, 0.9f}, {0.18f, 0.18f, 0.1f}, fur);
+  }
+}
+
 void BuildAnimals(fs::Engine& e, fs::SceneObject root, const Level& level) {
   int index = 0;
   for (const Animal& animal : level.props.animals) {
@@ -185,11 +229,16 @@ void BuildAnimals(fs::Engine& e, fs::SceneObject root, const Level& level) {
     rule->Bear = e.CreateObject("Bear", holder);
     rule->Bear.SetPosition(animal.pose.position);
     rule->Bear.SetRotation(animal.pose.Rotation());
-    MakeShape(e, rule->Bear, "Body", fs::MeshKind::Box, {0, 0.7f, 0}, {0.9f, 0.9f, 1.6f}, {0.4f, 0.28f, 0.18f, 1});
-    MakeShape(e, rule->Bear, "Head", fs::MeshKind::Sphere, {0, 1.1f, 0.9f}, {0.6f, 0.6f, 0.6f}, {0.4f, 0.28f, 0.18f, 1});
+    AnimalModel(e, rule->Bear, animal.kind);
     rule->Bear.SetActive(false);
+    // Its call sounds when the rule shows this object.
     rule->sound = e.CreateObject("sound", holder);
-    rule->sound.AddComponent<fs::AudioSource>();
+    auto* call = rule->sound.AddComponent<fs::AudioSource>();
+    const std::string kind = animal.kind == "deer" || animal.kind == "elephant" || animal.kind == "giraffe"
+                                 ? animal.kind
+                                 : std::string("bear");
+    call->clip = std::make_shared<fs::AudioClipAsset>(fs::AudioClipAsset{"sound", "animal_" + kind, 1.4f});
+    call->playOnAwake = true;
     rule->sound.SetActive(false);
   }
 }

@@ -11,6 +11,8 @@
 
 #include "level/check_point_handling.h"
 #include "platform/engine/animator.h"
+#include "platform/audio/clips.h"
+#include "platform/engine/audio_source.h"
 #include "platform/engine/raycast.h"
 #include "platform/engine/render_components.h"
 #include "level/player_handler_vx.h"
@@ -23,6 +25,7 @@
 #include "support/engine_fixture.h"
 #include "support/play_world.h"
 #include "world/player_vx.h"
+#include "world/sound_animal_vx.h"
 
 namespace {
 
@@ -314,6 +317,31 @@ TEST(PlayScene, HidingABusFirstChildHidesItsWholeModel) {
     EXPECT_GT(drawn(), 4);
     bus.Child(0).SetActive(false);
     EXPECT_EQ(drawn(), 0);
+  }
+}
+
+// Each kind of roadside animal has a shape of its own and its own call,
+// which the animal's sound object plays when shown.
+TEST(PlayScene, RoadsideAnimalsHaveTheirOwnShapeAndCall) {
+  const struct {
+    int level;
+    const char* kind;
+    const char* part;  // a part only this kind has
+  } cases[] = {{3, "bear", "Ear"}, {7, "deer", "Antler"}, {10, "elephant", "Trunk"}, {14, "giraffe", "Neck"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    PlayWorld w(1, c.level);
+    fs::SceneObject holder = w.Find("Animal1");
+    ASSERT_TRUE(holder.IsAlive());
+    auto* rule = holder.GetComponent<SoundAnimal_VX>();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->Bear.Find(c.part).IsAlive());
+    auto* call = rule->sound.GetComponent<fs::AudioSource>();
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(call->clip, nullptr);
+    EXPECT_EQ(call->clip->sound, std::string("animal_") + c.kind);
+    EXPECT_NE(fs::MakeClip(call->clip->sound), nullptr);
+    EXPECT_TRUE(call->playOnAwake);
   }
 }
 

@@ -20,8 +20,9 @@ using synth::NoteHz;
 using synth::Tone;
 using synth::Wave;
 
-constexpr std::array<std::string_view, 8> kNames = {
-    "click", "horn", "success", "failure", "checkpoint", "sensor", "music_menu", "music_level"};
+constexpr std::array<std::string_view, 12> kNames = {
+    "click",       "horn",        "success",     "failure",         "checkpoint",     "sensor",
+    "music_menu",  "music_level", "animal_bear", "animal_deer",     "animal_elephant", "animal_giraffe"};
 
 std::vector<float> Silence(double seconds) {
   return std::vector<float>(static_cast<std::size_t>(std::lround(seconds * kClipSampleRate)), 0.0f);
@@ -237,6 +238,62 @@ std::vector<float> MusicLevel() {
   return buffer;
 }
 
+// The roadside animals' calls. A bear growls: a low, rough saw with a slow
+// wobble under a breath of noise.
+std::vector<float> Bear() {
+  auto buffer = Silence(1.1);
+  synth::AddTone(buffer, kClipSampleRate,
+                 {.durationSeconds = 1.05f, .hz = 92.0f, .endHz = 70.0f, .amplitude = 0.5f, .wave = Wave::Saw,
+                  .envelope = {.attackSeconds = 0.12f, .decaySeconds = 0.3f, .sustainLevel = 0.7f,
+                               .releaseSeconds = 0.25f},
+                  .vibratoHz = 11.0f, .vibratoDepth = 0.06f, .lowPassHarmonic = 6.0f});
+  synth::AddNoise(buffer, kClipSampleRate,
+                  {.durationSeconds = 1.0f, .amplitude = 0.12f, .decayPerSecond = 2.0f, .brightness = 0.2f, .seed = 31});
+  synth::Normalize(buffer, 0.7f);
+  return buffer;
+}
+
+// A deer barks twice: short, high, falling calls.
+std::vector<float> Deer() {
+  auto buffer = Silence(0.75);
+  for (float start : {0.0f, 0.38f})
+    synth::AddTone(buffer, kClipSampleRate,
+                   {.startSeconds = start, .durationSeconds = 0.22f, .hz = 820.0f, .endHz = 520.0f,
+                    .amplitude = 0.5f, .wave = Wave::Triangle,
+                    .envelope = {.attackSeconds = 0.01f, .releaseSeconds = 0.08f}, .decayPerSecond = 4.0f});
+  synth::Normalize(buffer, 0.65f);
+  return buffer;
+}
+
+// An elephant trumpets: a bright brassy call that climbs and breaks.
+std::vector<float> Elephant() {
+  auto buffer = Silence(1.3);
+  for (float detune : {1.0f, 1.012f})
+    synth::AddTone(buffer, kClipSampleRate,
+                   {.durationSeconds = 1.25f, .hz = 330.0f * detune, .endHz = 620.0f * detune, .amplitude = 0.3f,
+                    .wave = Wave::Square,
+                    .envelope = {.attackSeconds = 0.05f, .decaySeconds = 0.4f, .sustainLevel = 0.8f,
+                                 .releaseSeconds = 0.3f},
+                    .vibratoHz = 7.0f, .vibratoDepth = 0.02f, .lowPassHarmonic = 10.0f});
+  synth::Normalize(buffer, 0.75f);
+  return buffer;
+}
+
+// A giraffe hums low and soft, near the edge of hearing.
+std::vector<float> Giraffe() {
+  auto buffer = Silence(1.4);
+  synth::AddTone(buffer, kClipSampleRate,
+                 {.durationSeconds = 1.35f, .hz = 110.0f, .amplitude = 0.5f, .wave = Wave::Triangle,
+                  .envelope = {.attackSeconds = 0.3f, .decaySeconds = 0.2f, .sustainLevel = 0.8f,
+                               .releaseSeconds = 0.4f},
+                  .vibratoHz = 3.0f, .vibratoDepth = 0.01f});
+  synth::AddTone(buffer, kClipSampleRate,
+                 {.durationSeconds = 1.35f, .hz = 220.0f, .amplitude = 0.15f,
+                  .envelope = {.attackSeconds = 0.3f, .releaseSeconds = 0.4f}});
+  synth::Normalize(buffer, 0.6f);
+  return buffer;
+}
+
 }  // namespace
 
 std::span<const std::string_view> ClipNames() { return kNames; }
@@ -259,6 +316,14 @@ SharedAudioClip MakeClip(std::string_view name) {
     samples = MusicMenu();
   } else if (name == "music_level") {
     samples = MusicLevel();
+  } else if (name == "animal_bear") {
+    samples = Bear();
+  } else if (name == "animal_deer") {
+    samples = Deer();
+  } else if (name == "animal_elephant") {
+    samples = Elephant();
+  } else if (name == "animal_giraffe") {
+    samples = Giraffe();
   } else {
     return nullptr;
   }

@@ -49,7 +49,8 @@ TEST(Clips, EveryNamedClipIsAudibleInRangeAndStartsQuietly) {
   const std::map<std::string, Expect> expected = {
       {"click", {0.01, 0.1}},   {"horn", {0.5, 0.8}},        {"success", {0.5, 1.5}},
       {"failure", {0.8, 2.0}},  {"checkpoint", {0.3, 1.0}},  {"sensor", {0.03, 0.1}},  {"music_menu", {3.0, 12.0}},
-      {"music_level", {3.0, 12.0}},
+      {"music_level", {3.0, 12.0}}, {"animal_bear", {0.5, 2.0}}, {"animal_deer", {0.5, 2.0}},
+      {"animal_elephant", {0.5, 2.0}}, {"animal_giraffe", {0.5, 2.0}},
   };
   ASSERT_EQ(ClipNames().size(), expected.size());
   for (std::string_view name : ClipNames()) {
