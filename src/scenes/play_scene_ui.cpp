@@ -19,6 +19,8 @@ namespace {
 
 using H = PlayerHandler_VX;
 
+constexpr fs::Color kIndicatorAmber{1.0f, 0.7f, 0.1f, 1};
+
 fs::SceneObject Hidden(fs::SceneObject object) {
   object.SetActive(false);
   return object;
@@ -106,9 +108,16 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   view->knobRadius = 70;
   wheel.SetActive(false);
   fs::Ref<H> ref(b.handler);
-  fs::SceneObject left = MakeButton(e, h.CanvasCBTn, "LIndicator", UiRect::At({0.5f, 0}, {-80, 60}, {110, 70}), "<<");
+  // The indicators: an amber lamp with the arrow of its side, as on a dashboard.
+  auto indicator = [&](const char* name, float x, const char* arrow) {
+    fs::SceneObject button = MakeButton(e, h.CanvasCBTn, name, UiRect::At({0.5f, 0}, {x, 60}, {110, 70}), "", {},
+                                        {0.16f, 0.17f, 0.2f, 0.9f});
+    MakeText(e, button, std::string(name) + "Text", UiRect::Full(), arrow, 40, kIndicatorAmber);
+    return button;
+  };
+  fs::SceneObject left = indicator("LIndicator", -80, "\u25C0");
   Bind(left, [ref] { CallBus(ref, &Player_VX::OnLIndicator); });
-  fs::SceneObject right = MakeButton(e, h.CanvasCBTn, "RIndicator", UiRect::At({0.5f, 0}, {80, 60}, {110, 70}), ">>");
+  fs::SceneObject right = indicator("RIndicator", 80, "\u25B6");
   Bind(right, [ref] { CallBus(ref, &Player_VX::OnRIndicator); });
 }
 
@@ -127,9 +136,16 @@ void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
   Bind(h.HornBtn, Handler(b.handler, &H::OnHorn));
   // The cone cards under the pause button, right of the top banner; the
   // banner slot of the top left corner keeps that corner free.
+  // They count the cones hit (a hit card turns dark, the fifth fails the
+  // level), so they show, with their label, only where the level has cones.
+  fs::SceneObject cones = MakeCanvas(e, "ConeCards");
+  cones.SetParent(h.CanvasCBTn1, false);
+  MakeText(e, cones, "ConeCardsLabel", UiRect::At({1, 1}, {-330, -150}, {110, 40}), "Cones", 26, colors::kText,
+           fs::TextAlign::MiddleRight);
   for (int i = 0; i < 5; ++i)
-    b.cards.push_back(MakeImage(e, h.CanvasCBTn1, Numbered("VX_cards", i + 1),
+    b.cards.push_back(MakeImage(e, cones, Numbered("VX_cards", i + 1),
                                 UiRect::At({1, 1}, {-250.0f + 48.0f * float(i), -150}, {40, 52}), {1, 1, 1, 0.9f}));
+  cones.SetActive(b.level && !b.level->cones.empty());
   h.HealthBar = Hidden(MakeImage(e, h.CanvasCBTn1, "HealthBar", UiRect::At({0.5f, 1}, {0, -150}, {220, 16}),
                                  colors::kGood));
 }

@@ -57,9 +57,11 @@ std::unique_ptr<ImGuiUiPainter> ImGuiUiPainter::Create(SDL_Window* window, void*
 
   std::error_code ec;
   if (std::filesystem::is_regular_file(fontPath, ec)) {
+    // Latin-1, and the arrows and geometric shapes the UI uses as icons
+    // (the indicators' triangles); ImGui keeps the pointer until it builds.
+    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0};
     for (float size : {16.0f, 32.0f, 64.0f}) {
-      ImFont* font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, nullptr,
-                                                  io.Fonts->GetGlyphRangesDefault());
+      ImFont* font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, nullptr, kRanges);
       if (font) painter->m_fonts.emplace_back(size, font);
     }
   }
