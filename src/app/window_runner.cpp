@@ -137,7 +137,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     }
     // C cycles the bus camera's views, as the level's view button does; the
     // press runs in the engine's poll step like a click.
-    if (in.WasPressed(fs::Key::C)) uiFrame->Press("CameraBtn");
+    if (in.WasPressed(fs::Key::C) && engine.Find("CameraBtn").GetComponent<fs::Button>()) uiFrame->Press("CameraBtn");
     bool screenshot = in.WasPressed(fs::Key::F12);
     int w = window->WidthPx(), h = window->HeightPx();
     // The layout stretches to the window's shape: anchors and banners are
