@@ -7,6 +7,8 @@
 #include "audio_ui/ui_action_manager_vx.h"
 #include "audio_ui/ui_slide_in_vx.h"
 #include "platform/engine/render_components.h"
+#include "platform/vehicle/vehicle_tuning.h"
+#include "scenes/bus_model.h"
 #include "scenes/garage_turntable.h"
 #include "scenes/main_scene_parts.h"
 #include "scenes/scene_binding.h"
@@ -28,27 +30,22 @@ void Mesh(fs::Engine& e, fs::SceneObject parent, const std::string& name, fs::Me
   renderer->material->color = color;
 }
 
-// A display bus: body, windows along both sides and the windscreen, a roof
-// strip and four or six wheels. 2.5 m wide, 3.2 m tall, 11 m long, facing +z.
-fs::SceneObject DisplayBus(fs::Engine& e, fs::SceneObject turntable, const BusSettings& bus) {
+// A display bus: the bus's model (as in the level) on a model root, and its
+// wheels where the vehicle tuning puts them, facing +z.
+fs::SceneObject DisplayBus(fs::Engine& e, fs::SceneObject turntable, const BusSettings& bus, int index) {
   fs::SceneObject root = e.CreateObject(bus.name, turntable);
   root.SetLocalPosition({0, 0.45f, 0});
-  const fs::Color glass{0.12f, 0.16f, 0.22f, 1};
+  // The level's bus rides 0.3 m above the road on its wheels.
+  fs::SceneObject model = e.CreateObject("Model", root);
+  model.SetLocalPosition({0, 0.3f, 0});
+  BuildBusModel(e, model, bus, index);
+  const fs::VehicleTuning tuning = bus.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus();
   const fs::Color tyre{0.08f, 0.08f, 0.08f, 1};
-  Mesh(e, root, "Body", fs::MeshKind::Box, {0, 1.85f, 0}, {2.5f, 2.7f, 11}, bus.color);
-  Mesh(e, root, "Roof", fs::MeshKind::Box, {0, 3.25f, 0}, {2.3f, 0.12f, 10.4f}, {0.9f, 0.9f, 0.9f, 1});
-  Mesh(e, root, "WindowsLeft", fs::MeshKind::Box, {-1.26f, 2.35f, -0.3f}, {0.04f, 1.0f, 8.8f}, glass);
-  Mesh(e, root, "WindowsRight", fs::MeshKind::Box, {1.26f, 2.35f, -0.3f}, {0.04f, 1.0f, 8.8f}, glass);
-  Mesh(e, root, "Windscreen", fs::MeshKind::Box, {0, 2.25f, 5.51f}, {2.2f, 1.4f, 0.04f}, glass);
-  Mesh(e, root, "Door", fs::MeshKind::Box, {1.27f, 1.55f, 4.3f}, {0.04f, 2.1f, 1.1f}, glass);
-  const float axles[3] = {3.6f, -2.6f, -4.0f};
-  const int axleCount = bus.sixWheels ? 3 : 2;
-  for (int a = 0; a < axleCount; ++a) {
-    for (int side = 0; side < 2; ++side) {
-      const float x = side == 0 ? -1.15f : 1.15f;
-      Mesh(e, root, "Wheel" + std::to_string(a * 2 + side + 1), fs::MeshKind::Wheel, {x, 0.5f, axles[a]},
-           {0.35f, 1.0f, 1.0f}, tyre);
-    }
+  for (size_t i = 0; i < tuning.wheels.size(); ++i) {
+    const fs::WheelDesc& w = tuning.wheels[i];
+    const float d = w.radiusM * 2;
+    Mesh(e, model, "Wheel" + std::to_string(i + 1), fs::MeshKind::Wheel,
+         w.connectionPoint - fs::Vec3{0, tuning.suspensionRestLengthM, 0}, {0.4f, d, d}, tyre);
   }
   root.SetActive(false);
   return root;
@@ -81,7 +78,7 @@ void BuildGarageStage(MenuBuild& b) {
   fs::SceneObject turntable = e.CreateObject("Turntable", stage);
   turntable.AddComponent<GarageTurntable>();
   for (const BusSettings& bus : b.data.settings.buses) {
-    b.menu->Vehicles_VX.push_back(DisplayBus(e, turntable, bus));
+    b.menu->Vehicles_VX.push_back(DisplayBus(e, turntable, bus, int(b.menu->Vehicles_VX.size())));
     b.menu->VehiclesPrices_VX.push_back(bus.price);
     b.menu->SpeedFillBarValues_VX.push_back(bus.speedBar);
     b.menu->TorqueFillBarValues_VX.push_back(bus.torqueBar);

@@ -1,5 +1,5 @@
 // The drivable buses Bus1..Bus6 in the garage's order, each with its model
-// (body, windows and wheels under one root, the bus's first child), lights,
+// (made in bus_model.cpp, with the wheels, under one root, the bus's first child), lights,
 // physics body and collider (tag "Player"), the
 // vehicle package's drive and the bus rules (Player_VX) with their scene
 // settings; and the cutscene copies of each bus.
@@ -10,7 +10,9 @@
 #include "level/vehicle_link.h"
 #include "platform/engine/physics_components.h"
 #include "platform/vehicle/vehicle_drive.h"
+#include "scenes/bus_model.h"
 #include "scenes/play_scene_parts.h"
+#include "world/bus_lights.h"
 #include "world/parking_sensor_vx.h"
 #include "world/player_vx.h"
 
@@ -18,7 +20,6 @@ namespace scenes::play {
 
 namespace {
 
-constexpr fs::Color kGlass{0.12f, 0.16f, 0.22f, 1};
 constexpr fs::Color kLamp{1.0f, 0.65f, 0.1f, 1};
 
 // Ties the bus object to the vehicle its drive registered, once it has one
@@ -40,18 +41,14 @@ class BusVehicleBinder : public fs::Behaviour {
 fs::Color Darker(fs::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // The model of a bus, shared by the drivable bus and its copies: one root,
-// the bus's first child, holding the body, its glass and stripe and the
-// wheels, so that hiding that child hides the whole bus. Returns the root
-// and the body's renderer.
-fs::SceneObject MakeModel(fs::Engine& e, fs::SceneObject bus, const BusSettings& settings, fs::MeshRenderer** body) {
+// the bus's first child, holding the body and all its parts and the wheels,
+// so that hiding that child hides the whole bus.
+fs::SceneObject MakeModel(fs::Engine& e, fs::SceneObject bus, const BusSettings& settings, int index,
+                          BusLamps* lamps) {
   fs::SceneObject model = e.CreateObject("Model", bus);
   model.SetLocalPosition({0, 0, 0});
-  fs::SceneObject shell =
-      MakeShape(e, model, "Body", fs::MeshKind::Box, {0, 1.75f, 0}, {2.5f, 2.6f, 11.0f}, settings.color);
-  MakeShape(e, model, "Windows", fs::MeshKind::Box, {0, 2.35f, -0.3f}, {2.56f, 0.9f, 9.2f}, kGlass);
-  MakeShape(e, model, "Windscreen", fs::MeshKind::Box, {0, 2.0f, 5.47f}, {2.2f, 1.5f, 0.1f}, kGlass);
-  MakeShape(e, model, "Stripe", fs::MeshKind::Box, {0, 1.2f, 0}, {2.54f, 0.25f, 10.8f}, Darker(settings.color, 0.6f));
-  if (body) *body = shell.GetComponent<fs::MeshRenderer>();
+  BusLamps made = BuildBusModel(e, model, settings, index);
+  if (lamps) *lamps = std::move(made);
   return model;
 }
 
@@ -73,11 +70,13 @@ fs::SceneObject Effect(fs::Engine& e, fs::SceneObject bus, std::string name, fs:
 
 // A copy of a bus for cutscenes: the model only, hidden, at a pose.
 fs::SceneObject MakeCopy(fs::Engine& e, fs::SceneObject parent, std::string name, const BusSettings& settings,
-                         fs::Vec3 position, fs::Quat rotation, fs::MeshRenderer** body) {
+                         int index, fs::Vec3 position, fs::Quat rotation, fs::MeshRenderer** body) {
   fs::SceneObject copy = e.CreateObject(std::move(name), parent);
   copy.SetPosition(position);
   copy.SetRotation(rotation);
-  fs::SceneObject model = MakeModel(e, copy, settings, body);
+  BusLamps lamps;
+  fs::SceneObject model = MakeModel(e, copy, settings, index, &lamps);
+  if (body) *body = lamps.body.Get();
   MakeWheels(e, model, settings.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus());
   copy.SetActive(false);
   return copy;
@@ -108,18 +107,20 @@ void BuildBuses(PlayBuild& b) {
   for (size_t i = 0; i < busSettings.size(); ++i) {
     const int n = int(i) + 1;
     fs::MeshRenderer* body = nullptr;
-    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), busSettings[i], cityTwoAt, cityTwoTurn, &body));
+    h.SCENEV.push_back(MakeCopy(e, copies, Numbered("SCENEV", n), busSettings[i], n - 1, cityTwoAt, cityTwoTurn, &body));
     copyBodies.push_back(body);
-    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), busSettings[i], h.ImpossiblePOS.Position(),
+    h.SCENEVIMP.push_back(MakeCopy(e, copies, Numbered("SCENEVIMP", n), busSettings[i], n - 1, h.ImpossiblePOS.Position(),
                                    h.ImpossiblePOS.Rotation(), nullptr));
-    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), busSettings[i], driverSpot.Position(),
+    h.CSCENEV.push_back(MakeCopy(e, copies, Numbered("CSCENEV", n), busSettings[i], n - 1, driverSpot.Position(),
                                  driverSpot.Rotation(), nullptr));
   }
 
   // Every bus is made before any Player_VX is filled in, since each one
   // holds the list of all of them.
   std::vector<fs::MeshRenderer*> bodies;
-  for (const BusSettings& settings : busSettings) {
+  std::vector<BusLamps> lamps;
+  for (size_t i = 0; i < busSettings.size(); ++i) {
+    const BusSettings& settings = busSettings[i];
     fs::SceneObject bus = e.CreateObject(settings.name, b.world);
     bus.SetTag("Player");
     const fs::VehicleTuning tuning = settings.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus();
@@ -129,9 +130,10 @@ void BuildBuses(PlayBuild& b) {
     auto* collider = bus.AddComponent<fs::Collider>();
     collider->size = tuning.bodyHalfExtents * 2.0f;
     collider->center = tuning.bodyCenter;
-    fs::MeshRenderer* body = nullptr;
-    fs::SceneObject model = MakeModel(e, bus, settings, &body);
-    bodies.push_back(body);
+    BusLamps made;
+    fs::SceneObject model = MakeModel(e, bus, settings, int(i), &made);
+    bodies.push_back(made.body.Get());
+    lamps.push_back(std::move(made));
     MakeWheels(e, model, tuning);
     bus.AddComponent<fs::VehicleDrive>()->tuning = tuning;
     bus.AddComponent<VehicleLink>();
@@ -152,10 +154,20 @@ void BuildBuses(PlayBuild& b) {
     p->Zoo = b.zoo;
     p->BusCam = h.BUSCam;
     p->Timer = b.timer;
-    p->LI = Effect(e, bus, "LI", {-1.1f, 1.0f, 5.5f}, kLamp);
-    p->RI = Effect(e, bus, "RI", {1.1f, 1.0f, 5.5f}, kLamp);
-    p->LI.SetLocalScale({0.35f, 0.35f, 0.35f});
-    p->RI.SetLocalScale({0.35f, 0.35f, 0.35f});
+    // LI and RI, which the indicator buttons show and hide, are the side
+    // repeaters by the front corners; they blink with the model's indicators.
+    p->LI = Effect(e, bus, "LI", {-1.27f, 1.0f, 4.6f}, kLamp);
+    p->RI = Effect(e, bus, "RI", {1.27f, 1.0f, 4.6f}, kLamp);
+    p->LI.SetLocalScale({0.12f, 0.16f, 0.3f});
+    p->RI.SetLocalScale({0.12f, 0.16f, 0.3f});
+    p->LI.GetComponent<fs::MeshRenderer>()->material = lamps[i].left;
+    p->RI.GetComponent<fs::MeshRenderer>()->material = lamps[i].right;
+    auto* lights = bus.AddComponent<world::BusLights>();
+    lights->brakeLamps = lamps[i].brake;
+    lights->leftLamps = lamps[i].left;
+    lights->rightLamps = lamps[i].right;
+    lights->leftIndicator = p->LI;
+    lights->rightIndicator = p->RI;
     p->endParticle = Effect(e, bus, "endParticle", {0, 4.5f, 0}, {1, 0.9f, 0.2f, 0.8f});
     p->CHKParticle = Effect(e, bus, "CHKParticle", {0, 4.5f, 0}, {0.2f, 0.8f, 1, 0.8f});
     p->Cntrolbtn = b.controls;

@@ -3,7 +3,9 @@
 // Bullet and the vehicle package, and starts its countdown; stored choices
 // that name no level build no level content; the buttons reach their handlers.
 
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/engine/animator.h"
 #include "platform/audio/clips.h"
 #include "platform/engine/audio_source.h"
+#include "platform/engine/physics_components.h"
 #include "platform/engine/raycast.h"
 #include "platform/engine/render_components.h"
 #include "level/player_handler_vx.h"
@@ -24,6 +27,7 @@
 #include "state/prefs_keys.h"
 #include "support/engine_fixture.h"
 #include "support/play_world.h"
+#include "world/bus_lights.h"
 #include "world/player_vx.h"
 #include "world/sound_animal_vx.h"
 
@@ -343,6 +347,43 @@ TEST(PlayScene, RoadsideAnimalsHaveTheirOwnShapeAndCall) {
     EXPECT_NE(fs::MakeClip(call->clip->sound), nullptr);
     EXPECT_TRUE(call->playOnAwake);
   }
+}
+
+// The buses' models: every part stays within the bus's collider seen from
+// above (so nothing drawn pokes past what the physics hits), the six differ
+// in shape, and each drivable bus's lights behaviour recolours lamps that
+// its model draws and follows the bus's own indicator objects.
+TEST(PlayScene, BusModelsFitTheirCollidersDifferAndHaveWiredLights) {
+  PlayWorld w(1, 2);
+  PlayerHandler_VX* h = w.Handler();
+  ASSERT_NE(h, nullptr);
+  std::set<std::pair<int, int>> shapes;  // body height and length, in cm
+  for (fs::SceneObject bus : h->AllVehicle_VX) {
+    SCOPED_TRACE(std::string(bus.Name()));
+    const auto* collider = bus.GetComponent<fs::Collider>();
+    ASSERT_NE(collider, nullptr);
+    fs::SceneObject model = bus.Child(0);
+    int brake = 0, left = 0, right = 0;
+    const auto* lights = bus.GetComponent<world::BusLights>();
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->leftIndicator, bus.GetComponent<Player_VX>()->LI);
+    EXPECT_EQ(lights->rightIndicator, bus.GetComponent<Player_VX>()->RI);
+    for (auto* r : model.GetComponentsInChildren<fs::MeshRenderer>(true)) {
+      fs::SceneObject part = r->Object();
+      if (part.Name().starts_with("Wheel")) continue;
+      const fs::Vec3 at = part.LocalPosition(), size = part.LocalScale();
+      EXPECT_LE(std::abs(at.x) + size.x / 2, collider->size.x / 2 + 0.06f) << part.Name();
+      EXPECT_LE(std::abs(at.z - collider->center.z) + size.z / 2, collider->size.z / 2 + 0.15f) << part.Name();
+      brake += r->material == lights->brakeLamps;
+      left += r->material == lights->leftLamps;
+      right += r->material == lights->rightLamps;
+      if (part.Name() == "Body") shapes.insert({int(std::lround(size.y * 100)), int(std::lround(size.z * 100))});
+    }
+    EXPECT_EQ(brake, 3) << "two brake lights and the high one";
+    EXPECT_EQ(left, 2) << "front and rear indicators on the left";
+    EXPECT_EQ(right, 2) << "front and rear indicators on the right";
+  }
+  EXPECT_GE(shapes.size(), 4u) << "the buses share their bodies' shapes";
 }
 
 TEST(PlayScene, StoredChoiceNamingNoLevelBuildsNoLevelContent) {

@@ -295,6 +295,22 @@ TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
   }
   EXPECT_GT(roadPixels, 500) << "no road below the horizon";
   EXPECT_GT(grassPixels, 200) << "no grass below the horizon";
+
+  // The bus's back, low in the middle of the view: its red rear lights, one
+  // each side of the centre line, with the yellow livery between them.
+  auto rearRed = [](const unsigned char* px) { return px[0] > 170 && px[1] < 50 && px[2] < 50; };
+  auto livery = [](const unsigned char* px) { return px[0] > 180 && px[1] > 140 && px[2] < 60; };
+  int redLeft = 0, redRight = 0, yellow = 0;
+  for (int y = int(image.height * 0.5); y < int(image.height * 0.9); ++y) {
+    for (int x = int(image.width * 0.35); x < int(image.width * 0.65); ++x) {
+      const unsigned char* px = image.At(x, y);
+      (x < image.width / 2 ? redLeft : redRight) += rearRed(px);
+      yellow += livery(px);
+    }
+  }
+  EXPECT_GT(redLeft, 6) << "no left rear light behind the bus";
+  EXPECT_GT(redRight, 6) << "no right rear light behind the bus";
+  EXPECT_GT(yellow, 300) << "the bus's back is not drawn in its livery";
 }
 
 // A new player's road from the menu to the level with the mouse, clicking
