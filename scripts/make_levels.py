@@ -627,7 +627,7 @@ BUS_HALF_LEN = 4.2     # the parking bus (drawn at 0.76) from its centre to eith
 # turns: R, L, UR, UL (a U-turn); slalom / gate: index of the straight that
 # carries them (0 the first); bay: ahead, angled, reverse, parallel; side of
 # the bay or slot: R or L.
-PARK_SPECS = [
+PARK_LAYOUTS = [
     dict(turns=[], bay="ahead"),
     dict(turns=["R"], bay="ahead"),
     dict(turns=["L"], bay="angled", side="R"),
@@ -689,18 +689,18 @@ def park_samples(path, step):
 
 
 def make_parking_level(n):
-    spec = PARK_SPECS[n - 1]
+    layout = PARK_LAYOUTS[n - 1]
     k = (n - 1) / 25.0                       # 0 on the first level, 1 on the last
     cw = r2(9.6 - 1.2 * k)                   # lane width between the cone rows
     bw = r2(4.9 - 0.8 * k)                   # bay width
     gw = r2(3.9 - 0.5 * k)                   # width through a gate
     slot_gap = 2.4 - 0.8 * k                 # room before and behind the bus in a parallel slot
     yaw0 = [0.0, 90.0, 180.0, 270.0][n % 4]
-    turns = spec["turns"]
-    bay = spec["bay"]
-    side = 1.0 if spec.get("side", "R") == "R" else -1.0
-    slalom = spec.get("slalom")
-    gate = spec.get("gate")
+    turns = layout["turns"]
+    bay = layout["bay"]
+    side = 1.0 if layout.get("side", "R") == "R" else -1.0
+    slalom = layout.get("slalom")
+    gate = layout.get("gate")
     straights = len(turns) + 1  # U-turns add a short straight of their own, counted below
 
     # Straights and vertices. A U-turn is two quarter turns round a short straight.
@@ -768,7 +768,7 @@ def make_parking_level(n):
 
     samples = park_samples(path, 2.0)
     # The straight each feature sits on, and where along it.
-    seg_of_straight = []  # straight index (as counted in the spec) -> path segment
+    seg_of_straight = []  # straight index (as counted in the layout) -> path segment
     i = 0
     for t in turns:
         seg_of_straight.append(i)

@@ -29,9 +29,9 @@ pin() { if [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi; }
 total_sim=0
 total_wall=0
 failed=0
-for spec in City:1:15 Parking:2:26 Impossible:3:10; do
-  name=${spec%%:*}
-  rest=${spec#*:}
+for entry in City:1:15 Parking:2:26 Impossible:3:10; do
+  name=${entry%%:*}
+  rest=${entry#*:}
   mode=${rest%%:*}
   count=${rest#*:}
   n=1
