@@ -21,6 +21,10 @@ btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIde
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
     : m_settings(settings), m_impl(std::make_unique<Impl>()) {
   m_impl->world->setGravity(ToBt(settings.gravity));
+  // Only awake objects get a new box each step. Whatever code moves (a body's pose, a
+  // collider's pose, a trigger following its body) updates its own box at once, and a
+  // body that falls asleep gets its box once more at its resting pose below.
+  m_impl->world->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {

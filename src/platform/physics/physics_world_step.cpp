@@ -49,7 +49,11 @@ void PhysicsWorld::Step(float dtSeconds) {
   double t2 = Now(m_profilingClock);
   for (uint32_t i = 0; i < im.bodies.size(); ++i) {
     const BodyRec& b = im.bodies[i];
-    if (b.alive && (b.awakeBefore || b.rigid->isActive())) m_movedBodies.push_back({i, b.generation});
+    if (!b.alive) continue;
+    const bool awake = b.rigid->isActive();
+    if (b.awakeBefore || awake) m_movedBodies.push_back({i, b.generation});
+    // Its box was taken before this step's move and nothing renews it while it sleeps.
+    if (b.awakeBefore && !awake) im.world->updateSingleAabb(b.rigid.get());
   }
   CollectEvents();
   double t3 = Now(m_profilingClock);

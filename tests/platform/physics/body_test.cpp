@@ -138,6 +138,34 @@ TEST_F(BodyTest, StaleHandlesAreIgnoredAndNeverAliasNewObjects) {
   EXPECT_EQ(world.BodyOf(second.collider), second.body);
 }
 
+// Bullet renews only awake objects' boxes each step, so whatever code moves while it
+// is still must be met at its new place: by falling bodies and by ray casts.
+TEST_F(BodyTest, StillThingsMovedByCodeAreMetAtTheirNewPlace) {
+  ColliderId shelf = world.AddCollider({}, Box({1, 0.5f, 1}), At({10, 2, 0}));
+  Made resting = MakeBox({20, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+  Simulate(240);
+  ASSERT_FALSE(world.IsAwake(resting.body));
+
+  world.SetColliderPose(shelf, At({-10, 2, 0}));
+  world.SetBodyPose(resting.body, At({0, 0.5f, 0}));
+  Simulate(240);
+  ASSERT_FALSE(world.IsAwake(resting.body));
+  Made onShelf = MakeBox({-10, 4, 0}, {0.5f, 0.5f, 0.5f});
+  Made onBox = MakeBox({0, 3, 0}, {0.4f, 0.4f, 0.4f});
+  Simulate(240);
+  EXPECT_NEAR(world.GetBodyPose(onShelf.body).position.y, 3.0f, 0.05f);
+  EXPECT_NEAR(world.GetBodyPose(onBox.body).position.y, 1.4f, 0.05f);
+
+  auto hitDown = [&](float x) {
+    auto hit = world.RayCast({x, 10, 0}, {0, -1, 0}, 20.0f);
+    return hit ? hit->collider : ColliderId{};
+  };
+  EXPECT_EQ(hitDown(-9.2f), shelf);
+  EXPECT_EQ(hitDown(0.45f), resting.collider);
+  EXPECT_EQ(hitDown(10), ground);
+  EXPECT_EQ(hitDown(20), ground);
+}
+
 // Runs the same little scene: a stack of boxes knocked over by a kinematic ram.
 std::vector<Pose> RunScene() {
   PhysicsWorld w;
