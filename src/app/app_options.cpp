@@ -71,6 +71,8 @@ std::string HelpText() {
          "  --profile N           print the mean frame time every N frames\n"
          "  --click X,Y@FRAME     click the mouse at window pixel X,Y after FRAME frames\n"
          "                        (several joined by +)\n"
+         "  --input FILE          play the touches, keys and pad actions of the input script FILE\n"
+         "                        (a virtual pad among them) through the window's own events\n"
          "\n"
          "Headless (no window, no sound, a simulated clock):\n"
          "  --headless            run the game without a window\n"
@@ -162,10 +164,11 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       if (!value(v) || !ParseSize(v, o.widthPx, o.heightPx))
         return fail("--size needs WIDTHxHEIGHT in pixels, each 64 to 8192");
       o.sizeGiven = true;
-    } else if (arg == "--prefs" || arg == "--script" || arg == "--trace" || arg == "--screenshot") {
+    } else if (arg == "--prefs" || arg == "--script" || arg == "--trace" || arg == "--screenshot" || arg == "--input") {
       if (!value(v) || v.empty()) return fail(std::string(arg) + " needs a file name");
       std::string path(v);
       if (arg == "--screenshot") o.screenshotPath = path;
+      if (arg == "--input") o.inputScriptPath = path;
       if (arg == "--prefs") o.headless.prefsPath = path;
       if (arg == "--script") o.headless.scriptPath = path;
       if (arg == "--trace") o.headless.tracePath = path;
@@ -246,7 +249,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   }
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
-  for (std::string_view only : {"--size", "--fixed-step", "--press", "--click"})
+  for (std::string_view only : {"--size", "--fixed-step", "--press", "--click", "--input"})
     if (seen.contains(only) && (headless || h.demo || h.frames)) return fail(std::string(only) + " needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {

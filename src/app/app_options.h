@@ -3,6 +3,7 @@
 //   farestage [--prefs FILE]                       the game in a window
 //             [--size WxH] [--fixed-step] [--screenshot PNG --frames N]
 //             [--profile N] [--start-scene N] [--press NAME@FRAME] [--fullscreen]
+//             [--click X,Y@FRAME] [--input FILE]
 //   farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-]
 //             [--realtime] [--seed N] [--max-seconds S] [--real-http]
 //   farestage --headless --frames N                N frames, then exit 0
@@ -83,6 +84,9 @@ struct AppOptions {
     int frame = 0;
   };
   std::vector<Click> clicks;
+  // Window only: an input script (--input FILE) of touches, keys and pad
+  // actions queued as SDL events (app/input_script.h); empty: none.
+  std::string inputScriptPath;
 };
 
 struct [[nodiscard]] OptionsResult {

@@ -8,6 +8,7 @@
 #include "platform/net/http_client.h"
 #include "platform/net/null_http_service.h"
 #include "platform/net/reachability.h"
+#include "platform/vehicle/vehicle_controls.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/prefs_path.h"
 #include "platform/prefs/sqlite_prefs_store.h"
@@ -31,6 +32,11 @@ ads::AdsSdkSettings AdsSettings(uint64_t seed) {
 void ApplyStoredQuality(Engine& engine) {
   const int32_t stored = engine.Prefs().GetInt(prefs::kQualitySetting);
   if (stored >= 0 && stored <= 2) engine.GetScreen().SetQualityLevel(stored + 1);
+}
+
+void ApplyStoredControls(Engine& engine) {
+  // Out of range changes nothing, as the settings' own handler does.
+  if (auto* controls = engine.Service<VehicleControls>()) controls->SetScheme(engine.Prefs().GetInt(prefs::kControl));
 }
 
 GameServices::GameServices(const ServiceOptions& options)

@@ -51,6 +51,8 @@ struct ServiceOptions {
 // engine's quality level is the value + 1, and a value out of range applies
 // nothing.
 void ApplyStoredQuality(Engine& engine);
+// The same for the stored driving controls (the scheme of the settings).
+void ApplyStoredControls(Engine& engine);
 
 class GameServices {
  public:

@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +84,15 @@ int main(int argc, char** argv) {
       window.pressObject = options.pressObject;
       window.pressFrame = options.pressFrame;
       for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
+      if (!options.inputScriptPath.empty()) {
+        std::ifstream file(options.inputScriptPath, std::ios::binary);
+        if (!file) {
+          std::fprintf(stderr, "farestage: cannot read the input script %s\n", options.inputScriptPath.c_str());
+          return 2;
+        }
+        window.inputScript.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        window.inputScriptName = options.inputScriptPath;
+      }
       window.saveNotice = &saveNotice;
       if (options.screenshotPath) {
         window.screenshotPath = *options.screenshotPath;
@@ -92,9 +103,10 @@ int main(int argc, char** argv) {
         services.RegisterScenes(engine);
         engine.LoadSceneNow(0);
         if (options.headless.startScene && *options.headless.startScene != 0) {
-          // The menu applies the stored graphics setting when it starts;
+          // The menu applies the stored graphics and control settings when it starts;
           // starting past it must not leave the level on the default.
           fs::app::ApplyStoredQuality(engine);
+          fs::app::ApplyStoredControls(engine);
           fs::app::StartAtScene(engine, *options.headless.startScene);
         }
         return nullptr;

@@ -7,22 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "app/save_notice.h"
 #include "platform/audio/mixer_audio_output.h"
 #include "platform/engine/engine.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/scene_frame.h"
+#include "platform/render/synthetic_input.h"
 #include "platform/render/window.h"
 #include "platform/render/window_settings_file.h"
 #include "platform/ui/ad_placeholders.h"
 #include "platform/ui/imgui_ui_painter.h"
 #include "platform/ui/ui_frame.h"
 #include "platform/ui/ui_scale.h"
+#include "platform/vehicle/vehicle_controls.h"
+#include "platform/vehicle/vehicle_registry.h"
 #include "scenes/driving_controls.h"
 
 namespace app {
 
 namespace {
+
+using fs::app::InputCommand;
+using fs::app::InputScript;
+using fs::app::ParseInputScript;
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr double kFixedStepSeconds = 1.0 / 60.0;
@@ -73,10 +81,77 @@ void KeepGeometry(const fs::WindowSettingsFile& file, fs::Window& window) {
   if (!file.Save(window.Geometry(), error)) std::fprintf(stderr, "farestage: window settings: %s\n", error.c_str());
 }
 
+// What the bus obeys and does now, for the input script's `report`.
+void Report(fs::Engine& engine, int frame) {
+  auto* vehicles = engine.Service<fs::VehicleRegistry>();
+  auto* controls = engine.Service<fs::VehicleControls>();
+  const fs::Vehicle* bus = vehicles ? vehicles->Current() : nullptr;
+  const fs::VehicleInput in = bus ? bus->Input() : fs::VehicleInput{};
+  std::printf("input_report frame=%d scene=%s scheme=%d bus=%d steer=%.3f throttle=%.3f brake=%.3f speed=%.3f wheel=%.1f\n",
+              frame, std::string(engine.ActiveSceneName()).c_str(), controls ? int(controls->Scheme()) : -1,
+              bus ? 1 : 0, in.steer, in.throttle, in.brake, bus ? bus->SpeedMps() : 0.0f,
+              controls ? controls->SteeringWheelDegrees() : 0.0f);
+  std::fflush(stdout);
+}
+
+// Runs the input script's commands that follow `frame`.
+void PlayInput(const InputScript& script, std::size_t& next, int frame, fs::SyntheticInput& synthetic,
+               fs::Engine& engine, int widthPx, int heightPx) {
+  using K = InputCommand::Kind;
+  for (; next < script.commands.size() && script.commands[next].frame <= frame; ++next) {
+    const InputCommand& c = script.commands[next];
+    std::string error;
+    switch (c.kind) {
+      case K::Finger:
+        synthetic.Finger(c.action == "down" ? fs::FingerAction::Down
+                         : c.action == "up" ? fs::FingerAction::Up
+                                            : fs::FingerAction::Move,
+                         c.id, c.x, c.y);
+        break;
+      case K::MouseMove:
+        synthetic.MouseMove(int(c.x * float(widthPx)), int(c.y * float(heightPx)));
+        break;
+      case K::Key:
+        if (!synthetic.Key(c.name, c.action == "down")) error = "no key is named " + c.name;
+        break;
+      case K::PadAttach:
+        (void)synthetic.AttachPad(error);
+        break;
+      case K::PadDetach:
+        synthetic.DetachPad();
+        break;
+      case K::PadAxis: {
+        fs::GamepadAxis axis{};
+        if (!fs::GamepadAxisFromName(c.name, axis)) error = "no pad axis is named " + c.name;
+        else if (!synthetic.PadAxis(axis, c.x)) error = "no pad is attached";
+        break;
+      }
+      case K::PadButton: {
+        fs::GamepadButton button{};
+        if (!fs::GamepadButtonFromName(c.name, button)) error = "no pad button is named " + c.name;
+        else if (!synthetic.PadButton(button, c.action == "down")) error = "no pad is attached";
+        break;
+      }
+      case K::PadSensor:
+        if (!synthetic.PadSensor(c.action == "gyro", c.x, c.y, c.z)) error = "no pad is attached";
+        break;
+      case K::Report:
+        Report(engine, frame);
+        break;
+    }
+    if (!error.empty()) std::fprintf(stderr, "farestage: input script line %d: %s\n", c.line, error.c_str());
+  }
+}
+
 }  // namespace
 
 int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   std::string error;
+  InputScript inputScript;
+  if (!ParseInputScript(options.inputScript, inputScript, error)) {
+    std::fprintf(stderr, "farestage: %s: %s\n", options.inputScriptName.c_str(), error.c_str());
+    return 2;
+  }
   fs::WindowSettings settings;
   settings.widthPx = options.widthPx;
   settings.heightPx = options.heightPx;
@@ -114,6 +189,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   std::string audioReason;
   engine.SetAudioOutput(std::make_unique<fs::MixerAudioOutput>(/*openDevice=*/true, &audioReason));
   std::shared_ptr<void> game = install(engine);
+  // The game's vibration (a cone hit, a failed level) rumbles the pad in use.
+  engine.GetApplication().vibrator = [w = window.get()](int milliseconds) { w->Rumble(0.6f, milliseconds); };
+  fs::SyntheticInput synthetic(*window);
+  std::size_t nextInput = 0;
   // The game's own input and clicks go to the engine, which takes them in
   // its poll step: the frame order in engine.h is the whole frame.
   fs::AdPlaceholders adPlaceholders;
@@ -162,6 +241,11 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
       if (frame == c.frame + 1) window->PushMouseButton(c.x, c.y, false);
     }
     if (!options.pressObject.empty() && frame == options.pressFrame) uiFrame->Press(options.pressObject);
+    PlayInput(inputScript, nextInput, frame, synthetic, engine, w, h);
+    for (const fs::SyntheticInput::Rumble& r : synthetic.TakeRumbles()) {
+      std::printf("pad_rumble frame=%d low=%u high=%u\n", frame, unsigned(r.low), unsigned(r.high));
+      std::fflush(stdout);
+    }
     if (options.profileFrames > 0 && frame % options.profileFrames == 0) {
       double now = profileClock.NowSeconds();
       std::printf("frame_ms=%.2f quality=%d scene=%s\n", (now - profileStart) * 1000.0 / options.profileFrames,
@@ -179,6 +263,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     if (last) break;
   }
   if (remembered) KeepGeometry(*remembered, *window);
+  engine.GetApplication().vibrator = nullptr;
   uiFrame.reset();
   engineOwner.reset();
   game.reset();

@@ -44,6 +44,9 @@ struct WindowOptions {
     int frame = 0;
   };
   std::vector<Click> clicks;
+  // Made-up touches, keys and pad actions (`--input`), already read.
+  std::string inputScript;
+  std::string inputScriptName;  // for its error messages
   // Drawn over every screen when the saves fail (none: no notice).
   SaveNotice* saveNotice = nullptr;
   // Restore the size, position and full-screen state the last run left and

@@ -1,9 +1,13 @@
 #include "scenes/driving_controls.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ad_placeholders.h"
 #include "platform/ui/ui_input_router.h"
+#include "platform/ui/ui_scale.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "platform/vehicle/vehicle_registry.h"
 
@@ -84,6 +88,9 @@ void AddTouchControls(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs:
       area.screenRect = e.screenRect;
       area.color = {0, 0, 0, 0};
       area.order = controlOrder;
+      // Pedals and steering buttons follow the finger on and off; the
+      // wheel keeps the finger that took it however far the drag goes.
+      area.holdWhileUnder = control.id != kIdWheel;
       out.push_back(area);
       break;
     }
@@ -101,17 +108,33 @@ void DrivingControls::Input(fs::Engine& engine, const fs::UiFrameInput& frame) {
   touch.accelerateHeld = fs::IsHeld(frame.last, kIdAccelerate);
   touch.brakeHeld = fs::IsHeld(frame.last, kIdBrake);
   const float w = frame.windowPx.x;
-  const float x = w > 0 ? in.mousePositionPx.x / w * 2 - 1 : 0;
+  // Until the mouse has been used it sits at the window's corner, which
+  // would read as a hard turn on a touch screen.
+  const float x = w > 0 && in.mouseSeen ? in.mousePositionPx.x / w * 2 - 1 : 0;
   touch.tilt = controls->Scheme() == fs::ControlScheme::Tilt && driving ? x : 0;
-  touch.wheelHeld = fs::IsHeld(frame.last, kIdWheel);
-  touch.wheelDegrees = x * fs::VehicleControls::kWheelLockDegrees;
+  const std::optional<fs::Vec2> wheelAt = fs::HeldAt(frame.last, kIdWheel);
+  if (wheelAt && driving && controls->Scheme() == fs::ControlScheme::SteeringWheel && m_wheelRect.width > 0) {
+    const fs::Rect r = fs::UiScale::ForWindow(int(frame.windowPx.x), int(frame.windowPx.y)).ToScreen(m_wheelRect);
+    const fs::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    const float radius = std::min(r.width, r.height) / 2;
+    if (!m_drag.Grabbed()) m_drag.Grab(centre, radius, *wheelAt, controls->SteeringWheelDegrees());
+    touch.wheelHeld = true;
+    touch.wheelDegrees = m_drag.Drag(centre, radius, *wheelAt);
+  } else {
+    m_drag.Release();
+  }
   controls->Update(KeysOf(in), PadOf(in), touch, engine.GetTime().UnscaledDeltaTime());
 }
 
 void DrivingControls::AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
                                   fs::Vec2) {
   auto* ads = engine.Service<fs::ads::AdsSdk>();
-  if (Driving(engine) && !(ads && ads->ShownAd())) AddTouchControls(engine, ui, out, m_order);
+  m_wheelRect = {};
+  if (!Driving(engine) || (ads && ads->ShownAd())) return;
+  const std::size_t first = out.size();
+  AddTouchControls(engine, ui, out, m_order);
+  for (std::size_t i = first; i < out.size(); ++i)
+    if (out[i].id == kIdWheel) m_wheelRect = out[i].screenRect;
 }
 
 }  // namespace scenes

@@ -6,14 +6,18 @@
 // wheel, brake, accelerator); a control is made only while a bus is in play
 // and its pad can be seen and pressed: never over the loading screen, the
 // pause panel, a result panel, a pop-up that lies over the pads or a shown
-// advertisement. Tilt follows the mouse across the window; the wheel follows
-// the pointer's sideways drag while held. Without the vehicle package it
-// does nothing.
+// advertisement. The mouse and every finger press the pads at once (steer
+// with one thumb, accelerate with the other); a pedal or steering button is
+// held while a finger is on it. The wheel turns as the finger that took it
+// goes round its centre. Tilt follows the mouse across the window. Without
+// the vehicle package it does nothing.
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/ui/ui_frame.h"
+#include "platform/vehicle/steering_wheel_drag.h"
+#include "platform/vehicle/vehicle_controls.h"
 
 namespace scenes {
 
@@ -35,6 +39,9 @@ class DrivingControls final : public fs::UiOverlay {
 
  private:
   std::vector<std::size_t> m_order;  // the UI's drawing order, kept between frames
+  // The wheel's control as last drawn (canvas units); empty when none was.
+  fs::Rect m_wheelRect;
+  fs::SteeringWheelDrag m_drag{fs::VehicleControls::kWheelLockDegrees};
 };
 
 // Adds the controls for the pads shown in `ui` (this frame's scene UI) to

@@ -99,12 +99,13 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
       MakeImage(e, b.controls, "SteeringWheel", UiRect::At({0, 0}, {180, 210}, {220, 220}), {0.1f, 0.1f, 0.12f, 0.6f});
   wheel.GetComponent<fs::Image>()->fillMethod = fs::FillMethod::Radial;
   fs::SceneObject knob = MakeImage(e, wheel, "WheelKnob", UiRect::Centre({0, 70}, {44, 44}), colors::kButton);
-  MakeText(e, wheel, "SteeringWheelText", UiRect::Centre({0, -10}, {200, 40}), "Drag", 24);
+  fs::SceneObject wheelText = MakeText(e, wheel, "SteeringWheelText", UiRect::Centre({0, -10}, {200, 40}), "Drag", 24);
   auto* view = b.controls.AddComponent<TouchPadsView>();
   view->SteerLeft = b.controls.Find("SteerLeft");
   view->SteerRight = b.controls.Find("SteerRight");
   view->SteeringWheel = wheel;
   view->WheelKnob = knob;
+  view->WheelText = wheelText;
   view->knobRadius = 70;
   wheel.SetActive(false);
   fs::Ref<H> ref(b.handler);

@@ -19,4 +19,16 @@ void TouchPadsView::Update() {
   const float radians = controls->SteeringWheelDegrees() * fs::kPi / 180.0f;
   if (auto* rt = WheelKnob.GetComponent<fs::RectTransform>())
     rt->anchoredPosition = {knobRadius * std::sin(radians), knobRadius * std::cos(radians)};
+  const int degrees = int(std::lround(controls->SteeringWheelDegrees()));
+  auto* text = WheelText.GetComponent<fs::Text>();
+  // Rewritten only when the shown number changes.
+  if (text && (degrees != m_shownDegrees || text->text.empty())) {
+    m_shownDegrees = degrees;
+    text->text = WheelLabel(degrees);
+  }
+}
+
+std::string WheelLabel(int degrees) {
+  if (degrees == 0) return "Drag";
+  return std::to_string(std::abs(degrees)) + "\u00B0 " + (degrees > 0 ? "R" : "L");
 }

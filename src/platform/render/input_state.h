@@ -1,6 +1,6 @@
 #pragma once
-// What the player did since the last poll, as plain data: keys, mouse, typed
-// text, window changes and the first connected gamepad. Filled by the window
+// What the player did since the last poll, as plain data: keys, mouse, touch
+// fingers, typed text, window changes and the first connected gamepad. Filled by the window
 // (or by hand in tests); read by the game's input code. "Down" is the state
 // now, "pressed" and "released" are edges seen during this poll only.
 
@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/math.h"
 
@@ -66,12 +67,25 @@ struct GamepadState {
   }
 };
 
+// One finger on a touch screen. A finger lifted during a poll stays listed
+// for that poll (down false, released true), so a tap shorter than a frame
+// still presses and releases.
+struct Finger {
+  std::int64_t id = 0;  // unique while the finger is down
+  Vec2 positionPx;      // window pixels, origin top-left
+  bool down = false;
+  bool pressed = false;   // touched down during this poll
+  bool released = false;  // lifted during this poll
+};
+
 struct InputState {
   ButtonSet<static_cast<std::size_t>(Key::Count)> keys;
   ButtonSet<static_cast<std::size_t>(MouseButton::Count)> mouse;
   Vec2 mousePositionPx;  // window pixels, origin top-left
   Vec2 mouseDeltaPx;     // movement during this poll
+  bool mouseSeen = false;  // the mouse has moved or clicked in the window (not a touch's stand-in)
   Vec2 wheel;            // scroll during this poll; y > 0 away from the player
+  std::vector<Finger> fingers;  // every finger down, and those lifted this poll
   std::string text;      // UTF-8 typed during this poll
   bool quitRequested = false;
   bool resized = false;  // the drawable size changed during this poll

@@ -50,6 +50,42 @@ void InputTracker::BeginPoll() {
   m_state.wheel = {};
   m_state.text.clear();
   m_state.resized = false;
+  // Lifted fingers were reported for one poll; the rest start it unedged.
+  std::erase_if(m_state.fingers, [](const Finger& f) { return !f.down; });
+  for (Finger& f : m_state.fingers) f.pressed = false;
+}
+
+Finger* InputTracker::FingerOf(std::int64_t id) {
+  for (Finger& f : m_state.fingers)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+void InputTracker::ApplyFinger(const SDL_TouchFingerEvent& e, std::uint32_t type) {
+  // SDL gives finger positions as fractions of the window.
+  const Vec2 pos{std::clamp(e.x, 0.0f, 1.0f) * float(m_state.widthPx),
+                 std::clamp(e.y, 0.0f, 1.0f) * float(m_state.heightPx)};
+  // Two touch devices may reuse finger numbers: keep them apart.
+  const std::int64_t id = static_cast<std::int64_t>(e.fingerId) ^ (static_cast<std::int64_t>(e.touchId) << 32);
+  Finger* f = FingerOf(id);
+  if (type == SDL_FINGERDOWN) {
+    if (!f) {
+      // Only a handful of fingers fit on a screen; a device that reports more
+      // (or never lifts them) does not grow the list without end.
+      if (m_state.fingers.size() >= kMaxFingers) return;
+      f = &m_state.fingers.emplace_back();
+      f->id = id;
+    }
+    f->pressed = true;
+    f->down = true;
+    f->positionPx = pos;
+  } else if (f && type == SDL_FINGERMOTION) {
+    f->positionPx = pos;
+  } else if (f && type == SDL_FINGERUP) {
+    f->positionPx = pos;
+    if (f->down) f->released = true;
+    f->down = false;
+  }
 }
 
 void InputTracker::SetActiveGamepad(std::int32_t instanceId) {
@@ -84,7 +120,16 @@ void InputTracker::Apply(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       m_state.text += event.text.text;
       break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      ApplyFinger(event.tfinger, event.type);
+      break;
     case SDL_MOUSEMOTION: {
+      // The mouse SDL makes up from a touch would press twice what the
+      // finger already presses.
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      m_state.mouseSeen = true;
       Vec2 pos{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
       m_state.mouseDeltaPx = m_state.mouseDeltaPx + Vec2{static_cast<float>(event.motion.xrel),
                                                           static_cast<float>(event.motion.yrel)};
@@ -93,6 +138,8 @@ void InputTracker::Apply(const SDL_Event& event) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
+      m_state.mouseSeen = true;
       int index = MouseIndex(event.button.button);
       m_state.mousePositionPx = {static_cast<float>(event.button.x),
                                  static_cast<float>(event.button.y)};

@@ -1,6 +1,7 @@
 #pragma once
 // Turns SDL events into an InputState. Implements keyboard (by physical key
-// position), mouse buttons/motion/wheel, text input, window resize and close,
+// position), mouse buttons/motion/wheel, touch fingers (several at once; the
+// mouse SDL makes up from touches is dropped), text input, window resize and close,
 // and game controller axes and buttons of one active controller. It does not
 // open devices (the window does that on hot-plug) and knows no game actions.
 
@@ -9,6 +10,7 @@
 #include "platform/render/input_state.h"
 
 union SDL_Event;
+struct SDL_TouchFingerEvent;
 
 namespace fs {
 
@@ -26,8 +28,12 @@ class InputTracker {
   InputState& MutableState() { return m_state; }
 
   static Key KeyFromScancode(int scancode);
+  static constexpr std::size_t kMaxFingers = 10;
 
  private:
+  Finger* FingerOf(std::int64_t id);
+  void ApplyFinger(const SDL_TouchFingerEvent& e, std::uint32_t type);
+
   InputState m_state;
   std::int32_t m_gamepadId = -1;
 };

@@ -125,6 +125,13 @@ void Window::ChooseActiveController() {
   m_tracker.SetActiveGamepad(m_controllers.empty() ? -1 : m_controllers.front().instanceId);
 }
 
+void Window::Rumble(float strength, int milliseconds) {
+  if (m_controllers.empty() || milliseconds <= 0) return;
+  const auto level = Uint16(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+  // Pads without motors refuse; that is fine.
+  (void)SDL_GameControllerRumble(m_controllers.front().handle, level, level, Uint32(milliseconds));
+}
+
 void Window::SwapBuffers() { SDL_GL_SwapWindow(m_window); }
 
 WindowGeometry Window::Geometry() {

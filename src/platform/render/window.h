@@ -1,10 +1,11 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, event
 // polling into InputState and game controllers opened on hot-plug.
-// Implements: resizable window, fullscreen (desktop) toggle, a starting
+// Implements: resizable window, fullscreen (desktop) toggle, touch fingers
+// (SDL's mouse made up from them is ignored), rumble, a starting
 // corner checked against the displays, the geometry to remember, vsync setting,
 // the first connected controller as the active one. Does not: multiple
-// windows, high-DPI scaling, touch or tilt sensors, audio.
+// windows, high-DPI scaling, audio.
 // Owned by the front end; one per process. Headless runs never create it.
 
 #include <memory>
@@ -59,6 +60,9 @@ class Window {
   // Queues a left-button press or release at a window pixel, as the mouse
   // would; the next PollEvents reads it (scripted clicks of window tests).
   void PushMouseButton(int xPx, int yPx, bool down);
+  // Rumbles the active game controller, if it has a motor: `strength` 0..1
+  // for `milliseconds`. Nothing happens without one.
+  void Rumble(float strength, int milliseconds);
   void StartTextInput();
   void StopTextInput();
 

@@ -48,6 +48,10 @@ struct UiElement {
   int order = 0;
   // Pop-up backgrounds: absorb clicks so nothing behind them is hit.
   bool blocksInput = false;
+  // A pad (a pedal, a steering button): a button held while any pointer is
+  // down over it, pressed by a finger sliding onto it and let go when the
+  // finger slides off; it never clicks.
+  bool holdWhileUnder = false;
 };
 
 }  // namespace fs

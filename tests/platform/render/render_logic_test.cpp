@@ -248,6 +248,52 @@ TEST(InputTracker, MouseWheelTextResizeAndQuit) {
   EXPECT_TRUE(t.State().quitRequested);
 }
 
+TEST(InputTracker, FingersAreTrackedApartAndTheMouseMadeUpFromThemIsDropped) {
+  InputTracker t;
+  t.MutableState().widthPx = 800;
+  t.MutableState().heightPx = 400;
+  auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    t.Apply(e);
+  };
+  t.BeginPoll();
+  finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f);
+  finger(SDL_FINGERDOWN, 2, 0.75f, 1.5f);  // off the edge: kept on the window
+  SDL_Event touchMouse{};
+  touchMouse.type = SDL_MOUSEBUTTONDOWN;
+  touchMouse.button.which = SDL_TOUCH_MOUSEID;
+  touchMouse.button.button = SDL_BUTTON_LEFT;
+  t.Apply(touchMouse);
+  const InputState& s = t.State();
+  ASSERT_EQ(s.fingers.size(), 2u);
+  EXPECT_EQ(s.fingers[0].positionPx, (Vec2{200, 200}));
+  EXPECT_EQ(s.fingers[1].positionPx, (Vec2{600, 400}));
+  EXPECT_TRUE(s.fingers[0].pressed && s.fingers[0].down);
+  EXPECT_FALSE(s.IsDown(MouseButton::Left));
+  EXPECT_FALSE(s.mouseSeen);
+
+  // Moved, then lifted: the lifted finger is reported for its poll only.
+  t.BeginPoll();
+  finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f);
+  finger(SDL_FINGERUP, 2, 0.75f, 0.9f);
+  ASSERT_EQ(s.fingers.size(), 2u);
+  EXPECT_EQ(s.fingers[0].positionPx, (Vec2{400, 200}));
+  EXPECT_FALSE(s.fingers[0].pressed);
+  EXPECT_TRUE(s.fingers[1].released && !s.fingers[1].down);
+  t.BeginPoll();
+  ASSERT_EQ(s.fingers.size(), 1u);
+  EXPECT_EQ(s.fingers[0].positionPx, (Vec2{400, 200}));
+
+  // A device that never lifts its fingers fills a hand's worth at most.
+  for (SDL_FingerID id = 10; id < 40; ++id) finger(SDL_FINGERDOWN, id, 0.1f, 0.1f);
+  EXPECT_EQ(s.fingers.size(), InputTracker::kMaxFingers);
+}
+
 TEST(InputTracker, ReportsOnlyTheActiveGamepadAndResetsOnChange) {
   InputTracker t;
   t.SetActiveGamepad(3);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/ui_painter.h"
 
 namespace fs {
@@ -111,6 +113,74 @@ TEST_F(UiInput, HeldButtonsStayHeldUntilReleaseLikePedals) {
   EXPECT_TRUE(Frame({10, 10}, true).held.empty());
   m_elements[0].interactable = true;
   EXPECT_TRUE(Frame({10, 10}, false).clicked.empty());
+}
+
+// Touch: each finger is a pointer of its own, so two thumbs hold two pads
+// at once; a pad follows the finger on and off, a pressed button (the
+// wheel) keeps the finger that took it and reports where it is.
+TEST(UiInputTouch, FingersHoldPadsEachOnTheirOwn) {
+  UiElement left = Button(1, {0, 500, 150, 150});
+  UiElement pedal = Button(2, {1100, 500, 150, 150});
+  UiElement wheel = Button(3, {400, 400, 200, 200});
+  left.holdWhileUnder = pedal.holdWhileUnder = true;
+  const std::vector<UiElement> elements = {left, pedal, wheel};
+  NullUiPainter painter;
+  InputState in;
+  in.widthPx = 1280;
+  in.heightPx = 720;
+  auto poll = [&](std::vector<Finger> fingers) {
+    in.fingers = std::move(fingers);
+    return painter.Draw(elements, in);
+  };
+  auto sorted = [](Ids ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const struct {
+    const char* what;
+    std::vector<Finger> fingers;
+    Ids held;
+  } steps[] = {
+      {"two thumbs down", {{7, {50, 550}, true, true, false}, {8, {1150, 550}, true, true, false}}, {1, 2}},
+      {"the steering thumb slides off", {{7, {300, 550}, true, false, false}, {8, {1150, 560}, true, false, false}}, {2}},
+      {"and back on", {{7, {100, 560}, true, false, false}, {8, {1150, 560}, true, false, false}}, {1, 2}},
+      {"the pedal thumb lifts", {{7, {100, 560}, true, false, false}, {8, {1150, 560}, false, false, true}}, {1}},
+      {"a third finger on the same pad", {{7, {100, 560}, true, false, false}, {9, {20, 600}, true, true, false}}, {1}},
+      {"all lifted", {}, {}},
+  };
+  for (const auto& step : steps) EXPECT_EQ(sorted(poll(step.fingers).held), step.held) << step.what;
+
+  // The wheel stays with its finger off its rect; the hold says where it is.
+  poll({{5, {500, 420}, true, true, false}});
+  UiInteraction dragged = poll({{5, {700, 500}, true, false, false}});
+  EXPECT_EQ(dragged.held, Ids{3});
+  ASSERT_TRUE(HeldAt(dragged, 3).has_value());
+  EXPECT_EQ(*HeldAt(dragged, 3), (Vec2{700, 500}));
+  EXPECT_FALSE(HeldAt(dragged, 1).has_value());
+  // A finger gone without a lift (its device unplugged) holds nothing.
+  EXPECT_TRUE(poll({}).held.empty());
+  EXPECT_TRUE(poll({{6, {50, 550}, true, true, false}}).held == Ids{1});
+}
+
+TEST(UiInputTouch, ATapClicksAndTheMouseIsOneMorePointer) {
+  const std::vector<UiElement> elements = {Button(1, {0, 0, 100, 100}), Button(2, {200, 0, 100, 100})};
+  NullUiPainter painter;
+  InputState in;
+  in.widthPx = 1280;
+  in.heightPx = 720;
+  // A tap shorter than a poll: down and up in one.
+  in.fingers = {{1, {50, 50}, false, true, true}};
+  EXPECT_EQ(painter.Draw(elements, in).clicked, Ids{1});
+  // A finger pressed on one button and lifted on another clicks neither,
+  // while the mouse clicks its own.
+  in.fingers = {{2, {50, 50}, true, true, false}};
+  in.mousePositionPx = {250, 50};
+  in.mouse.Set(0, true);
+  EXPECT_EQ(painter.Draw(elements, in).held, (Ids{2, 1}));
+  in.mouse.ClearEdges();
+  in.mouse.Set(0, false);
+  in.fingers = {{2, {250, 50}, false, false, true}};
+  EXPECT_EQ(painter.Draw(elements, in).clicked, Ids{2});
 }
 
 TEST_F(UiInput, RectsFollowTheWindowScale) {
