@@ -381,9 +381,13 @@ def make_city_level(n, moves):
     for k in range(E):
         a = nodes[k] if k else add(nodes[0], mul(fwd(headings[0]), -12.0))
         road.append({"from": vec(a), "to": vec(nodes[k + 1]), "width": W})
-    # Side streets at straight crossings make the town read as a grid.
+    # Side streets at straight crossings make the town read as a grid; a
+    # level whose crossings all fall on even nodes gets one at its first, so
+    # that every level has a junction for the traffic.
+    straight = [k for k in range(1, E) if headings[k - 1] == headings[k]]
+    crossings = [k for k in straight if k % 2 == 1] or straight[:1]
     for k in range(1, E):
-        if headings[k - 1] == headings[k] and k % 2 == 1:
+        if k in crossings:
             for side in (-1.0, 1.0):
                 tip = add(nodes[k], mul(right(headings[k]), side * 40.0))
                 road.append({"from": vec(nodes[k]), "to": vec(tip), "width": W - 2.0})
@@ -514,6 +518,7 @@ def make_city_level(n, moves):
     props["zoo"] = zoo
     if zoo is None:
         del props["zoo"]
+    traffic = city_traffic(n, nodes, headings, crossings, W, stop, goal if has_goal else None)
 
     end_cam = camera(add(add(add(end_focus, mul(right(end_hd), 18.0)), mul(fwd(end_hd), -12.0)), (0, 7.0, 0)),
                      add(end_focus, (0, 2.0, 0)))
@@ -540,9 +545,47 @@ def make_city_level(n, moves):
     words = ["turns"] + (["roadworks"] if works_abs else []) + (["gate"] if gate_abs is not None else []) \
         + (["car wash"] if wash_abs is not None else []) + (["pond"] if n in CITY_PONDS else [])
     level.update({"zones": zones, "cones": [vec(c) for c in cones], "props": props, "manoeuvres": words,
-                  "route": route})
+                  "route": route, "traffic": traffic})
     level["_route_time"] = route_time(route) + extra
     return level
+
+
+# Traffic: cars cross the route at its side streets; the first crossings of
+# a level have signals (more of them later in the mode), the others give way
+# to the main street. Cars keep to the cross streets, so they never come near
+# the stop or the goal (checked below).
+CITY_SIDE = 40.0          # a side street's length from the crossing
+CITY_LANE_OFFSET = 2.2    # a lane's line right of the street's centre
+CITY_CYCLE = {"mainGreen": 14.0, "amber": 4.0, "allRed": 2.0, "crossGreen": 7.0}
+
+
+def city_traffic(n, nodes, headings, crossings, W, stop, goal):
+    cross_w = W - 2.0
+    period = CITY_CYCLE["mainGreen"] + CITY_CYCLE["crossGreen"] + 2 * (CITY_CYCLE["amber"] + CITY_CYCLE["allRed"])
+    signalled = crossings[:1 + n // 6]
+    junctions, lanes = [], []
+    for j, k in enumerate(crossings):
+        node, hd = nodes[k], headings[k]
+        junction = {"position": vec(node), "yaw": hd, "mainWidth": W, "crossWidth": cross_w,
+                    "signals": k in signalled}
+        if k in signalled:
+            junction.update(CITY_CYCLE)
+            junction["offset"] = float((n * 7 + k * 11) % int(period))
+        junctions.append(junction)
+        for side in (1.0, -1.0):
+            d = mul(right(hd), side)               # the lane's way across
+            off = mul(fwd(hd), -side * CITY_LANE_OFFSET)  # to its right
+            a = add(add(node, mul(d, -CITY_SIDE)), off)
+            b = add(add(node, mul(d, CITY_SIDE)), off)
+            lane = {"from": vec(a), "to": vec(b), "speed": 8.0, "junction": j, "axis": "cross",
+                    "stopAt": CITY_SIDE - W / 2 - 1.5, "cars": 1 + (n + j + (side > 0)) % 2 + (1 if n >= 8 else 0)}
+            if (n + j + (side > 0)) % 2 == 0:
+                lane["park"] = 12.0
+            lanes.append(lane)
+            for zone in [stop["zone"]] + ([goal["zone"]] if goal else []):
+                assert clear_of([a, b], tuple(zone["position"]), zone["yaw"], zone["size"][0], zone["size"][2], 3.0), \
+                    f"city {n}: a traffic lane runs into the stop or the goal"
+    return {"seed": 1000 + n, "junctions": junctions, "lanes": lanes}
 
 
 def make_city():

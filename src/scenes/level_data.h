@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "traffic/traffic_plan.h"
 
 namespace scenes {
 
@@ -181,6 +182,8 @@ struct Level {
   // What the level asks of the driver, in words ("slalom", "reverse bay",
   // "parallel", ...): said in the level report.
   std::vector<std::string> manoeuvres;
+  // Signals, cars and their lanes; empty where the streets are quiet.
+  traffic::TrafficPlan traffic;
 
   // Summed length of the route's legs, in the ground plane.
   float RouteLengthM() const;

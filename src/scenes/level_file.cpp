@@ -52,6 +52,68 @@ std::vector<Box> ReadBoxes(const Node& list) {
   return boxes;
 }
 
+// Cars a lane may hold at once: a short street's worth.
+constexpr int kMaxCarsInLane = 8;
+
+traffic::TrafficPlan ReadTraffic(const Node& node) {
+  traffic::TrafficPlan plan;
+  {
+    const Node seed = node.Field("seed");
+    const int value = seed.Integer();
+    if (value < 0) seed.Fail("must not be negative");
+    plan.seed = uint32_t(value);
+  }
+  for (const Node& n : node.Field("junctions").Items(kMaxPropsOfAKind)) {
+    traffic::Junction j;
+    j.position = n.Field("position").Vec3();
+    j.yawDegrees = n.Field("yaw").Number();
+    j.mainWidthM = n.Field("mainWidth").NumberAtLeast(kMinRoadWidthM);
+    j.crossWidthM = n.Field("crossWidth").NumberAtLeast(kMinRoadWidthM);
+    j.signals = n.Field("signals").Bool();
+    if (j.signals) {
+      j.timings.mainGreenSeconds = n.Field("mainGreen").Positive();
+      j.timings.amberSeconds = n.Field("amber").Positive();
+      j.timings.allRedSeconds = n.Field("allRed").NumberAtLeast(0);
+      j.timings.crossGreenSeconds = n.Field("crossGreen").Positive();
+      j.timings.offsetSeconds = n.Field("offset").NumberAtLeast(0);
+    }
+    n.Done();
+    plan.junctions.push_back(j);
+  }
+  for (const Node& n : node.Field("lanes").Items(kMaxPropsOfAKind)) {
+    traffic::Lane lane;
+    lane.from = n.Field("from").Vec3();
+    lane.to = n.Field("to").Vec3();
+    if (!(lane.LengthM() >= 5.0f)) n.FailAt("to", "must lie at least 5 m from 'from'");
+    const Node speed = n.Field("speed");
+    lane.speedMps = speed.Positive();
+    if (lane.speedMps > kMaxSpeedMps) speed.Fail("must be at most 20 m/s");
+    const Node junction = n.Field("junction");
+    lane.junction = junction.Integer();
+    if (lane.junction < 0 || size_t(lane.junction) >= plan.junctions.size())
+      junction.Fail("must name one of the level's junctions (0.." + std::to_string(int(plan.junctions.size()) - 1) + ")");
+    const Node axis = n.Field("axis");
+    const std::string axisName = axis.String();
+    if (axisName != "main" && axisName != "cross") axis.Fail("must be 'main' or 'cross'");
+    lane.axis = axisName == "main" ? traffic::Axis::Main : traffic::Axis::Cross;
+    const Node stopAt = n.Field("stopAt");
+    lane.stopAtM = stopAt.NumberAtLeast(0);
+    if (lane.stopAtM > lane.LengthM()) stopAt.Fail("must lie on the lane");
+    const Node cars = n.Field("cars");
+    lane.cars = cars.Integer();
+    if (lane.cars < 0 || lane.cars > kMaxCarsInLane) cars.Fail("must be 0.." + std::to_string(kMaxCarsInLane));
+    if (n.Has("park")) {
+      const Node park = n.Field("park");
+      lane.parkAtM = park.NumberAtLeast(0);
+      if (*lane.parkAtM > lane.LengthM()) park.Fail("must lie on the lane");
+    }
+    n.Done();
+    plan.lanes.push_back(lane);
+  }
+  node.Done();
+  return plan;
+}
+
 Props ReadProps(const Node& node) {
   Props p;
   if (node.Has("arrows"))
@@ -215,6 +277,7 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
   }
   for (const Node& c : node.Field("cones").Items(kMaxCones)) level.cones.push_back(c.Vec3());
   if (node.Has("props")) level.props = ReadProps(node.Field("props"));
+  if (node.Has("traffic")) level.traffic = ReadTraffic(node.Field("traffic"));
   if (node.Has("manoeuvres"))
     for (const Node& m : node.Field("manoeuvres").Items()) level.manoeuvres.push_back(m.NonEmptyString());
   for (const Node& w : node.Field("route").Items()) {

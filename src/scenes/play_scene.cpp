@@ -205,6 +205,7 @@ void BuildPlayScene(fs::Engine& engine, const GameData& data) {
   BuildDriverScenes(build);
   play::BuildLevels(build);
   play::BuildPlayUi(build);
+  play::BuildTraffic(build);
   play::BuildBuses(build);
 }
 

@@ -326,6 +326,7 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   // root, shown at the countdown, keeps the zones, cones and props.
   fs::SceneObject env = raised ? b.handler->IMPENV : b.handler->ENV;
   fs::SceneObject scenery = env.IsAlive() ? e.CreateObject("LevelScenery", env) : root;
+  b.scenery = scenery;
   MakeSolid(e, scenery, "Ground", {level.area.position.x, groundTop - 0.5f, level.area.position.z},
             {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
             level.area.yawDegrees);

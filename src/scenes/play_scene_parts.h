@@ -38,6 +38,7 @@ struct PlayBuild {
   std::vector<fs::SceneObject> afterArrows;      // AftrArrows of the selected level
   std::vector<fs::SceneObject> endObjects;       // endP of the selected level
   fs::SceneObject zoo;                           // Zoo
+  fs::SceneObject scenery;                       // the selected level's part of the environment
 
   // Made with the user interface, for the buses.
   fs::SceneObject timer;     // Timer
@@ -50,6 +51,9 @@ struct PlayBuild {
 void BuildLevels(PlayBuild& build);
 // play_scene_ui.cpp: panels, texts and buttons of the level.
 void BuildPlayUi(PlayBuild& build);
+// play_scene_traffic.cpp: the selected level's signals and cars, after the
+// levels and the user interface.
+void BuildTraffic(PlayBuild& build);
 // play_scene_buses.cpp: Bus1..Bus6 and their cutscene copies.
 void BuildBuses(PlayBuild& build);
 
