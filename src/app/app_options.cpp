@@ -66,6 +66,7 @@ std::string HelpText() {
          "  --size WxH            the window's size in pixels (default 1280x720)\n"
          "  --screenshot FILE     render --frames N frames, save the last as a PNG and quit\n"
          "  --fixed-step          move the game clock exactly 1/60 s a frame\n"
+         "  --autopilot           let the autopilot drive the bus\n"
          "  --start-scene N       load build scene N (0, 1 or 2) right after the first scene\n"
          "  --press NAME@FRAME    press the button of the shown object NAME after FRAME frames\n"
          "  --profile N           print the mean frame time every N frames\n"
@@ -153,6 +154,8 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       if (!value(v) || !ParseClicks(v, o.clicks)) return fail("--click needs X,Y@FRAME (FRAME 1 or more), several joined by +");
     } else if (arg == "--fixed-step") {
       o.fixedStep = true;
+    } else if (arg == "--autopilot") {
+      o.autopilot = true;
     } else if (arg == "--press") {
       size_t at = 0;
       if (value(v)) at = v.rfind('@');
@@ -249,7 +252,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   }
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
-  for (std::string_view only : {"--size", "--fixed-step", "--press", "--click", "--input"})
+  for (std::string_view only : {"--size", "--fixed-step", "--autopilot", "--press", "--click", "--input"})
     if (seen.contains(only) && (headless || h.demo || h.frames)) return fail(std::string(only) + " needs the window");
   headless = headless || h.demo || h.frames.has_value();
   if (!headless) {

@@ -69,6 +69,9 @@ struct AppOptions {
   // instead of the wall-clock time it took, so a screenshot after N frames
   // shows the same moment however fast the machine draws.
   bool fixedStep = false;
+  // Window only: the autopilot drives the bus (screenshots of a level in
+  // motion; the headless runs switch it in their scripts).
+  bool autopilot = false;
   // Window only: press the button on the shown object of this name once
   // this many frames have run (--press NAME@FRAME), as a player's click.
   std::string pressObject;

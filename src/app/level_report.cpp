@@ -18,6 +18,7 @@
 #include "app/scenario_script.h"
 #include "app/script_interpreter.h"
 #include "app/trace_writer.h"
+#include "traffic/traffic_director.h"
 #include "level/player_handler_vx.h"
 #include "platform/engine/engine.h"
 #include "scenes/data_loader.h"
@@ -234,6 +235,10 @@ LevelRun PlayLevel(int mode, int levelNumber, bool careless) {
   if (completed && !failed && cause.empty()) run.result = "won";
   else if (!cause.empty()) run.result = cause;
   else run.result = level->timeLimitSeconds ? "time" : "stuck";
+  for (const traffic::TrafficDirector* t : engine.FindObjectsOfType<traffic::TrafficDirector>(true)) {
+    run.redLights += t->RedLightsRun();
+    run.carTouches += t->CarTouches();
+  }
   if (clockUsed) run.seconds = *clockUsed;
   else if (goAt && endAt) run.seconds = *endAt - *goAt;
   return run;
@@ -317,6 +322,9 @@ nlohmann::ordered_json ReportLevel(int mode, const scenes::Level& level) {
   j["autopilot"] = good.result;
   j["careless"] = careless.result;
   j["carelessS"] = careless.seconds ? nlohmann::ordered_json(round1(*careless.seconds)) : nlohmann::ordered_json();
+  j["redLights"] = good.redLights;
+  j["carelessRedLights"] = careless.redLights;
+  j["carelessCarTouches"] = careless.carTouches;
   j["wallS"] = round1(wall.NowSeconds());
   return j;
 }

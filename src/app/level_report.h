@@ -7,7 +7,8 @@
 //   {"mode":2,"level":7,"name":"L7","routeM":182.4,"turns":3,"narrowestM":3.1,
 //    "manoeuvres":["slalom","reverse bay"],"limitS":61,"parS":40.2,
 //    "recordedParS":40.2,"marginPct":34.1,"autopilot":"won",
-//    "careless":"cone","carelessS":12.3,"wallS":1.9}
+//    "careless":"cone","carelessS":12.3,"redLights":0,"carelessRedLights":2,
+//    "carelessCarTouches":1,"wallS":1.9}
 //
 // parS is the autopilot's time on the level's clock, from its start to the
 // goal (on a level without a clock, from the countdown's end); marginPct the
@@ -15,7 +16,10 @@
 // how the run failed: "time" (the clock ran out), "cone" (the fifth cone),
 // "zone" (a fail zone entered or the stay-inside area left), or "stuck" (no
 // end after a long while, on a level without a clock). limitS and marginPct
-// are null on levels that run no clock. Runs repeat exactly: the simulated
+// are null on levels that run no clock. On levels with traffic the par is
+// the autopilot's time standing at red lights and behind cars; redLights
+// are the red lights it ran (none, as a careful driver), carelessRedLights
+// and carelessCarTouches what the careless driver ran and touched. Runs repeat exactly: the simulated
 // clock, a fresh store in memory and seed 1 every time.
 //
 // Levels are played by worker processes, as many as the cores this process
@@ -51,6 +55,8 @@ struct LevelShape {
 struct LevelRun {
   std::string result;          // "won", "time", "cone", "zone", "stuck"
   std::optional<double> seconds;  // the clock's time at the goal, or countdown's end to the end
+  int redLights = 0;   // red lights run
+  int carTouches = 0;  // touches of the traffic's cars (each counts as a cone)
 };
 [[nodiscard]] LevelRun PlayLevel(int mode, int level, bool careless);
 

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
       }
       return app::RunWindow(window, [&services, &options](fs::Engine& engine) -> std::shared_ptr<void> {
         services.Install(engine);
+        services.Autopilot().on = options.autopilot;
         services.RegisterScenes(engine);
         engine.LoadSceneNow(0);
         if (options.headless.startScene && *options.headless.startScene != 0) {

@@ -7,10 +7,17 @@
 #include "platform/vehicle/vehicle_controls.h"
 #include "platform/vehicle/vehicle_drive.h"
 #include "state/autopilot_switch.h"
+#include "traffic/traffic_ahead.h"
+#include "traffic/traffic_director.h"
 
 namespace fs {
 namespace {
 
+// How hard the bus may brake for a signal or a car: a signal turning amber
+// is stopped for when that needs no more than kTrafficDecideMps2, and the
+// approach is planned a little harder so that the bus stands in time.
+constexpr float kTrafficDecideMps2 = 2.0f;
+constexpr float kTrafficPlanMps2 = 2.5f;
 // Below this the bus counts as standing.
 constexpr float kStandingMps = 0.25f;
 // Farther than this from the route, the bus slows while it finds its way back.
@@ -245,6 +252,22 @@ void Autopilot::Drive(VehicleDrive& drive, float dt, bool careless) {
   } else {
     target = std::max(m_route.TargetSpeedAt(m_progressM, m_firstPoint), m_settings.creepMps);
     if (at.offsetM > kOffRouteM) target = std::min(target, kOffRouteMps);
+    // Red lights and cars ahead: stand before them (the careless driver
+    // does not look).
+    if (const auto* traffic = m_engine->Service<traffic::TrafficAhead>(); traffic && !reverse) {
+      const traffic::Hold hold = traffic->HoldFor(traffic::FootprintOf(drive), kTrafficDecideMps2);
+      if (hold.distanceM <= m_settings.stopToleranceM) {
+        input.throttle = 0;
+        input.brake = 1;
+        m_speedIntegral = 0;
+        m_stuckSeconds = 0;
+        m_reverseLeftSeconds = 0;
+        m_state = AutopilotState::Waiting;
+        m_lastInput = input;
+        return;
+      }
+      target = std::min(target, std::sqrt(2.0f * kTrafficPlanMps2 * (hold.distanceM - m_settings.stopToleranceM)));
+    }
     SpeedControl(target, speed, dt, input);
   }
   input.throttle *= direction;

@@ -23,6 +23,8 @@
 //    engine is stopped or its fuel cut, it gives a neutral input and waits;
 //  - a stretch of `reverse` waypoints (after a halt) it drives backing up,
 //    steering the rear axle onto the route, into a bay as a driver does;
+//  - it stands before a red light (and an amber one it can stop for) and
+//    behind a car in its path, when the level has traffic;
 //  - when it wants to move but the bus has stood still for `stuckSeconds`, it
 //    drives the other way for `reverseSeconds` with the wheels turned the
 //    other way, then tries again.
@@ -77,6 +79,7 @@ enum class AutopilotState {
   Held,       // the body is kinematic or the engine cannot drive
   Driving,
   Halting,    // standing on a stop before driving on
+  Waiting,    // standing for a red light or a car ahead
   Reversing,  // backing out of being stuck
   Arrived,    // on the last waypoint, brake held
 };

@@ -73,4 +73,18 @@ TEST(LevelCurve, ACarelessDriverLosesMostLevelsAfterTheFirstFew) {
   }
 }
 
+// The town's traffic is felt: a driver who ignores the signals runs red
+// lights on most city levels and, crossing on red, meets the cars.
+TEST(LevelCurve, ACarelessDriverRunsRedLightsInTown) {
+  int levels = 0, withRed = 0, touches = 0;
+  for (const nlohmann::json& r : ModeReport(prefs::kModeCity, prefs::kCityLevelCount)) {
+    ++levels;
+    withRed += r["carelessRedLights"].get<int>() > 0;
+    touches += r["carelessCarTouches"].get<int>();
+  }
+  ASSERT_GT(levels, 0);
+  EXPECT_GE(double(withRed) / levels, 0.5) << withRed << " of " << levels;
+  EXPECT_GT(touches, 0);
+}
+
 }  // namespace

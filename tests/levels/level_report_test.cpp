@@ -86,6 +86,8 @@ TEST_P(LevelReport, AutopilotWinsInParWithAFifthOfTheClockToSpare) {
   EXPECT_GT(par, 0.0);
   EXPECT_GT((*r)["routeM"].get<double>(), 0.0);
   EXPECT_TRUE((*r)["careless"].is_string());
+  // A careful driver stands at every red light, traffic or not.
+  EXPECT_EQ((*r)["redLights"], 0);
   if (!level->timeLimitSeconds) {
     // No clock on this level: completion is the test, and no limit is made up.
     EXPECT_TRUE((*r)["limitS"].is_null());
