@@ -18,6 +18,8 @@ find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
 find_package(pugixml CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
+# Debian builds tinygltf as a shared library: link it, define no implementation.
+find_package(TinyGLTF CONFIG REQUIRED)
 if(FS_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -31,6 +31,7 @@ void CollectModel(SceneObject object, bool isRoot, std::vector<DrawItem>& out) {
   if (auto* r = object.GetComponent<MeshRenderer>()) {
     DrawItem item;
     item.mesh = r->mesh;
+    item.modelMesh = r->model.get();
     item.model = object.WorldMatrix();
     item.color = r->material ? r->material->color : Color{};
     item.castsShadow = r->castShadows;

@@ -167,6 +167,9 @@ DataResult LoadGameData(const std::filesystem::path& assetsDir) {
     if (!levels.Ok()) return {nullptr, std::move(levels.error)};
     *part.target = std::move(*levels.levels);
   }
+  fs::ModelLibraryResult models = fs::LoadModelFolder(assetsDir / "models");
+  if (!models.Ok()) return {nullptr, std::move(models.error)};
+  data->models = std::move(models.library);
   return {std::move(data), {}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Loading the game's data files: assets/game.json and the three level files
-// assets/levels/{city,parking,impossible}.json. Everything is read and checked
+// assets/levels/{city,parking,impossible}.json, and the models of
+// assets/models/. Everything is read and checked
 // at start, so a fault in the data stops the game with one message naming the
 // file, the level (or bus) and the field, instead of surfacing mid-level as an
 // index past an array. Used once by the app before the first scene; the result
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/render/model_file.h"
 #include "scenes/game_settings.h"
 #include "scenes/level_data.h"
 
@@ -21,9 +23,13 @@ struct GameData {
   LevelSet city;
   LevelSet parking;
   LevelSet impossible;
+  // assets/models/*.glb by name; null when none were loaded.
+  std::shared_ptr<const fs::ModelLibrary> models;
 
   // The levels of mode 1, 2 or 3; null for any other number.
   const LevelSet* ForMode(int mode) const;
+  // The model of that name, or null (no such file, or no models loaded).
+  const fs::Model* Model(std::string_view name) const { return models ? models->Find(name) : nullptr; }
 };
 
 // Either the data or one message saying what is wrong and where.

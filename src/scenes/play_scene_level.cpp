@@ -10,6 +10,7 @@
 #include "platform/engine/audio_source.h"
 #include "platform/engine/physics_components.h"
 #include "scenes/play_scene_parts.h"
+#include "scenes/town_dressing.h"
 #include "state/prefs_keys.h"
 #include "world/arrow_indicator_vx.h"
 #include "world/car_wash_side_roller_behavior.h"
@@ -52,7 +53,7 @@ fs::SceneObject MarkZone(fs::Engine& e, fs::SceneObject zone, std::string name, 
   return mark;
 }
 
-void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool raised) {
+void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool raised, bool kerbs) {
   int index = 0;
   for (const RoadSegment& segment : level.road) {
     ++index;
@@ -71,6 +72,7 @@ void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool rai
     fs::SceneObject road = MakeSolid(e, root, Numbered("Road", index), mid - turn.Rotate(fs::Vec3{0, thickness / 2, 0}),
                                      {segment.widthM, thickness, length}, raised ? kTrack : kAsphalt);
     road.SetRotation(turn);
+    if (!kerbs) continue;
     // Kerbs: drawn only, so that they never catch the wheels.
     for (float side : {-1.0f, 1.0f}) {
       const fs::Vec3 offset = turn.Rotate(fs::Vec3{side * (segment.widthM / 2 - 0.15f), 0.06f, 0});
@@ -118,11 +120,12 @@ fs::Color SceneryColor(const std::string& kind) {
   return {0.5f, 0.45f, 0.4f, 1};
 }
 
-void BuildScenery(fs::Engine& e, fs::SceneObject root, const Level& level) {
+void BuildScenery(fs::Engine& e, fs::SceneObject root, const GameData& data, const Level& level) {
   int index = 0;
   for (const Scenery& item : level.props.scenery) {
     ++index;
     const std::string name = Numbered(item.kind.empty() ? "Scenery" : item.kind, index);
+    if (DressScenery(e, root, data, level, item, index, name)) continue;
     if (item.kind == "tree") {
       // A trunk one third of the height; the crown above it is drawn only.
       const fs::Vec3 trunk{std::min(item.box.size.x, 0.6f), item.box.size.y / 3, std::min(item.box.size.z, 0.6f)};
@@ -330,7 +333,10 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   MakeSolid(e, scenery, "Ground", {level.area.position.x, groundTop - 0.5f, level.area.position.z},
             {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
             level.area.yawDegrees);
-  BuildRoad(e, scenery, level, raised);
+  // City streets get pavements, whose edge is the kerb.
+  const bool streets = b.mode == prefs::kModeCity && HasStreetModels(b.data);
+  BuildRoad(e, scenery, level, raised, !streets);
+  if (streets) DressStreets(e, scenery, b.data, level);
   BuildEdges(e, root, level, groundTop);
 
   auto* handling = root.GetComponent<CheckPointHandling>();
@@ -358,7 +364,8 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
       walk->AddTransition({"Walk", "Idle", "Walk", false});
     }
     MarkZone(e, stop, "Bay", level.stop->zone, kStop);
-    MakeShape(e, root, "Shelter", fs::MeshKind::Box,
+    if (!DressStop(e, root, b.data, level, *level.stop))
+      MakeShape(e, root, "Shelter", fs::MeshKind::Box,
               level.stop->zone.position + fs::Quat::Euler({0, level.stop->zone.yawDegrees, 0})
                                               .Rotate({level.stop->zone.size.x / 2 + 1.5f, 1.3f, 0}),
               {1.2f, 2.6f, 4.0f}, {0.5f, 0.65f, 0.8f, 1}, level.stop->zone.yawDegrees);
@@ -374,7 +381,7 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   index = 0;
   for (const Zone& zone : level.zones) MakeZone(e, root, Numbered(zone.tag, ++index), zone.tag, zone.box);
   BuildCones(e, root, level);
-  BuildScenery(e, scenery, level);
+  BuildScenery(e, scenery, b.data, level);
   BuildArrows(b, root, level);
   BuildAnimals(e, root, level);
   BuildCarWashes(e, root, level);

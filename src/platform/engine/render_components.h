@@ -7,6 +7,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
+#include "platform/engine/mesh_data.h"
 #include "platform/engine/mesh_kind.h"
 
 namespace fs {
@@ -23,6 +24,9 @@ class MeshRenderer : public Component {
  public:
   std::string_view TypeName() const override { return "MeshRenderer"; }
   MeshKind mesh = MeshKind::Box;
+  // A mesh from a model file; when set it is drawn instead of `mesh`, its
+  // vertex colours multiplied by the material's colour.
+  MeshHandle model;
   MaterialPtr material = std::make_shared<Material>();
   bool castShadows = true;
 };

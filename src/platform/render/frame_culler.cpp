@@ -12,7 +12,8 @@ BoundingSphere ItemBounds(const DrawItem& item) {
   float sx = Length({m[0], m[1], m[2]});
   float sy = Length({m[4], m[5], m[6]});
   float sz = Length({m[8], m[9], m[10]});
-  return {{m[12], m[13], m[14]}, MeshBoundingRadius(item.mesh) * std::max({sx, sy, sz})};
+  const float radius = item.modelMesh ? item.modelMesh->boundingRadius : MeshBoundingRadius(item.mesh);
+  return {{m[12], m[13], m[14]}, radius * std::max({sx, sy, sz})};
 }
 
 Mat4 ViewMatrix(const CameraView& camera) {

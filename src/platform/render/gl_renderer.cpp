@@ -14,6 +14,8 @@ namespace {
 const char* kLitVertex = R"(#version 330 core
 in vec3 aPosition;
 in vec3 aNormal;
+in vec4 aColor;
+in float aOcclusion;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -22,7 +24,11 @@ uniform float uShadowNormalOffset;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vLightClip;
+out vec4 vColor;
+out float vOcclusion;
 void main() {
+  vColor = aColor;
+  vOcclusion = aOcclusion;
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
@@ -37,6 +43,8 @@ const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vLightClip;
+in vec4 vColor;
+in float vOcclusion;
 uniform vec4 uColor;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection;
@@ -65,10 +73,12 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float nDotL = max(dot(n, -uLightDirection), 0.0);
-  vec3 rgb = uColor.rgb * (uAmbient + uLightColor * nDotL * Lit(nDotL));
+  vec4 surface = uColor * vColor;
+  // Baked occlusion darkens mostly the sky's light, a little the sun's.
+  vec3 rgb = surface.rgb * (uAmbient * vOcclusion + uLightColor * nDotL * Lit(nDotL) * mix(0.6, 1.0, vOcclusion));
   float d = distance(vWorld, uCameraPosition);
   float fog = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(rgb, uFogColor, fog), uColor.a);
+  fragColor = vec4(mix(rgb, uFogColor, fog), surface.a);
 }
 )";
 
@@ -122,43 +132,64 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
 }
 
 GlRenderer::~GlRenderer() {
-  for (GpuMesh& mesh : m_meshes) {
+  auto release = [](GpuMesh& mesh) {
     glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(1, &mesh.vbo);
     glDeleteBuffers(1, &mesh.ebo);
-  }
+  };
+  for (GpuMesh& mesh : m_meshes) release(mesh);
+  for (auto& [id, mesh] : m_models) release(mesh);
 }
 
 void GlRenderer::UploadMeshes() {
-  for (std::size_t i = 0; i < m_meshes.size(); ++i) {
-    MeshData data = BuildMesh(static_cast<MeshKind>(i));
-    GpuMesh& mesh = m_meshes[i];
-    glGenVertexArrays(1, &mesh.vao);
-    glBindVertexArray(mesh.vao);
-    glGenBuffers(1, &mesh.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &mesh.ebo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-  }
+  for (std::size_t i = 0; i < m_meshes.size(); ++i) m_meshes[i] = Upload(BuildMesh(static_cast<MeshKind>(i)));
+}
+
+GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
+  GpuMesh mesh;
+  glGenVertexArrays(1, &mesh.vao);
+  glBindVertexArray(mesh.vao);
+  glGenBuffers(1, &mesh.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &mesh.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  // Locations as the shaders bind them: position, normal, colour, occlusion.
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, occlusion)));
+  mesh.indexCount = static_cast<GLsizei>(data.indices.size());
   glBindVertexArray(0);
+  return mesh;
+}
+
+const GlRenderer::GpuMesh* GlRenderer::MeshFor(const DrawItem& item) {
+  if (item.modelMesh) {
+    // A model's mesh goes to the GPU the first time it is drawn and stays
+    // for the renderer's life: models are loaded once per run.
+    auto found = m_models.find(item.modelMesh->id);
+    if (found == m_models.end()) found = m_models.emplace(item.modelMesh->id, Upload(*item.modelMesh)).first;
+    return &found->second;
+  }
+  auto index = static_cast<std::size_t>(item.mesh);
+  return index < m_meshes.size() ? &m_meshes[index] : nullptr;
 }
 
 void GlRenderer::DrawMesh(const DrawItem& item, GlShader& shader, bool withNormals) {
-  auto index = static_cast<std::size_t>(item.mesh);
-  if (index >= m_meshes.size()) return;
+  const GpuMesh* mesh = MeshFor(item);
+  if (!mesh) return;
   float determinant = 1;
   std::array<float, 9> normalMatrix = NormalMatrix(item.model, determinant);
   shader.Set("uModel", item.model);
@@ -168,8 +199,8 @@ void GlRenderer::DrawMesh(const DrawItem& item, GlShader& shader, bool withNorma
   }
   // A mirrored model turns its triangles around.
   glFrontFace(determinant < 0 ? GL_CW : GL_CCW);
-  glBindVertexArray(m_meshes[index].vao);
-  glDrawElements(GL_TRIANGLES, m_meshes[index].indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(mesh->vao);
+  glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 Mat4 GlRenderer::ShadowPass(const RenderFrame& frame) {

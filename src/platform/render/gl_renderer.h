@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL 3.3 core renderer (through libepoxy). Implements: the unit
-// meshes of MeshKind, Lambert lighting from one directional light plus the
+// meshes of MeshKind and model meshes with vertex colours and baked
+// occlusion, Lambert lighting from one directional light plus the
 // sky's ambient colour, linear fog towards the draw distance, a shadow map
 // for that light at the levels that ask for it, frustum and distance
 // culling, drawing at the level's resolution scale and MSAA into an
@@ -13,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/frame_culler.h"
@@ -38,15 +40,18 @@ class GlRenderer final : public Renderer {
 
  private:
   GlRenderer() = default;
-  void UploadMeshes();
-  void DrawMesh(const DrawItem& item, GlShader& shader, bool withNormals);
-  Mat4 ShadowPass(const RenderFrame& frame);
-
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
   };
+  void UploadMeshes();
+  static GpuMesh Upload(const MeshData& data);
+  const GpuMesh* MeshFor(const DrawItem& item);
+  void DrawMesh(const DrawItem& item, GlShader& shader, bool withNormals);
+  Mat4 ShadowPass(const RenderFrame& frame);
+
   std::array<GpuMesh, static_cast<std::size_t>(MeshKind::Count)> m_meshes{};
+  std::unordered_map<std::uint64_t, GpuMesh> m_models;  // by MeshData::id
   GlShader m_litShader;
   GlShader m_depthShader;
   // Kept between frames so that a steady frame allocates nothing.

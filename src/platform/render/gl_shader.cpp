@@ -45,6 +45,8 @@ bool GlShader::Build(const char* vertexSource, const char* fragmentSource, std::
   glAttachShader(m_program, fsh);
   glBindAttribLocation(m_program, 0, "aPosition");
   glBindAttribLocation(m_program, 1, "aNormal");
+  glBindAttribLocation(m_program, 2, "aColor");
+  glBindAttribLocation(m_program, 3, "aOcclusion");
   glLinkProgram(m_program);
   glDeleteShader(vs);
   glDeleteShader(fsh);

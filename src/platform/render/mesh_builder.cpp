@@ -9,7 +9,7 @@ namespace {
 class Builder {
  public:
   std::uint32_t Vertex(Vec3 p, Vec3 n) {
-    m_data.vertices.push_back({p, Normalize(n)});
+    m_data.vertices.push_back({p, Normalize(n), {1, 1, 1, 1}, 1});
     return static_cast<std::uint32_t>(m_data.vertices.size() - 1);
   }
 

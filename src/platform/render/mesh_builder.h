@@ -6,21 +6,10 @@
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/engine/mesh_data.h"
 #include "platform/render/render_frame.h"
 
 namespace fs {
-
-struct MeshVertex {
-  Vec3 position;
-  Vec3 normal;
-};
-
-struct MeshData {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;
-  // Distance of the farthest vertex from the mesh origin.
-  float boundingRadius = 0;
-};
 
 [[nodiscard]] MeshData BuildMesh(MeshKind kind);
 

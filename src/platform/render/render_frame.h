@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/engine/mesh_data.h"
 #include "platform/engine/mesh_kind.h"
 
 namespace fs {
@@ -35,6 +36,9 @@ struct DrawItem {
   Color color;
   // Off for items that should not darken others (glass, markings).
   bool castsShadow = true;
+  // A model file's mesh, drawn instead of `mesh` when set; its owner (a
+  // MeshRenderer) keeps it alive at least until Render returns.
+  const MeshData* modelMesh = nullptr;
 };
 
 struct RenderFrame {

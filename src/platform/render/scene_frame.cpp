@@ -46,6 +46,7 @@ void BuildRenderFrame(Engine& engine, RenderFrame& frame) {
     if (!r.IsActiveAndEnabled()) return;
     DrawItem item;
     item.mesh = r.mesh;
+    item.modelMesh = r.model.get();
     item.model = r.Object().WorldMatrix();
     item.color = r.material ? r.material->color : Color{};
     item.castsShadow = r.castShadows;
