@@ -296,6 +296,16 @@ TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
   EXPECT_GT(roadPixels, 500) << "no road below the horizon";
   EXPECT_GT(grassPixels, 200) << "no grass below the horizon";
 
+  // Lane markings on the road near the camera, below the bus: white paint
+  // with asphalt on both sides of it (a kerb or a pavement has the road on
+  // one side only).
+  auto paint = [](const unsigned char* px) { return px[0] > 200 && px[1] > 200 && px[2] > 195; };
+  int painted = 0;
+  for (int y = int(image.height * 0.75); y < int(image.height * 0.98); ++y)
+    for (int x = int(image.width * 0.3); x < int(image.width * 0.7); ++x)
+      painted += paint(image.At(x, y)) && road(image.At(x - 3, y)) && road(image.At(x + 3, y));
+  EXPECT_GT(painted, 20) << "no lane markings on the road by the bus";
+
   // The bus's back, low in the middle of the view: its red rear lights, one
   // each side of the centre line, with the yellow livery between them.
   auto rearRed = [](const unsigned char* px) { return px[0] > 170 && px[1] < 50 && px[2] < 50; };
