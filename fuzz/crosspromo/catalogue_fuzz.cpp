@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "crosspromo/catalogue_filter.h"
+#include "platform/net/http_types.h"
+#include "platform/net/url_opener.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Larger bodies never reach the parser: the fetch stops at 1 MiB.
@@ -26,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           !entry.child("identifier")) {
         __builtin_trap();
       }
-      total += crosspromo::EntryField(entry, "imagelink").size() + crosspromo::EntryField(entry, "storelink").size();
+      // ... whose image the client fetches and whose store page the opener opens.
+      const std::string image = crosspromo::EntryField(entry, "imagelink");
+      const std::string store = crosspromo::EntryField(entry, "storelink");
+      if (!fs::IsFetchableUrl(image) || !fs::IsOpenableUrl(store, fs::StoreLinkSchemes())) __builtin_trap();
+      total += image.size() + store.size();
     }
   }
   const bool anyReady = ready.icon || ready.rect || ready.interstitial;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/net/http_types.h"
+
 namespace crosspromo {
 
 namespace {
@@ -26,10 +28,13 @@ bool IsCharacterData(pugi::xml_node node) {
   return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-bool IsUsableEntry(pugi::xml_node node) {
+bool IsUsableEntry(pugi::xml_node node, const std::vector<std::string>& storeLinkSchemes) {
   if (node.type() != pugi::node_element || std::strcmp(node.name(), "ad") != 0) return false;
   if (!node.first_child()) return false;
-  return node.child("imagelink") && node.child("storelink") && node.child("identifier");
+  if (!node.child("imagelink") || !node.child("storelink") || !node.child("identifier")) return false;
+  // Judged on the text exactly as the views will use it, untrimmed.
+  return fs::IsFetchableUrl(EntryField(node, "imagelink")) &&
+         fs::IsOpenableUrl(EntryField(node, "storelink"), storeLinkSchemes);
 }
 
 // The identifier is not empty and equals own exactly. Compared in place in
@@ -100,14 +105,15 @@ std::string TextContent(pugi::xml_node node) {
 
 std::string EntryField(pugi::xml_node entry, const char* name) { return TextContent(entry.child(name)); }
 
-bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier) {
+bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier,
+                   const std::vector<std::string>& storeLinkSchemes) {
   if (!section.first_child()) return false;
   // Unusable nodes first, then this app's own entry: removing both kinds in
   // one walk leaves the same entries in the same order, at half the cost.
   // Each removal hands the position to the next node, so take the sibling first.
   for (pugi::xml_node node = section.first_child(); node;) {
     pugi::xml_node next = node.next_sibling();
-    if (!IsUsableEntry(node) || IsOwnEntry(node, ownIdentifier)) RemoveSubtree(section, node);
+    if (!IsUsableEntry(node, storeLinkSchemes) || IsOwnEntry(node, ownIdentifier)) RemoveSubtree(section, node);
     node = next;
   }
   return static_cast<bool>(section.first_child());
@@ -126,13 +132,14 @@ pugi::xml_node EntryAt(pugi::xml_node section, int index) {
   return node;
 }
 
-SectionReadiness LoadCatalogue(std::string_view text, std::string_view ownIdentifier, pugi::xml_document& doc) {
+SectionReadiness LoadCatalogue(std::string_view text, std::string_view ownIdentifier, pugi::xml_document& doc,
+                               const std::vector<std::string>& storeLinkSchemes) {
   SectionReadiness ready;
   if (ParseCatalogue(text, doc) != CatalogueParse::Ok) return ready;
   pugi::xml_node root = doc.document_element();
-  if (pugi::xml_node s = root.child(kIconSection)) ready.icon = FilterSection(s, ownIdentifier);
-  if (pugi::xml_node s = root.child(kRectSection)) ready.rect = FilterSection(s, ownIdentifier);
-  if (pugi::xml_node s = root.child(kInterstitialSection)) ready.interstitial = FilterSection(s, ownIdentifier);
+  if (pugi::xml_node s = root.child(kIconSection)) ready.icon = FilterSection(s, ownIdentifier, storeLinkSchemes);
+  if (pugi::xml_node s = root.child(kRectSection)) ready.rect = FilterSection(s, ownIdentifier, storeLinkSchemes);
+  if (pugi::xml_node s = root.child(kInterstitialSection)) ready.interstitial = FilterSection(s, ownIdentifier, storeLinkSchemes);
   return ready;
 }
 

@@ -19,6 +19,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/net/url_opener.h"
 
 namespace crosspromo {
 
@@ -47,10 +50,14 @@ enum class CatalogueParse {
 
 // Filters one section in place and says whether a usable entry is left.
 // A child is dropped when it is not an element called "ad", has no child
-// nodes, or lacks any of "imagelink", "storelink" and "identifier"; then an
-// entry whose identifier is not empty and equals ownIdentifier exactly
-// (case-sensitive, no trimming) is dropped too.
-bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier);
+// nodes, or lacks any of "imagelink", "storelink" and "identifier"; when its
+// image link is not one the client fetches (fs::IsFetchableUrl) or its store
+// link is not one the openers open (fs::IsOpenableUrl with storeLinkSchemes),
+// since such an entry could only show nothing or a button that does nothing;
+// then an entry whose identifier is not empty and equals ownIdentifier
+// exactly (case-sensitive, no trimming) is dropped too.
+bool FilterSection(pugi::xml_node section, std::string_view ownIdentifier,
+                   const std::vector<std::string>& storeLinkSchemes = fs::StoreLinkSchemes());
 
 // The number of child nodes of section, and the one at index (empty handle
 // when out of range).
@@ -66,6 +73,7 @@ struct SectionReadiness {
 // Parses and filters a whole catalogue the way the manager does after its
 // fetch: a section missing from the root stays not ready.
 [[nodiscard]] SectionReadiness LoadCatalogue(std::string_view text, std::string_view ownIdentifier,
-                                             pugi::xml_document& doc);
+                                             pugi::xml_document& doc,
+                                             const std::vector<std::string>& storeLinkSchemes = fs::StoreLinkSchemes());
 
 }  // namespace crosspromo

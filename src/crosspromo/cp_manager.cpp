@@ -57,7 +57,7 @@ pugi::xml_node CPManager::GetBannerIconAdsParentNode() const { return Section(cr
 pugi::xml_node CPManager::GetBannerRectAdsParentNode() const { return Section(crosspromo::kRectSection); }
 
 bool CPManager::FilterAndSetupAdNode(std::string /*adnodename*/, pugi::xml_node adnodetemp) {
-  return crosspromo::FilterSection(adnodetemp, GetEngine().GetApplication().identifier);
+  return crosspromo::FilterSection(adnodetemp, GetEngine().GetApplication().identifier, settings.storeLinkSchemes);
 }
 
 fs::Sequence CPManager::LoadCpAdsXmlCo() {

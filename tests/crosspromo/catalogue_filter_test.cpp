@@ -14,8 +14,14 @@ using ::testing::ElementsAreArray;
 
 constexpr const char* kOwn = "org.farestage.busdriving";
 
+// A usable entry: links that open, named after the identifier (its spaces
+// left out, since a link holds none).
 std::string Ad(const std::string& id, const std::string& extra = "") {
-  return "<ad><imagelink>https://img/" + id + ".png</imagelink><storelink>https://store/" + id +
+  std::string stem;
+  for (char c : id) {
+    if (c != ' ') stem += c;
+  }
+  return "<ad><imagelink>https://img/" + stem + ".png</imagelink><storelink>https://store/" + stem +
          "</storelink><identifier>" + id + "</identifier>" + extra + "</ad>";
 }
 
@@ -47,13 +53,15 @@ TEST(CatalogueFilter, EveryRuleOnTheIconSection) {
       {"missing storelink removed though the other two are there",
        Root("<bannericonads>" + noStore + "</bannericonads>"), false, {}},
       {"missing imagelink or identifier removed",
-       Root("<bannericonads><ad><storelink>s</storelink><identifier>x</identifier></ad>"
-            "<ad><imagelink>i</imagelink><storelink>s</storelink></ad>" + Ad("b") + "</bannericonads>"),
+       Root("<bannericonads><ad><storelink>https://store/x</storelink><identifier>x</identifier></ad>"
+            "<ad><imagelink>https://img/y.png</imagelink><storelink>https://store/y</storelink></ad>" + Ad("b") +
+            "</bannericonads>"),
        true, {"b"}},
       {"ad without child nodes removed", Root("<bannericonads><ad/><ad></ad>" + Ad("c") + "</bannericonads>"), true,
        {"c"}},
       {"empty identifier kept",
-       Root("<bannericonads><ad><imagelink>i</imagelink><storelink>s</storelink><identifier/></ad></bannericonads>"),
+       Root("<bannericonads><ad><imagelink>https://img/e.png</imagelink><storelink>https://store/e</storelink>"
+            "<identifier/></ad></bannericonads>"),
        true, {""}},
       {"own identifier removed, the only entry", Root("<bannericonads>" + Ad(kOwn) + "</bannericonads>"), false, {}},
       {"case and surrounding spaces do not match",
@@ -64,8 +72,8 @@ TEST(CatalogueFilter, EveryRuleOnTheIconSection) {
        Root("<bannericonads>" + Ad("first") + noStore + Ad("third") + "</bannericonads>"), true,
        {"first", "third"}},
       {"fields in any order, other children ignored",
-       Root("<bannericonads><ad><extra>z</extra><identifier>d</identifier><storelink>s</storelink>"
-            "<imagelink>i</imagelink></ad></bannericonads>"),
+       Root("<bannericonads><ad><extra>z</extra><identifier>d</identifier><storelink>market://details?id=d"
+            "</storelink><imagelink>https://img/d.png</imagelink></ad></bannericonads>"),
        true, {"d"}},
       {"first of two identifiers counts",
        Root("<bannericonads>" + Ad(kOwn, "<identifier>other</identifier>") + "</bannericonads>"), false, {}},
@@ -82,6 +90,62 @@ TEST(CatalogueFilter, EveryRuleOnTheIconSection) {
     EXPECT_EQ(ready.icon, c.iconReady);
     EXPECT_THAT(Identifiers(doc.document_element().child("bannericonads")), ElementsAreArray(c.iconLeft));
   }
+}
+
+// An entry is only kept when the views can use it: an image the client
+// fetches and a store page the openers open. Otherwise the banner would stay
+// blank or its button would do nothing when tapped.
+TEST(CatalogueFilter, EntriesWhoseLinksCannotBeUsedAreDropped) {
+  const auto entry = [](const std::string& image, const std::string& store) {
+    return "<ad><imagelink>" + image + "</imagelink><storelink>" + store + "</storelink><identifier>x</identifier></ad>";
+  };
+  const std::string goodImage = "https://img/x.png";
+  const std::string goodStore = "https://store/x";
+  const struct {
+    const char* name;
+    std::string ad;
+    bool kept;
+  } cases[] = {
+      {"https both", entry(goodImage, goodStore), true},
+      {"store scheme", entry(goodImage, "market://details?id=x"), true},
+      {"image over plain http, as the client fetches it", entry("http://127.0.0.1:8080/x.png", goodStore), true},
+      {"scheme in capitals", entry("HTTPS://img/x.png", "HTTPS://store/x"), true},
+      {"store over plain http", entry(goodImage, "http://store/x"), false},
+      {"store javascript", entry(goodImage, "javascript:alert(1)"), false},
+      {"store file", entry(goodImage, "file:///etc/passwd"), false},
+      {"store with a space", entry(goodImage, "https://store/x y; rm -rf ~"), false},
+      {"store without a host", entry(goodImage, "https:///etc/passwd"), false},
+      {"store empty", entry(goodImage, ""), false},
+      {"store with surrounding spaces, used untrimmed", entry(goodImage, " " + goodStore), false},
+      {"store past 2048 characters", entry(goodImage, goodStore + "/" + std::string(2048, 'a')), false},
+      {"image placeholder", entry("i", goodStore), false},
+      {"image file", entry("file:///tmp/x.png", goodStore), false},
+      {"image data", entry("data:image/png;base64,AAAA", goodStore), false},
+      {"image without a host", entry("https:///x.png", goodStore), false},
+      {"image with a tab", entry(goodImage + "\t", goodStore), false},
+      {"image empty", entry("", goodStore), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pugi::xml_document doc;
+    const crosspromo::SectionReadiness ready =
+        crosspromo::LoadCatalogue(Root("<interstitialads>" + c.ad + Ad("b") + "</interstitialads>"), kOwn, doc);
+    EXPECT_TRUE(ready.interstitial);
+    const std::vector<std::string> left = Identifiers(doc.document_element().child("interstitialads"));
+    const std::vector<std::string> expected = c.kept ? std::vector<std::string>{"x", "b"} : std::vector<std::string>{"b"};
+    EXPECT_EQ(left, expected);
+  }
+}
+
+TEST(CatalogueFilter, StoreLinksFollowTheSchemesGiven) {
+  const std::string xml = Root("<bannerrectads><ad><imagelink>https://img/m.png</imagelink><storelink>"
+                               "market://details?id=m</storelink><identifier>m</identifier></ad>" +
+                               Ad("w") + "</bannerrectads>");
+  pugi::xml_document doc;
+  ASSERT_TRUE(crosspromo::LoadCatalogue(xml, kOwn, doc, /*storeLinkSchemes=*/{}).rect);
+  EXPECT_THAT(Identifiers(doc.document_element().child("bannerrectads")), ElementsAre("w"));
+  ASSERT_TRUE(crosspromo::LoadCatalogue(xml, kOwn, doc, {"market"}).rect);
+  EXPECT_THAT(Identifiers(doc.document_element().child("bannerrectads")), ElementsAre("m", "w"));
 }
 
 TEST(CatalogueFilter, OnlyTheFirstSectionOfANameIsFilteredAndOtherRootChildrenStay) {
@@ -126,13 +190,14 @@ TEST(CatalogueFilter, DeeplyNestedJunkIsRemovedWithoutExhaustingTheStack) {
 TEST(CatalogueFilter, TextIsUsedUnchanged) {
   pugi::xml_document doc;
   const std::string xml = Root(
-      "<interstitialads><ad><imagelink>  https://img/a.png\t</imagelink>"
-      "<storelink>https://store/<![CDATA[a&b]]>?x=1&amp;y=2</storelink><identifier>a</identifier></ad>"
+      "<interstitialads><ad><imagelink>https://img/<![CDATA[a]]>.png</imagelink>"
+      "<storelink>https://store/<![CDATA[a&b]]>?x=1&amp;y=2</storelink><identifier>  a\t</identifier></ad>"
       "</interstitialads>");
   ASSERT_TRUE(crosspromo::LoadCatalogue(xml, kOwn, doc).interstitial);
   pugi::xml_node entry = crosspromo::EntryAt(doc.document_element().child("interstitialads"), 0);
-  EXPECT_EQ(crosspromo::EntryField(entry, "imagelink"), "  https://img/a.png\t");
+  EXPECT_EQ(crosspromo::EntryField(entry, "imagelink"), "https://img/a.png");
   EXPECT_EQ(crosspromo::EntryField(entry, "storelink"), "https://store/a&b?x=1&y=2");
+  EXPECT_EQ(crosspromo::EntryField(entry, "identifier"), "  a\t");
   EXPECT_EQ(crosspromo::EntryField(entry, "missing"), "");
 }
 

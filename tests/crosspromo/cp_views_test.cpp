@@ -108,7 +108,7 @@ TEST(CPBannerAd, TwoViewsShareTwoEntriesATapFreesOneAndAFailedImageFreesItsEntry
   EXPECT_THAT(CPBannerAd::bannerIconAdsCurrentlyShowing(), IsEmpty());
 }
 
-TEST(CPBannerAd, OnlyHttpsAndTheStoreSchemeOpen) {
+TEST(CPBannerAd, OnlyHttpsAndTheStoreSchemeShowAndOpen) {
   const struct {
     std::string link;
     bool opens;
@@ -130,10 +130,16 @@ TEST(CPBannerAd, OnlyHttpsAndTheStoreSchemeOpen) {
     BannerView b = MakeBanner(w.f.engine(), "CPBannerAd");
     w.f.Step();
     Settle(w);
+    if (!c.opens) {
+      // Dropped when the catalogue is read: never shown as a button that
+      // would do nothing, and its image is not even fetched.
+      EXPECT_FALSE(b.Showing());
+      EXPECT_EQ(server.Hits("/a.png"), 0);
+      continue;
+    }
     ASSERT_TRUE(b.Showing());
     b.button.GetComponent<fs::Button>()->Click();
-    EXPECT_EQ(w.f.engine().GetApplication().OpenedUrls().size(), c.opens ? 1u : 0u);
-    // Refused or not, the tap itself goes through the same way.
+    EXPECT_THAT(w.f.engine().GetApplication().OpenedUrls(), ElementsAre(c.link));
     EXPECT_FALSE(b.button.ActiveSelf());
   }
 }

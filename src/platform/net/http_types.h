@@ -26,6 +26,12 @@ enum class HttpStatus {
 
 std::string_view HttpStatusName(HttpStatus status);
 
+// Whether an address has the shape the client fetches: http or https (any
+// case), "//" and a host, no space or control character. A cheap check for
+// data read from outside, such as a catalogue's image links; the client
+// still checks each address in full when asked to fetch it.
+[[nodiscard]] bool IsFetchableUrl(std::string_view url);
+
 // Limits for one request. The defaults are safe for untrusted servers; tests
 // shorten the timeouts.
 struct HttpOptions {
