@@ -222,15 +222,21 @@ CITY_PLACES = ["the town hall", "the school", "the zoo", "the market", "the old 
                "the airport", "the zoo", "the bus depot"]
 
 
+def plural(count, noun):
+    return f"{count} {noun}{'' if count == 1 else 's'}"
+
+
 def city_description(n, ncp, has_goal):
     place = CITY_PLACES[n - 1]
     if n == 1:
-        return ("Welcome to Farestage! Drive to the bus stop where today's passengers are waiting, "
-                "then choose who will drive your bus.")
+        # The first level is not driven: after its cutscene the player picks
+        # a driver, whose scene finishes the level.
+        return ("Welcome to Farestage! Watch today's route, then choose one of the three drivers "
+                "to take the passengers waiting at the bus stop.")
     if not has_goal:
-        return (f"Pass the {ncp} checkpoints and stop at the bus stop in front of {place}. "
+        return (f"Pass the {plural(ncp, 'checkpoint')} and stop at the bus stop in front of {place}. "
                 "The passengers are waiting to board.")
-    return (f"Pass the {ncp} checkpoint{'s' if ncp != 1 else ''}, pick up the passengers at the bus stop "
+    return (f"Pass the {plural(ncp, 'checkpoint')}, pick up the passengers at the bus stop "
             f"and drive them to {place} before the time runs out.")
 
 
@@ -1277,7 +1283,7 @@ def make_impossible_level(n):
     ground = bounds(pts, 60.0, -3.0, 3.0)
     return {
         "name": f"L{n}",
-        "ImPDescriptionLevels": (f"Drive the narrow track high above the ground through {len(checkpoints)} checkpoints "
+        "ImPDescriptionLevels": (f"Drive the narrow track high above the ground through {plural(len(checkpoints), 'checkpoint')} "
                                  "and reach the finish. Take the bends slowly: one wheel over the edge and the bus falls."),
         "CutSceneC": 4.0,
         "End_CutScene": camera(add(add(gp, mul(right(ghd), 14.0)), (0, 6.0, 0)), gp),
