@@ -69,6 +69,8 @@ std::string HelpText() {
          "  --autopilot           let the autopilot drive the bus\n"
          "  --start-scene N       load build scene N (0, 1 or 2) right after the first scene\n"
          "  --press NAME@FRAME    press the button of the shown object NAME after FRAME frames\n"
+         "  --screenshot-after NAME@N  with --screenshot: save it N frames after the object\n"
+         "                        NAME is first shown and quit (--frames: the most frames)\n"
          "  --profile N           print the mean frame time every N frames\n"
          "  --click X,Y@FRAME     click the mouse at window pixel X,Y after FRAME frames\n"
          "                        (several joined by +)\n"
@@ -163,6 +165,13 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
           o.pressFrame < 1)
         return fail("--press needs OBJECT@FRAME (FRAME 1 or more)");
       o.pressObject = std::string(v.substr(0, at));
+    } else if (arg == "--screenshot-after") {
+      size_t at = 0;
+      if (value(v)) at = v.rfind('@');
+      if (v.empty() || at == 0 || at == std::string_view::npos || !ParseNumber(v.substr(at + 1), o.shotAfterFrames) ||
+          o.shotAfterFrames < 0)
+        return fail("--screenshot-after needs OBJECT@FRAMES (FRAMES 0 or more)");
+      o.shotAfterObject = std::string(v.substr(0, at));
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, o.widthPx, o.heightPx))
         return fail("--size needs WIDTHxHEIGHT in pixels, each 64 to 8192");
@@ -250,6 +259,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     o.mode = AppMode::Window;
     return {o, {}};
   }
+  if (seen.contains("--screenshot-after")) return fail("--screenshot-after needs --screenshot FILE");
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
   for (std::string_view only : {"--size", "--fixed-step", "--autopilot", "--press", "--click", "--input"})

@@ -76,6 +76,11 @@ struct AppOptions {
   // this many frames have run (--press NAME@FRAME), as a player's click.
   std::string pressObject;
   int pressFrame = 0;
+  // Window only, with --screenshot: take it this many frames after the
+  // object of this name is first shown (--screenshot-after NAME@FRAMES),
+  // then quit; --frames is then the most frames run.
+  std::string shotAfterObject;
+  int shotAfterFrames = 0;
   // --render-icon SIZE FILE: the icon's edge in pixels and where it goes.
   int iconSizePx = 0;
   std::string iconPath;

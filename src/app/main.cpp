@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
       window.fixedStep = options.fixedStep;
       window.pressObject = options.pressObject;
       window.pressFrame = options.pressFrame;
+      window.shotAfterObject = options.shotAfterObject;
+      window.shotAfterFrames = options.shotAfterFrames;
       for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
       if (!options.inputScriptPath.empty()) {
         std::ifstream file(options.inputScriptPath, std::ios::binary);

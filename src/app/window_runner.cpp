@@ -203,7 +203,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   SaveNoticeOverlay saveNotice(options.saveNotice);
   uiFrame->AddOverlay(&saveNotice);
 
+  int exitCode = 0;
   int frame = 0;
+  // The frame the screenshot waits for once its object has shown (0: not yet).
+  int shotFrame = 0;
   fs::RenderFrame renderFrame;
   fs::SteadyClock profileClock;
   double profileStart = profileClock.NowSeconds();
@@ -254,9 +257,21 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
       profileStart = now;
     }
     bool last = options.frames > 0 && frame >= options.frames;
-    if (screenshot || (last && !options.screenshotPath.empty())) {
-      std::string path = last && !options.screenshotPath.empty() ? options.screenshotPath
-                                                                  : TimestampedPath(options.screenshotDir);
+    bool shoot = last && !options.screenshotPath.empty();
+    if (!options.shotAfterObject.empty()) {
+      if (shotFrame == 0 && engine.Find(options.shotAfterObject)) shotFrame = frame + options.shotAfterFrames;
+      // Waiting for an object, running out of frames is a failed run: no
+      // picture of some other moment is left for whoever checks it.
+      shoot = shotFrame != 0 && frame >= shotFrame;
+      if (last && !shoot) {
+        std::fprintf(stderr, "farestage: --screenshot-after: %s was not shown within %d frames\n",
+                     options.shotAfterObject.c_str(), options.frames);
+        exitCode = 1;
+      }
+      last = last || shoot;
+    }
+    if (screenshot || shoot) {
+      std::string path = shoot ? options.screenshotPath : TimestampedPath(options.screenshotDir);
       if (!renderer->SaveScreenshotPng(path)) std::fprintf(stderr, "farestage: could not save %s\n", path.c_str());
     }
     window->SwapBuffers();
@@ -267,7 +282,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   uiFrame.reset();
   engineOwner.reset();
   game.reset();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace app

@@ -37,6 +37,10 @@ struct WindowOptions {
   // frames, as a click would (empty: none).
   std::string pressObject;
   int pressFrame = 0;
+  // With screenshotPath: save it this many frames after the object of this
+  // name is first shown and quit; frames is then the most frames run.
+  std::string shotAfterObject;
+  int shotAfterFrames = 0;
   // Mouse clicks at window pixels: pressed after `frame` frames, released
   // one frame later, as SDL mouse events, so they take the player's path.
   struct Click {

@@ -11,7 +11,9 @@
 #include "platform/engine/physics_components.h"
 #include "platform/vehicle/vehicle_drive.h"
 #include "scenes/bus_model.h"
+#include "scenes/end_cutscene_bus.h"
 #include "scenes/play_scene_parts.h"
+#include "state/prefs_keys.h"
 #include "world/bus_lights.h"
 #include "world/parking_sensor_vx.h"
 #include "world/player_vx.h"
@@ -140,6 +142,19 @@ void BuildBuses(PlayBuild& b) {
     bus.AddComponent<BusVehicleBinder>();
     bus.SetActive(false);  // the countdown shows the chosen one
     h.AllVehicle_VX.push_back(bus);
+  }
+
+  // The selected level's end cutscene brings its own bus; city level 2's
+  // shows its SCENEV copy instead.
+  const size_t slot = size_t(b.levelNumber - 1);
+  if (b.levelNumber >= 1 && slot < b.endCutscenes.size() && !(b.mode == prefs::kModeCity && b.levelNumber == 2)) {
+    fs::SceneObject cutscene = b.endCutscenes[slot];
+    auto* show = cutscene.AddComponent<EndCutsceneBus>();
+    show->buses = h.AllVehicle_VX;
+    for (size_t i = 0; i < busSettings.size(); ++i) {
+      const int n = int(i) + 1;
+      show->copies.push_back(MakeCopy(e, cutscene, Numbered("EndBus", n), busSettings[i], n - 1, {}, {}, nullptr));
+    }
   }
 
   const fs::Color sky = b.data.settings.endSkyColour;

@@ -58,6 +58,14 @@ TEST(AppOptions, ReadsTheLayoutCheckAndScriptedClicks) {
   EXPECT_EQ(clicks.options->clicks[1].y, 22);
   EXPECT_EQ(clicks.options->clicks[1].frame, 1750);
   EXPECT_FALSE(Parse({"--headless", "--click", "1,1@1"}).Ok());
+
+  auto end = Parse({"--autopilot", "--screenshot", "e.png", "--frames", "9000", "--screenshot-after", "End_CutScene@2@120"});
+  ASSERT_TRUE(end.Ok()) << end.error;
+  EXPECT_EQ(end.options->mode, AppMode::Window);
+  EXPECT_TRUE(end.options->autopilot);
+  // The frame count follows the last '@'; a name may hold one.
+  EXPECT_EQ(end.options->shotAfterObject, "End_CutScene@2");
+  EXPECT_EQ(end.options->shotAfterFrames, 120);
 }
 
 TEST(AppOptions, ReadsTheLevelReportOptions) {
@@ -107,6 +115,10 @@ TEST(AppOptions, RefusesBadUsageWithOneLine) {
       {{"--click", "10,20"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
       {{"--click", "10,20@5+"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
       {{"--click", "10,20@0"}, "--click needs X,Y@FRAME (FRAME 1 or more), several joined by +"},
+      {{"--autopilot", "--headless"}, "--autopilot needs the window"},
+      {{"--screenshot-after", "X@1"}, "--screenshot-after needs --screenshot FILE"},
+      {{"--screenshot", "s.png", "--frames", "9", "--screenshot-after", "X"},
+       "--screenshot-after needs OBJECT@FRAMES (FRAMES 0 or more)"},
       {{"--mode", "2"}, "--mode needs --level-report"},
       {{"--level-report", "--mode", "4"}, "--mode needs a number from 1 to 3"},
       {{"--level-report", "--level", "0", "--mode", "1"}, "--level needs a number from 1 to 26"},

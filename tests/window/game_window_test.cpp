@@ -403,6 +403,55 @@ TEST_F(GameWindowTest, LanesDrawAsRoadWithoutFlickerOrStripes) {
 
 // Starting past the menu keeps the stored graphics setting: the window
 // reports the quality level it draws with.
+// A city level driven to its end by the autopilot in the window; the shot is
+// taken 2 s into the end cutscene. The cutscene's camera must show the bus
+// (the driven one's model is hidden then: the cutscene brings its own) in
+// the street, not the inside of a house.
+void ExpectEndCutsceneShowsTheBus(const Image& image) {
+  ASSERT_FALSE(image.rgba.empty());
+  auto sky = [](const unsigned char* px) { return px[2] > 200 && px[2] > px[0] + 40 && px[1] > 150; };
+  auto road = [](const unsigned char* px) {
+    return std::abs(px[0] - px[1]) < 14 && std::abs(px[1] - px[2]) < 14 && px[0] > 25 && px[0] < 110;
+  };
+  // Yellow: the first bus's livery, or city level 2's cutscene paint.
+  auto livery = [](const unsigned char* px) { return px[0] > 180 && px[1] > 140 && px[2] + 80 < px[0]; };
+  int skyPixels = 0, roadPixels = 0, yellow = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* px = image.At(x, y);
+      if (y < image.height / 4) skyPixels += sky(px);
+      if (y > image.height / 2) roadPixels += road(px);
+      // The bus stands where the camera looks: the middle of the view.
+      if (x > image.width / 4 && x < image.width * 3 / 4 && y > image.height / 4 && y < image.height * 3 / 4)
+        yellow += livery(px);
+    }
+  }
+  EXPECT_GT(skyPixels, 1000) << "no sky in the end cutscene: the camera looks at a wall";
+  EXPECT_GT(roadPixels, 2000) << "no road in the end cutscene";
+  EXPECT_GT(yellow, 300) << "no bus in the middle of the end cutscene";
+}
+
+class EndCutsceneWindowTest : public GameWindowTest {
+ protected:
+  Image EndCutsceneShot(int level) {
+    const stdfs::path shot = m_dir / ("end" + std::to_string(level) + ".png");
+    const std::string cutscene = "End_CutScene" + std::to_string(level);
+    // At most about three times the level's drive: the run stops at the shot.
+    ChildResult result = RunWindow(GameRun{2, 12000, "StoryLineBtn", 60}, MakeSaves(0, 1, level), shot,
+                                   {"--autopilot", "--screenshot-after", cutscene + "@120"});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    return LoadPng(shot);
+  }
+};
+
+// City level 2 shows its own cutscene bus where the camera looks.
+TEST_F(EndCutsceneWindowTest, CityTwoShowsItsCutsceneBusInTheStreet) {
+  ExpectEndCutsceneShowsTheBus(EndCutsceneShot(2));
+}
+
+// An ordinary end cutscene: the bus where it stopped, in the street.
+TEST_F(EndCutsceneWindowTest, CityThreeShowsTheBusWhereItStopped) { ExpectEndCutsceneShowsTheBus(EndCutsceneShot(3)); }
+
 TEST_F(GameWindowTest, StartingInTheLevelHonoursTheStoredQuality) {
   const struct {
     int stored;
