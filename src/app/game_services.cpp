@@ -136,6 +136,8 @@ void GameServices::Install(Engine& engine) {
   if (m_data) engine.SetService(&m_crossPromo);
   engine.SetService(&m_vehicles);
   engine.SetService(&m_controls);
+  m_inputSetup.Load(engine.Prefs());
+  engine.SetService(&m_inputSetup);
   m_tweens.Attach(engine);
   m_physics.Install(engine);
   // After physics: it steers from the pose of the step just taken.

@@ -24,6 +24,7 @@
 #include "platform/prefs/save_lock.h"
 #include "platform/tween/engine_tweens.h"
 #include "platform/vehicle/vehicle_controls.h"
+#include "scenes/input_setup.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "state/autopilot_switch.h"
 
@@ -112,6 +113,8 @@ class GameServices {
   fs::Autopilot m_driver;
   VehicleRegistry m_vehicles;
   VehicleControls m_controls;
+  // The keys, pad and tilt as the player set them up (read from the saves).
+  scenes::InputSetup m_inputSetup;
 };
 
 // Loads build scene `buildIndex` after the first scene, which must already

@@ -54,6 +54,9 @@ bool ParseInputScript(const std::string& text, InputScript& out, std::string& er
       std::getline(in >> std::ws, c.name);
       while (!c.name.empty() && std::isspace(static_cast<unsigned char>(c.name.back()))) c.name.pop_back();
       if (c.name.empty()) return fail("key needs a key name");
+    } else if (what == "press") {
+      c.kind = K::Press;
+      if (!(in >> c.name)) return fail("press needs an object name");
     } else if (what == "report") {
       c.kind = K::Report;
     } else if (what == "pad") {

@@ -10,7 +10,9 @@
 //                                        lefttrigger, righttrigger (0..1)
 //   FRAME pad button NAME down|up        a, b, x, y, back, start, dpup, ...
 //   FRAME pad accel|gyro X Y Z           a motion-sensor reading of the pad
-//   FRAME report                         print what the bus obeys and how fast it goes
+//   FRAME press NAME                     press the button of the shown object NAME (as --press)
+//   FRAME report                         print what the bus obeys, how fast it goes and
+//                                        which button has the pad's focus
 // `#` starts a comment. Frames count from 1 and need not be in order.
 
 #include <cstdint>
@@ -20,12 +22,12 @@
 namespace fs::app {
 
 struct InputCommand {
-  enum class Kind { Finger, MouseMove, Key, PadAttach, PadDetach, PadAxis, PadButton, PadSensor, Report };
+  enum class Kind { Finger, MouseMove, Key, PadAttach, PadDetach, PadAxis, PadButton, PadSensor, Press, Report };
   int frame = 0;
   Kind kind = Kind::Report;
   int line = 0;
   std::string action;  // finger: down, move, up; key and pad button: down, up; sensor: accel, gyro
-  std::string name;    // key, axis or button
+  std::string name;    // key, axis, button or object
   std::int64_t id = 0;
   float x = 0, y = 0, z = 0;  // place, axis value (x) or sensor reading
 };

@@ -70,6 +70,9 @@ std::vector<LayoutState> States() {
   s.push_back({"menu.settings", 1, rich, std::string(kMenu) + "click SettingsBtn\nwait 2\n"});
   const std::string privacy = std::string(kMenu) + "click SettingsBtn\nwait 1\nclick PrivacySettingsBtn\nwait 2\n";
   s.push_back({"menu.privacy", 1, rich, privacy});
+  const std::string controls = std::string(kMenu) + "click SettingsBtn\nwait 1\nclick ControlsBtn\nwait 2\n";
+  s.push_back({"menu.controls", 1, rich, controls});
+  s.push_back({"menu.controls.listening", 1, rich, controls + "click AccelerateKeyBtn\nwait 0.5\n"});
   s.push_back({"menu.privacy.withdraw", 1, rich, privacy + "click WithdrawBtn\nwait 0.5\n"});
   s.push_back({"menu.privacy.withdrawn", 1, rich, privacy + "click WithdrawBtn\nclick WithdrawYesBtn\nwait 0.5\n"});
   s.push_back({"menu.what-we-send", 1, rich, privacy + "click WhatWeSendBtn\nwait 1\n"});

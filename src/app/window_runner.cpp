@@ -82,21 +82,24 @@ void KeepGeometry(const fs::WindowSettingsFile& file, fs::Window& window) {
 }
 
 // What the bus obeys and does now, for the input script's `report`.
-void Report(fs::Engine& engine, int frame) {
+void Report(fs::Engine& engine, const fs::UiFrame& ui, int frame) {
   auto* vehicles = engine.Service<fs::VehicleRegistry>();
   auto* controls = engine.Service<fs::VehicleControls>();
   const fs::Vehicle* bus = vehicles ? vehicles->Current() : nullptr;
   const fs::VehicleInput in = bus ? bus->Input() : fs::VehicleInput{};
-  std::printf("input_report frame=%d scene=%s scheme=%d bus=%d steer=%.3f throttle=%.3f brake=%.3f speed=%.3f wheel=%.1f\n",
-              frame, std::string(engine.ActiveSceneName()).c_str(), controls ? int(controls->Scheme()) : -1,
-              bus ? 1 : 0, in.steer, in.throttle, in.brake, bus ? bus->SpeedMps() : 0.0f,
-              controls ? controls->SteeringWheelDegrees() : 0.0f);
+  const fs::SceneObject focus = engine.Handle(ui.FocusedObject());
+  std::printf(
+      "input_report frame=%d scene=%s scheme=%d bus=%d steer=%.3f throttle=%.3f brake=%.3f speed=%.3f wheel=%.1f "
+      "handbrake=%d focus=%s\n",
+      frame, std::string(engine.ActiveSceneName()).c_str(), controls ? int(controls->Scheme()) : -1, bus ? 1 : 0,
+      in.steer, in.throttle, in.brake, bus ? bus->SpeedMps() : 0.0f, controls ? controls->SteeringWheelDegrees() : 0.0f,
+      in.handbrake ? 1 : 0, focus.IsAlive() ? std::string(focus.Name()).c_str() : "-");
   std::fflush(stdout);
 }
 
 // Runs the input script's commands that follow `frame`.
 void PlayInput(const InputScript& script, std::size_t& next, int frame, fs::SyntheticInput& synthetic,
-               fs::Engine& engine, int widthPx, int heightPx) {
+               fs::Engine& engine, fs::UiFrame& ui, int widthPx, int heightPx) {
   using K = InputCommand::Kind;
   for (; next < script.commands.size() && script.commands[next].frame <= frame; ++next) {
     const InputCommand& c = script.commands[next];
@@ -135,8 +138,11 @@ void PlayInput(const InputScript& script, std::size_t& next, int frame, fs::Synt
       case K::PadSensor:
         if (!synthetic.PadSensor(c.action == "gyro", c.x, c.y, c.z)) error = "no pad is attached";
         break;
+      case K::Press:
+        ui.Press(c.name);
+        break;
       case K::Report:
-        Report(engine, frame);
+        Report(engine, ui, frame);
         break;
     }
     if (!error.empty()) std::fprintf(stderr, "farestage: input script line %d: %s\n", c.line, error.c_str());
@@ -217,9 +223,8 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
       window->SetFullscreen(!window->IsFullscreen());
       if (remembered) KeepGeometry(*remembered, *window);
     }
-    // C cycles the bus camera's views, as the level's view button does; the
-    // press runs in the engine's poll step like a click.
-    if (in.WasPressed(fs::Key::C) && engine.Find("CameraBtn").GetComponent<fs::Button>()) uiFrame->Press("CameraBtn");
+    // The pad and the keys move between buttons unless they drive.
+    uiFrame->SetNavigation(drivingControls.WantsMenuNavigation(engine));
     bool screenshot = in.WasPressed(fs::Key::F12);
     int w = window->WidthPx(), h = window->HeightPx();
     // The layout stretches to the window's shape: anchors and banners are
@@ -244,7 +249,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
       if (frame == c.frame + 1) window->PushMouseButton(c.x, c.y, false);
     }
     if (!options.pressObject.empty() && frame == options.pressFrame) uiFrame->Press(options.pressObject);
-    PlayInput(inputScript, nextInput, frame, synthetic, engine, w, h);
+    PlayInput(inputScript, nextInput, frame, synthetic, engine, *uiFrame, w, h);
     for (const fs::SyntheticInput::Rumble& r : synthetic.TakeRumbles()) {
       std::printf("pad_rumble frame=%d low=%u high=%u\n", frame, unsigned(r.low), unsigned(r.high));
       std::fflush(stdout);

@@ -91,6 +91,8 @@ void PlayerHandler_VX::ShowResult(fs::Behaviour& owner, LevelResult result) {
   if (result == LevelResult::Won) {
     owner.StartSequence(LoadingC());
   } else if (result == LevelResult::Failed) {
+    // A failed level is felt in the hands, as a cone hit is.
+    owner.GetEngine().GetApplication().Vibrate();
     owner.StartSequence(Loading());
   }
 }

@@ -80,6 +80,18 @@ void BusCameraRig::LateUpdate() {
     m_lastYaw = yaw;
     m_trailYaw += DeltaDegrees(m_trailYaw, yaw) * (1 - std::exp(-headingRate * dt));
   }
+  if (lookBack) {
+    // Looking back: the chase view turned round, at once, as a glance is.
+    const CameraPlacement back = Place(CameraView::Chase, bus.Position(), yaw + 180.0f, yaw + 180.0f, 0);
+    Object().SetPosition(back.eye);
+    Object().SetRotation(LookFrom(back.eye, back.target));
+    m_lookedBack = true;
+    return;
+  }
+  if (m_lookedBack) {
+    m_lookedBack = false;
+    m_snap = true;
+  }
   const CameraPlacement want = Place(m_view, bus.Position(), yaw, m_trailYaw, m_yawRate);
   if (m_snap || m_view == CameraView::Cab || fs::Distance(m_eye, want.eye) > 40.0f) {
     m_eye = want.eye;

@@ -9,7 +9,7 @@
 //   cab    from the driver's seat, through the windscreen.
 // Runs in LateUpdate after the bus has moved; eases in real time, so the
 // view settles the same whatever the frame rate. Holds still while no bus
-// is shown.
+// is shown. A held look-back turns any view round to face behind the bus.
 
 #include <cstdint>
 #include <string_view>
@@ -33,6 +33,9 @@ class BusCameraRig : public fs::Behaviour {
   // How fast the chase and high views catch up with the bus, per second.
   float followRate = 5.0f;
   float headingRate = 3.0f;
+  // Held by the player's look-back key or button: the view turns to what is
+  // behind the bus until let go (set by the window's controls every frame).
+  bool lookBack = false;
 
   // Where a view puts the camera for a bus at `position`, heading
   // `yawDegrees` (the chase camera's own, eased heading for the views that
@@ -55,4 +58,5 @@ class BusCameraRig : public fs::Behaviour {
   float m_trailYaw = 0, m_lastYaw = 0, m_yawRate = 0;
   fs::Vec3 m_eye;
   fs::SceneObject m_lastBus;
+  bool m_lookedBack = false;
 };

@@ -10,36 +10,32 @@
 #include "platform/ui/ui_scale.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "scenes/bus_camera_rig.h"
+#include "scenes/input_setup.h"
 
 namespace scenes {
 
 namespace {
 
-fs::KeyboardState KeysOf(const fs::InputState& in) {
-  fs::KeyboardState k;
-  k.up = in.IsDown(fs::Key::Up);
-  k.down = in.IsDown(fs::Key::Down);
-  k.left = in.IsDown(fs::Key::Left);
-  k.right = in.IsDown(fs::Key::Right);
-  k.w = in.IsDown(fs::Key::W);
-  k.a = in.IsDown(fs::Key::A);
-  k.s = in.IsDown(fs::Key::S);
-  k.d = in.IsDown(fs::Key::D);
-  k.space = in.IsDown(fs::Key::Space);
-  return k;
+// The keys and pad as the player set them up, in the vehicle package's
+// terms: steering and pedals from the actions' values (the pad's dead zone
+// and curve already applied), the brakes as held buttons.
+fs::PadState PadOf(const InputSetup& setup) {
+  fs::PadState p;
+  p.connected = true;
+  p.shaped = true;
+  p.leftStickX = setup.Value(InputAction::SteerRight) - setup.Value(InputAction::SteerLeft);
+  p.rightTrigger = setup.Value(InputAction::Accelerate);
+  p.leftTrigger = setup.Value(InputAction::Reverse);
+  p.buttonB = setup.Held(InputAction::Brake);
+  p.buttonX = setup.Held(InputAction::Handbrake);
+  return p;
 }
 
-fs::PadState PadOf(const fs::InputState& in) {
-  fs::PadState p;
-  const fs::GamepadState& g = in.gamepad;
-  p.connected = g.connected;
-  p.leftStickX = g.Axis(fs::GamepadAxis::LeftX);
-  p.leftTrigger = g.Axis(fs::GamepadAxis::TriggerLeft);
-  p.rightTrigger = g.Axis(fs::GamepadAxis::TriggerRight);
-  p.buttonA = g.IsDown(fs::GamepadButton::A);
-  p.buttonB = g.IsDown(fs::GamepadButton::B);
-  p.buttonX = g.IsDown(fs::GamepadButton::X);
-  return p;
+// The level's own buttons that an action presses, as a click would: only
+// where the button is shown and can be pressed.
+void PressShown(fs::Engine& engine, const char* name) {
+  if (auto* button = engine.Find(name).GetComponent<fs::Button>()) (void)button->Click();
 }
 
 bool Driving(fs::Engine& engine) {
@@ -107,11 +103,33 @@ void DrivingControls::Input(fs::Engine& engine, const fs::UiFrameInput& frame) {
   touch.rightHeld = fs::IsHeld(frame.last, kIdRight);
   touch.accelerateHeld = fs::IsHeld(frame.last, kIdAccelerate);
   touch.brakeHeld = fs::IsHeld(frame.last, kIdBrake);
+  InputSetup fallback;
+  InputSetup& setup = engine.Service<InputSetup>() ? *engine.Service<InputSetup>() : fallback;
+  setup.Poll(in);
+  // The machine's own sensor first (a handheld), else the pad's.
+  const fs::MotionReading& motion = in.deviceAccelerometer.valid ? in.deviceAccelerometer : in.gamepad.accelerometer;
+  setup.SetTiltReading(motion.valid ? InputSetup::RollFromGravity(motion.gravity.x, motion.gravity.y, motion.gravity.z)
+                                    : std::nullopt);
+  const float realSeconds = engine.GetTime().UnscaledDeltaTime();
+  if (setup.CapturingAny()) {
+    // A rebinding takes the next press; nothing else sees it.
+    (void)setup.Feed(engine.Prefs(), in);
+    controls->Update({}, {}, touch, realSeconds);
+    return;
+  }
+  if (driving) {
+    if (setup.Pressed(InputAction::CycleCamera)) PressShown(engine, "CameraBtn");
+    if (setup.Pressed(InputAction::Pause)) PressShown(engine, "PauseBtn");
+    if (setup.Pressed(InputAction::Horn)) PressShown(engine, "HornBtn");
+  }
+  if (auto* rig = engine.Find("BUSCam").GetComponent<BusCameraRig>()) rig->lookBack = driving && setup.Held(InputAction::LookBack);
   const float w = frame.windowPx.x;
   // Until the mouse has been used it sits at the window's corner, which
   // would read as a hard turn on a touch screen.
   const float x = w > 0 && in.mouseSeen ? in.mousePositionPx.x / w * 2 - 1 : 0;
-  touch.tilt = controls->Scheme() == fs::ControlScheme::Tilt && driving ? x : 0;
+  const float tilt = setup.TiltReading() ? setup.TiltSteer(realSeconds) : x;
+  touch.tilt = controls->Scheme() == fs::ControlScheme::Tilt && driving ? tilt : 0;
+  touch.tiltShaped = setup.TiltReading().has_value();
   const std::optional<fs::Vec2> wheelAt = fs::HeldAt(frame.last, kIdWheel);
   if (wheelAt && driving && controls->Scheme() == fs::ControlScheme::SteeringWheel && m_wheelRect.width > 0) {
     const fs::Rect r = fs::UiScale::ForWindow(int(frame.windowPx.x), int(frame.windowPx.y)).ToScreen(m_wheelRect);
@@ -123,18 +141,26 @@ void DrivingControls::Input(fs::Engine& engine, const fs::UiFrameInput& frame) {
   } else {
     m_drag.Release();
   }
-  controls->Update(KeysOf(in), PadOf(in), touch, engine.GetTime().UnscaledDeltaTime());
+  fs::KeyboardState none;
+  controls->Update(none, PadOf(setup), touch, realSeconds);
 }
 
 void DrivingControls::AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
                                   fs::Vec2) {
   auto* ads = engine.Service<fs::ads::AdsSdk>();
   m_wheelRect = {};
+  m_padsShown = false;
   if (!Driving(engine) || (ads && ads->ShownAd())) return;
   const std::size_t first = out.size();
   AddTouchControls(engine, ui, out, m_order);
+  m_padsShown = out.size() > first;
   for (std::size_t i = first; i < out.size(); ++i)
     if (out[i].id == kIdWheel) m_wheelRect = out[i].screenRect;
+}
+
+bool DrivingControls::WantsMenuNavigation(fs::Engine& engine) const {
+  auto* setup = engine.Service<InputSetup>();
+  return !m_padsShown && !(setup && setup->CapturingAny());
 }
 
 }  // namespace scenes

@@ -11,6 +11,10 @@
 // held while a finger is on it. The wheel turns as the finger that took it
 // goes round its centre. Tilt follows the mouse across the window. Without
 // the vehicle package it does nothing.
+// The keys and the pad act through the player's input setup (InputSetup):
+// driving, the camera's view and look-back, pause and horn on every device,
+// the tilt from a motion sensor when one reports, and a rebinding waiting
+// for its key.
 
 #include <cstdint>
 #include <vector>
@@ -36,11 +40,16 @@ class DrivingControls final : public fs::UiOverlay {
   void Input(fs::Engine& engine, const fs::UiFrameInput& frame) override;
   void AddElements(fs::Engine& engine, const fs::SceneUi& ui, std::vector<fs::UiElement>& out,
                    fs::Vec2 canvas) override;
+  // Whether a pad or the keys may move between the screen's buttons now:
+  // not while the driving pads are up (the pad's buttons drive then) and
+  // not while a rebinding waits for its key.
+  [[nodiscard]] bool WantsMenuNavigation(fs::Engine& engine) const;
 
  private:
   std::vector<std::size_t> m_order;  // the UI's drawing order, kept between frames
   // The wheel's control as last drawn (canvas units); empty when none was.
   fs::Rect m_wheelRect;
+  bool m_padsShown = false;
   fs::SteeringWheelDrag m_drag{fs::VehicleControls::kWheelLockDegrees};
 };
 

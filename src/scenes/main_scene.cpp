@@ -254,6 +254,7 @@ void BuildMainScene(fs::Engine& engine, const GameData& data) {
   BuildTopBar(b);
   // Above the bar: the privacy screens cover the whole menu while open.
   BuildPrivacyScreens(b);
+  BuildControlsScreen(b);
   BuildRewardPanels(b);
   BuildLoadingPanel(b);
   BuildPopups(b);

@@ -39,6 +39,10 @@ inline const UiRect kBackRect = UiRect::At({1, 0}, {-100, 60}, {150, 70});
 // Privacy and "What we send" screens. After the settings panel.
 void BuildPrivacyScreens(MenuBuild& b);
 
+// main_scene_controls.cpp: the settings panel's "Keys & pad" entry and the
+// screen that sets up keys, pad and tilt. After the settings panel.
+void BuildControlsScreen(MenuBuild& b);
+
 // A hidden full-screen pop-up with a centred box and a message; returns the
 // pop-up (the box is its child named name + "Box").
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message,

@@ -16,10 +16,11 @@ TEST(InputScript, ReadsEveryCommandInFrameOrder) {
                                "30 key down Left Shift\n"
                                "30 pad button a down\n"
                                "40 pad accel 0 9.8 0\n"
+                               "40 press PauseBtn\n"
                                "40 report\n",
                                s, error))
       << error;
-  ASSERT_EQ(s.commands.size(), 7u);
+  ASSERT_EQ(s.commands.size(), 8u);
   using K = InputCommand::Kind;
   EXPECT_EQ(s.commands[0].kind, K::PadAttach);
   EXPECT_EQ(s.commands[1].kind, K::PadAxis);
@@ -33,7 +34,9 @@ TEST(InputScript, ReadsEveryCommandInFrameOrder) {
   EXPECT_EQ(s.commands[4].action, "down");
   EXPECT_EQ(s.commands[5].action, "accel");
   EXPECT_FLOAT_EQ(s.commands[5].y, 9.8f);
-  EXPECT_EQ(s.commands[6].kind, K::Report);
+  EXPECT_EQ(s.commands[6].kind, K::Press);
+  EXPECT_EQ(s.commands[6].name, "PauseBtn");
+  EXPECT_EQ(s.commands[7].kind, K::Report);
 }
 
 TEST(InputScript, RefusesBadLinesNamingThem) {
@@ -52,6 +55,7 @@ TEST(InputScript, RefusesBadLinesNamingThem) {
       {"5 pad spin\n", "line 1: unknown pad command spin"},
       {"5 jump\n", "line 1: unknown command jump"},
       {"5 report now\n", "line 1: unexpected now"},
+      {"5 press\n", "line 1: press needs an object name"},
   };
   for (const auto& c : cases) {
     InputScript s;

@@ -101,17 +101,18 @@ TEST(BusCones, FourConesBlackOutCardsTheFifthFailsAndLaterOnesOnlyVibrate) {
   EXPECT_FALSE(b.vehicle.EngineRunning());
   EXPECT_EQ(b.Sound("VX_failure"), 1);
   EXPECT_EQ(b.handler().Result(), PlayerHandler_VX::LevelResult::Failed);
+  EXPECT_EQ(b.vibrations, 6) << "the fifth cone, and the failed level once";
 
   b.HitCone();
   b.HitCone();
-  EXPECT_EQ(b.vibrations, 7);
+  EXPECT_EQ(b.vibrations, 8);
   EXPECT_EQ(b.bus->HitCount(), 7);
   EXPECT_EQ(b.Sound("VX_failure"), 1);
 
   // Other objects are not cones.
   fs::SceneObject wall = b.engine().CreateObject("Wall");
   b.engine().DispatchCollision(*wall.AddComponent<fs::Collider>(), b.BusCollider(), {}, 5.0f);
-  EXPECT_EQ(b.vibrations, 7);
+  EXPECT_EQ(b.vibrations, 8);
 }
 
 TEST(BusIndicators, BothButtonsShareOneFlag) {

@@ -54,8 +54,16 @@ struct ButtonSet {
   }
 };
 
+// A motion sensor's last accelerometer reading (m/s^2, SDL's axes: x right,
+// y up, z towards the player); valid once one has come.
+struct MotionReading {
+  bool valid = false;
+  Vec3 gravity;
+};
+
 struct GamepadState {
   bool connected = false;
+  MotionReading accelerometer;  // the pad's own, when it has one
   // Sticks in -1..1 (y down positive, as SDL reports it); triggers in 0..1.
   std::array<float, static_cast<std::size_t>(GamepadAxis::Count)> axes{};
   ButtonSet<static_cast<std::size_t>(GamepadButton::Count)> buttons;
@@ -91,6 +99,7 @@ struct InputState {
   bool resized = false;  // the drawable size changed during this poll
   int widthPx = 0, heightPx = 0;
   GamepadState gamepad;
+  MotionReading deviceAccelerometer;  // the machine's own (handhelds, tablets)
 
   [[nodiscard]] bool IsDown(Key k) const { return keys.down[static_cast<std::size_t>(k)]; }
   [[nodiscard]] bool WasPressed(Key k) const { return keys.pressed[static_cast<std::size_t>(k)]; }

@@ -174,6 +174,17 @@ void InputTracker::Apply(const SDL_Event& event) {
         m_state.gamepad.buttons.Set(event.cbutton.button,
                                     event.type == SDL_CONTROLLERBUTTONDOWN);
       break;
+    case SDL_CONTROLLERSENSORUPDATE:
+      if (event.csensor.which == m_gamepadId && event.csensor.sensor == SDL_SENSOR_ACCEL) {
+        m_state.gamepad.accelerometer.valid = true;
+        m_state.gamepad.accelerometer.gravity = {event.csensor.data[0], event.csensor.data[1], event.csensor.data[2]};
+      }
+      break;
+    case SDL_SENSORUPDATE:
+      // The window opens only accelerometers of the machine itself.
+      m_state.deviceAccelerometer.valid = true;
+      m_state.deviceAccelerometer.gravity = {event.sensor.data[0], event.sensor.data[1], event.sensor.data[2]};
+      break;
     default:
       break;
   }

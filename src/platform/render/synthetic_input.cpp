@@ -147,6 +147,14 @@ bool GamepadButtonFromName(std::string_view name, GamepadButton& out) {
   return false;
 }
 
+std::string_view GamepadButtonName(GamepadButton button) {
+  return std::size_t(button) < std::size(kButtonNames) ? kButtonNames[std::size_t(button)] : "";
+}
+
+std::string_view GamepadAxisName(GamepadAxis axis) {
+  return std::size_t(axis) < std::size(kAxisNames) ? kAxisNames[std::size_t(axis)] : "";
+}
+
 bool GamepadAxisFromName(std::string_view name, GamepadAxis& out) {
   for (std::size_t i = 0; i < std::size(kAxisNames); ++i)
     if (name == kAxisNames[i]) {

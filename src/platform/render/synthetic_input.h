@@ -65,5 +65,7 @@ class SyntheticInput {
 // SDL's controller mappings write them. false when unknown.
 [[nodiscard]] bool GamepadButtonFromName(std::string_view name, GamepadButton& out);
 [[nodiscard]] bool GamepadAxisFromName(std::string_view name, GamepadAxis& out);
+[[nodiscard]] std::string_view GamepadButtonName(GamepadButton button);
+[[nodiscard]] std::string_view GamepadAxisName(GamepadAxis axis);
 
 }  // namespace fs

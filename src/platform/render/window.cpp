@@ -8,7 +8,7 @@
 namespace fs {
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_SENSOR) != 0) {
     error = std::string("SDL video init failed: ") + SDL_GetError();
     return nullptr;
   }
@@ -55,6 +55,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   state.widthPx = window->WidthPx();
   state.heightPx = window->HeightPx();
   // Controllers already plugged in arrive as DEVICEADDED events on the first poll.
+  // The machine's own accelerometer (handhelds, tablets) tilts as a pad's would.
+  for (int i = 0; i < SDL_NumSensors() && !window->m_sensor; ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) window->m_sensor = SDL_SensorOpen(i);
   return window;
 }
 
@@ -62,7 +65,8 @@ Window::~Window() {
   for (Controller& c : m_controllers) SDL_GameControllerClose(c.handle);
   if (m_context) SDL_GL_DeleteContext(m_context);
   if (m_window) SDL_DestroyWindow(m_window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+  if (m_sensor) SDL_SensorClose(m_sensor);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_SENSOR);
 }
 
 void Window::PushMouseButton(int xPx, int yPx, bool down) {
@@ -108,6 +112,9 @@ void Window::OpenController(int deviceIndex) {
       SDL_GameControllerClose(handle);  // already open: drop the extra reference
       return;
     }
+  // Readings come only once asked for; a pad without the sensor refuses.
+  if (SDL_GameControllerHasSensor(handle, SDL_SENSOR_ACCEL))
+    (void)SDL_GameControllerSetSensorEnabled(handle, SDL_SENSOR_ACCEL, SDL_TRUE);
   m_controllers.push_back({handle, id});
   ChooseActiveController();
 }

@@ -2,7 +2,8 @@
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, event
 // polling into InputState and game controllers opened on hot-plug.
 // Implements: resizable window, fullscreen (desktop) toggle, touch fingers
-// (SDL's mouse made up from them is ignored), rumble, a starting
+// (SDL's mouse made up from them is ignored), rumble, the accelerometer of
+// the active pad and of the machine itself, a starting
 // corner checked against the displays, the geometry to remember, vsync setting,
 // the first connected controller as the active one. Does not: multiple
 // windows, high-DPI scaling, audio.
@@ -18,6 +19,7 @@
 
 struct SDL_Window;
 struct _SDL_GameController;
+struct _SDL_Sensor;
 
 namespace fs {
 
@@ -91,6 +93,7 @@ class Window {
     int instanceId;
   };
   std::vector<Controller> m_controllers;
+  _SDL_Sensor* m_sensor = nullptr;
 };
 
 }  // namespace fs

@@ -11,6 +11,8 @@
 // the driving pads. They are not owned and must outlive the UiFrame.
 // Main thread; one per engine, made after it and ended before it.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,16 @@ class UiFrame final : public FrameSystem {
   // The same, for a painter that fills it in place (no allocation).
   UiInteraction& DrawnInteraction() { return m_last; }
 
+  // Moving between the shown buttons with the pad's d-pad or left stick
+  // (or the arrow keys) and pressing the one in focus with A (or Enter),
+  // for playing without a pointer. The front end turns it off while those
+  // inputs drive. A focused button is outlined.
+  void SetNavigation(bool enabled) { m_navigation = enabled; }
+  // The button in focus, if any (an element id of the last composed frame).
+  [[nodiscard]] std::optional<std::uint64_t> Focused() const { return m_focus; }
+  // The scene object of the focused button; null when none or not a scene's.
+  [[nodiscard]] ObjectId FocusedObject() const;
+
   void FrameStep(float gameDelta, float realDelta) override;
 
  private:
@@ -73,6 +85,17 @@ class UiFrame final : public FrameSystem {
   std::vector<UiElement> m_elements;
   UiInteraction m_last;
   std::vector<std::string> m_presses;
+
+  void Navigate(const InputState& input);
+  [[nodiscard]] bool Focusable(std::size_t index) const;
+  void FocusOn(std::optional<std::size_t> index);
+  bool m_navigation = false;
+  std::optional<std::uint64_t> m_focus;
+  ObjectId m_focusObject;  // null for the front end's own buttons
+  // The left stick's direction last frame, so a push moves the focus once.
+  int m_stickX = 0, m_stickY = 0;
+  std::vector<std::size_t> m_order;
+  Vec2 m_canvas{1280, 720};
 };
 
 }  // namespace fs

@@ -34,7 +34,7 @@ float VehicleControls::TouchSteer(const TouchControlsState& touch, float dt) {
     case ControlScheme::Buttons:
       return float(touch.rightHeld) - float(touch.leftHeld);
     case ControlScheme::Tilt:
-      return DeadZone(touch.tilt, 0.05f);
+      return touch.tiltShaped ? std::clamp(Finite(touch.tilt), -1.0f, 1.0f) : DeadZone(touch.tilt, 0.05f);
     case ControlScheme::SteeringWheel:
       return m_wheelDegrees / kWheelLockDegrees;
   }
@@ -58,12 +58,13 @@ VehicleInput VehicleControls::Update(const KeyboardState& keys, const PadState& 
   if (keys.space) brake = 1.0f;
 
   if (pad.connected) {
-    steer += DeadZone(pad.leftStickX, kStickDeadZone);
+    steer += pad.shaped ? std::clamp(Finite(pad.leftStickX), -1.0f, 1.0f) : DeadZone(pad.leftStickX, kStickDeadZone);
     throttle += std::clamp(Finite(pad.rightTrigger), 0.0f, 1.0f) - std::clamp(Finite(pad.leftTrigger), 0.0f, 1.0f);
     throttle += float(pad.buttonA);
     if (pad.buttonB) brake = 1.0f;
     handbrake = pad.buttonX;
   }
+  handbrake = handbrake || keys.handbrake;
   m_current.steer = std::clamp(steer, -1.0f, 1.0f);
   m_current.throttle = std::clamp(throttle, -1.0f, 1.0f);
   m_current.brake = brake;

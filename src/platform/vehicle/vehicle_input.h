@@ -22,6 +22,7 @@ struct KeyboardState {
   bool up = false, down = false, left = false, right = false;
   bool w = false, a = false, s = false, d = false;
   bool space = false;
+  bool handbrake = false;
 };
 
 // From SDL's game controller: axes -1..1, triggers 0..1.
@@ -33,6 +34,9 @@ struct PadState {
   bool buttonA = false;       // throttle, for pads without analogue triggers
   bool buttonB = false;       // brake
   bool buttonX = false;       // handbrake
+  // The stick already has the player's dead zone and response curve (the
+  // window's input setup shaped it); the package's own dead zone is skipped.
+  bool shaped = false;
 };
 
 // The on-screen controls as the window draws them. Which of them steer depends on the
@@ -43,6 +47,9 @@ struct TouchControlsState {
   bool accelerateHeld = false;
   bool brakeHeld = false;
   float tilt = 0.0f;          // -1..1, from the mouse or a stick in the window
+  // The tilt comes from a motion sensor with the player's own dead zone
+  // already taken off; the package's small one is skipped.
+  bool tiltShaped = false;
   bool wheelHeld = false;     // the wheel is being dragged
   float wheelDegrees = 0.0f;  // its angle while held; it springs back when let go
 };
