@@ -76,6 +76,9 @@ std::string HelpText() {
          "                        (several joined by +)\n"
          "  --input FILE          play the touches, keys and pad actions of the input script FILE\n"
          "                        (a virtual pad among them) through the window's own events\n"
+         "  --replay FILE         watch a recorded level attempt (with --headless: check it)\n"
+         "  --replays DIR         keep the recorded attempts in DIR (default: replays/ beside\n"
+         "                        the saves; headless runs without --prefs keep none)\n"
          "\n"
          "Headless (no window, no sound, a simulated clock):\n"
          "  --headless            run the game without a window\n"
@@ -176,6 +179,9 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
       if (!value(v) || !ParseSize(v, o.widthPx, o.heightPx))
         return fail("--size needs WIDTHxHEIGHT in pixels, each 64 to 8192");
       o.sizeGiven = true;
+    } else if (arg == "--replay" || arg == "--replays") {
+      if (!value(v) || v.empty()) return fail(std::string(arg) + (arg == "--replay" ? " needs a file name" : " needs a folder"));
+      (arg == "--replay" ? o.replayPath : o.headless.replaysDir) = std::string(v);
     } else if (arg == "--prefs" || arg == "--script" || arg == "--trace" || arg == "--screenshot" || arg == "--input") {
       if (!value(v) || v.empty()) return fail(std::string(arg) + " needs a file name");
       std::string path(v);
@@ -249,6 +255,11 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
     return {o, {}};
   }
   const HeadlessOptions& h = o.headless;
+  if (o.replayPath)
+    for (std::string_view other : {"--script", "--demo", "--start-scene", "--press", "--click", "--replays"})
+      if (seen.contains(other)) return fail("--replay plays a recorded attempt: drop " + std::string(other));
+  if (o.replayPath && h.frames && !o.screenshotPath) return fail("--replay plays every recorded frame: drop --frames");
+  if (o.replayPath && !headless) return fail("--replay needs --headless for now");
   if (h.demo && h.scriptPath) return fail("--demo runs its own script: drop --script");
   if (h.demo && h.frames) return fail("--demo and --frames exclude each other");
   if (h.frames && h.scriptPath) return fail("--frames and --script exclude each other");

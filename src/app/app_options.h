@@ -7,6 +7,7 @@
 //   farestage --headless [--prefs FILE] [--script FILE] [--trace FILE|-]
 //             [--realtime] [--seed N] [--max-seconds S] [--real-http]
 //   farestage --headless --frames N                N frames, then exit 0
+//   farestage [--headless] --replay FILE           a recorded attempt, watched or checked
 //   farestage --demo [--trace FILE|-] ...          the demo scenario, told in words
 //   farestage --render-icon SIZE FILE              the game's icon as a PNG
 //   farestage --layout-check [--size WxH]          audits every screen's layout
@@ -42,6 +43,9 @@ struct HeadlessOptions {
   // Developer option: after the first scene, load this build index at once
   // (the level scene reads the chosen mode, level and bus from the saves).
   std::optional<int> startScene;
+  // --replays DIR (the window too): keep the recorded attempts there instead
+  // of beside the saves.
+  std::optional<std::string> replaysDir;
 };
 
 // --level-report [--mode M] [--level N] [--jobs N]
@@ -95,6 +99,9 @@ struct AppOptions {
   // Window only: an input script (--input FILE) of touches, keys and pad
   // actions queued as SDL events (app/input_script.h); empty: none.
   std::string inputScriptPath;
+  // --replay FILE: play a recorded attempt (in the window, or headless to
+  // check it).
+  std::optional<std::string> replayPath;
 };
 
 struct [[nodiscard]] OptionsResult {

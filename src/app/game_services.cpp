@@ -40,7 +40,10 @@ void ApplyStoredControls(Engine& engine) {
 }
 
 GameServices::GameServices(const ServiceOptions& options)
-    : m_options(options), m_ads(AdsSettings(options.seed)), m_tweens(static_cast<uint32_t>(options.seed)) {
+    : m_options(options),
+      m_ads(AdsSettings(options.seed)),
+      m_tweens(static_cast<uint32_t>(options.seed)),
+      m_recorder(replay::RecorderSettings{options.seed, {}}) {
   auto note = [this](std::string_view m) { m_startMessages.emplace_back(m); };
 
   if (options.loadGameData) {
@@ -84,6 +87,11 @@ GameServices::GameServices(const ServiceOptions& options)
   } else {
     m_prefs = std::make_unique<MemoryPrefsStore>();
   }
+
+  if (options.replaysDir)
+    m_replays.emplace(*options.replaysDir);
+  else if (prefsPath && m_lockError.empty())
+    m_replays.emplace(replay::ReplaysDirFor(*prefsPath));
 
   analytics::AnalyticsSettings a;
   if (prefsPath && m_lockError.empty())
@@ -142,6 +150,13 @@ void GameServices::Install(Engine& engine) {
   m_physics.Install(engine);
   // After physics: it steers from the pose of the step just taken.
   m_driver.Install(engine);
+  if (m_options.record) {
+    m_recorder.Install(engine, m_controls);
+    if (m_replays)
+      m_recorder.SetOnFinished([this](const replay::Replay& r) {
+        for (const std::string& m : m_replays->Keep(r)) OnSaveProblem("replay not kept: " + m);
+      });
+  }
   if (m_data) m_driver.SetRouteSource(LevelRouteFromPrefs(*m_data));
 
   Application& app = engine.GetApplication();

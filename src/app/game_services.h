@@ -26,6 +26,8 @@
 #include "platform/vehicle/vehicle_controls.h"
 #include "scenes/input_setup.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "replay/replay_recorder.h"
+#include "replay/replay_store.h"
 #include "state/autopilot_switch.h"
 
 namespace scenes {
@@ -46,6 +48,11 @@ struct ServiceOptions {
   // Headless runs fetch nothing unless asked to: with this they use the real
   // HTTP client, as the window always does.
   bool realHttp = false;
+  // Level attempts are recorded (not while a replay plays). They are kept
+  // in replaysDir, or else in replays/ beside the saves' file; a run with
+  // its saves in memory keeps none unless given a folder.
+  bool record = true;
+  std::optional<std::string> replaysDir;
 };
 
 // Applies the stored "QualitySetting" to the screen as the menu does: the
@@ -88,6 +95,9 @@ class GameServices {
   analytics::AnalyticsSdk& Analytics() { return *m_analytics; }
   AutopilotSwitch& Autopilot() { return m_autopilot; }
   VehicleControls& Controls() { return m_controls; }
+  replay::Recorder& Recorder() { return m_recorder; }
+  // Where the attempts are kept; none when they are not.
+  const std::optional<replay::ReplayStore>& Replays() const { return m_replays; }
 
  private:
   void OnSaveProblem(std::string_view message);
@@ -115,6 +125,9 @@ class GameServices {
   VehicleControls m_controls;
   // The keys, pad and tilt as the player set them up (read from the saves).
   scenes::InputSetup m_inputSetup;
+  std::optional<replay::ReplayStore> m_replays;
+  // Last: it unhooks itself from the engine and the controls as it ends.
+  replay::Recorder m_recorder;
 };
 
 // Loads build scene `buildIndex` after the first scene, which must already

@@ -83,6 +83,7 @@ int HeadlessRunner::Run() {
   serviceOptions.seed = m_options.seed;
   serviceOptions.loadGameData = m_catalog.gameScenes;
   serviceOptions.realHttp = m_options.realHttp;
+  serviceOptions.replaysDir = m_options.replaysDir;
   GameServices services(serviceOptions);
   if (!services.StartError().empty()) {
     Complain(services.StartError());

@@ -15,6 +15,7 @@
 #include "app/icon_render.h"
 #include "app/layout_check.h"
 #include "app/level_report.h"
+#include "app/replay_run.h"
 #include "app/save_notice.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
       return fs::app::RunLevelReport(report);
     }
     case fs::app::AppMode::Headless: {
+      if (options.replayPath) return fs::app::RunHeadlessReplay(*options.replayPath);
       fs::app::HeadlessRunner runner(options.headless, fs::app::DefaultGameCatalog());
       return runner.Run();
     }
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
       fs::app::ServiceOptions serviceOptions;
       serviceOptions.headless = false;
       serviceOptions.prefsPath = options.headless.prefsPath;
+      serviceOptions.replaysDir = options.headless.replaysDir;
       // Made before the window's engine and ended after it.
       fs::app::GameServices services(serviceOptions);
       if (!services.StartError().empty()) {

@@ -186,7 +186,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   }
   if (!warning.empty()) std::fprintf(stderr, "farestage: %s\n", warning.c_str());
 
-  fs::SteadyClock wallClock;
+  fs::SteadyClock steadyClock;
+  // Whole milliseconds: a replay keeps each frame's step, and steps that
+  // repeat pack small.
+  fs::MillisecondClock wallClock(steadyClock);
   fs::ManualClock stepClock;
   fs::Clock& clock = options.fixedStep ? static_cast<fs::Clock&>(stepClock) : wallClock;
   // Made on the heap so it can end before the services the game installed.

@@ -22,6 +22,7 @@
 // and every lookup by level or bus stays inside its array regardless.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,9 @@ class PlayerHandler_VX : public fs::Behaviour {
 
  private:
   void RecordBestTime();
+  // How long the level's clock has run, on a level whose clock counts.
+  std::optional<float> ClockUsedSeconds() const;
+  void TellResult(bool won);
   bool StoredLevelIsPlayable() const;
   // The one guard of a level's end. Record: the level ends now with
   // `result`, unless it has ended already. Show: a result sequence for

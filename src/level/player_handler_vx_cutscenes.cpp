@@ -17,6 +17,7 @@
 #include "platform/engine/physics_components.h"
 #include "platform/engine/render_components.h"
 #include "platform/prefs/prefs_store.h"
+#include "state/level_log.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool HasNoIntroCutscene(int cityLevel) {
 }  // namespace
 
 void PlayerHandler_VX::OnclickStoryLine() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::StoryLine);
   ClickSound();
   switch (CurrentMode_VX) {
     case prefs::kModeCity:
@@ -163,6 +165,7 @@ void PlayerHandler_VX::AdCutscene() {
 void PlayerHandler_VX::OnCutSceneClick() {
   // A reward that arrives after the level scene has gone skips nothing.
   if (!IsAlive()) return;
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::SkipCutscene);
   ClickSound();
   StartSequence(OnCutScene());
 }
@@ -207,9 +210,18 @@ fs::Sequence PlayerHandler_VX::OnCutScene() {
 
 // ---- the driver choice of city level 1
 
-void PlayerHandler_VX::ClickDriver1() { ClickDriver(0); }
-void PlayerHandler_VX::ClickDriver2() { ClickDriver(1); }
-void PlayerHandler_VX::ClickDriver3() { ClickDriver(2); }
+void PlayerHandler_VX::ClickDriver1() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Driver1);
+  ClickDriver(0);
+}
+void PlayerHandler_VX::ClickDriver2() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Driver2);
+  ClickDriver(1);
+}
+void PlayerHandler_VX::ClickDriver3() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Driver3);
+  ClickDriver(2);
+}
 
 void PlayerHandler_VX::ClickDriver(int driver) {
   ClickSound();

@@ -9,6 +9,7 @@
 #include "level/player_handler_vx.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "state/level_log.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr int kPauseBannerSlot = 1;
 }  // namespace
 
 void PlayerHandler_VX::OnClickPause_VX() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Pause);
   SOUND_VX::Instance()->PlayButtonClickSound_VX();
   StartSequence(VXLoadAd());
   GetEngine().Audio().SetListenerVolume(0);
@@ -37,6 +39,7 @@ fs::Sequence PlayerHandler_VX::VXLoadAd() {
 }
 
 void PlayerHandler_VX::OnClickResume_VX() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Resume);
   SOUND_VX::Instance()->PlayButtonClickSound_VX();
   AdsManager::Instance()->HideBanner(kPauseBannerSlot);
   GetEngine().SetTimeScale(1);
@@ -55,6 +58,7 @@ void PlayerHandler_VX::RestorePlayerVolume() {
 }
 
 void PlayerHandler_VX::OnHorn() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Horn);
   SOUND_VX* sound = SOUND_VX::Instance();
   sound->PlayButtonClickSound_VX();
   sound->PlayHorn_VX();

@@ -14,6 +14,7 @@
 #include "level/player_handler_vx.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "state/level_log.h"
 #include "state/prefs_keys.h"
 
 #include <algorithm>
@@ -33,12 +34,16 @@ bool PlayerHandler_VX::AdvanceEnding(LevelResult result, EndStep step) {
   if (step == EndStep::Record) {
     if (m_ending != Ending::Playing) return false;
     m_ending = won ? Ending::Won : Ending::Failed;
+    TellResult(won);
     return true;
   }
   // A result sequence started directly (a script, a rule that skipped
   // TryEndLevel) ends the level itself; one for the other result, or a
   // second one, shows nothing.
-  if (m_ending == Ending::Playing) m_ending = won ? Ending::Won : Ending::Failed;
+  if (m_ending == Ending::Playing) {
+    m_ending = won ? Ending::Won : Ending::Failed;
+    TellResult(won);
+  }
   if (m_ending != (won ? Ending::Won : Ending::Failed)) return false;
   m_ending = won ? Ending::WonShown : Ending::FailedShown;
   return true;
@@ -68,6 +73,21 @@ void PlayerHandler_VX::BusEndedLevel(LevelResult result) {
   VX_Timer = false;
   levelfailed = false;
   RecordBestTime();
+}
+
+std::optional<float> PlayerHandler_VX::ClockUsedSeconds() const {
+  const bool city = CurrentMode_VX == prefs::kModeCity;
+  if (!city && CurrentMode_VX != prefs::kModeParking) return std::nullopt;
+  const std::vector<float>& limits = city ? timeLevels : timeLevelsP;
+  const size_t slot = static_cast<size_t>(SelectedLevel - 1);
+  if (SelectedLevel < 1 || slot >= limits.size()) return std::nullopt;
+  const float used = limits[slot] - std::max(0.0f, VX_time);
+  if (!(used > 0.0f) || used > limits[slot]) return std::nullopt;
+  return used;
+}
+
+void PlayerHandler_VX::TellResult(bool won) {
+  if (fs::LevelLog* log = GetEngine().Service<fs::LevelLog>()) log->OnLevelResult(won, ClockUsedSeconds());
 }
 
 void PlayerHandler_VX::RecordBestTime() {

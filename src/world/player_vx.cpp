@@ -14,6 +14,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/vehicle.h"
 #include "state/handler_registry.h"
+#include "state/level_log.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -256,11 +257,13 @@ void Player_VX::OnConeHit() {
 // ---- indicator buttons: one flag shared by both
 
 void Player_VX::OnLIndicator() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::LeftIndicator);
   indicatorlights = !indicatorlights;
   LI.SetActive(indicatorlights);
 }
 
 void Player_VX::OnRIndicator() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::RightIndicator);
   indicatorlights = !indicatorlights;
   RI.SetActive(indicatorlights);
 }

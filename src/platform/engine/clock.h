@@ -4,6 +4,7 @@
 // headless runner use ManualClock, which moves only when told to.
 
 #include <chrono>
+#include <cmath>
 
 namespace fs {
 
@@ -34,6 +35,18 @@ class SteadyClock final : public Clock {
 
  private:
   std::chrono::steady_clock::time_point m_origin;
+};
+
+// Another clock read in whole milliseconds. The window's frames take their
+// time from it, so that a replay's file holds each frame's step as a few
+// repeating values rather than the wall clock's noise.
+class MillisecondClock final : public Clock {
+ public:
+  explicit MillisecondClock(Clock& inner) : m_inner(inner) {}
+  double NowSeconds() override { return std::floor(m_inner.NowSeconds() * 1000.0) / 1000.0; }
+
+ private:
+  Clock& m_inner;
 };
 
 }  // namespace fs

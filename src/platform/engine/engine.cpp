@@ -372,11 +372,13 @@ void Engine::Frame() {
   m_lastClock = now;
   m_time.m_realDelta = float(realDelta);
   m_time.m_real += realDelta;
+  m_time.m_frameScale = m_time.m_scale;
   double gameDelta = std::min(realDelta, double(m_settings.maxGameDeltaSeconds)) * m_time.m_scale;
   m_time.m_gameDelta = float(gameDelta);
   m_time.m_game += gameDelta;
   ++m_time.m_frame;
 
+  m_pass = FramePass::Poll;
   std::vector<std::function<void()>> posted;
   {
     std::lock_guard lock(m_postMutex);
@@ -385,6 +387,7 @@ void Engine::Frame() {
   for (auto& fn : posted) fn();
   for (auto& poll : m_pollers) poll();
   StepFrameSystems(FramePhase::Poll);
+  m_pass = FramePass::Simulation;
 
   m_lifecycle->RunStarts();
   m_time.m_fixedAccumulator += gameDelta;
@@ -401,6 +404,22 @@ void Engine::Frame() {
     PerformSceneLoad(scene);
   }
   m_phase = Phase::Idle;
+  m_pass = FramePass::BetweenFrames;
+}
+
+TimeState Engine::SaveTime() const {
+  return {m_time.m_real, m_time.m_game, m_time.m_scale, m_time.m_fixedAccumulator, m_lastClock, m_time.m_frame};
+}
+
+void Engine::RestoreTime(const TimeState& state) {
+  assert(m_phase == Phase::Idle && "RestoreTime inside a frame: call it between frames");
+  m_time.m_real = state.real;
+  m_time.m_game = state.game;
+  m_time.m_fixedAccumulator = state.fixedAccumulator;
+  m_time.m_frame = state.frame;
+  m_lastClock = state.clockSample;
+  m_firstFrame = false;
+  SetTimeScale(state.scale);
 }
 
 void Engine::RunFixedSteps() {

@@ -70,13 +70,31 @@ class Time {
   float FixedDeltaTime() const { return m_fixedDelta; }
   double TimeScale() const { return m_scale; }
   uint64_t FrameCount() const { return m_frame; }
+  // The time scale this frame's game delta was taken with (the scale may
+  // change during the frame).
+  double FrameTimeScale() const { return m_frameScale; }
 
  private:
   friend class Engine;
-  double m_real = 0, m_game = 0, m_scale = 1, m_fixedAccumulator = 0;
+  double m_real = 0, m_game = 0, m_scale = 1, m_fixedAccumulator = 0, m_frameScale = 1;
   float m_realDelta = 0, m_gameDelta = 0, m_fixedDelta = 1.0f / 60.0f;
   uint64_t m_frame = 0;
 };
+
+// Everything the frame's timing carries from one frame to the next, with the
+// clock's last sample: a replay puts an engine back on the timeline a run
+// had when its level began, so that waits fall on the same frames.
+struct TimeState {
+  double real = 0, game = 0, scale = 1, fixedAccumulator = 0;
+  double clockSample = 0;
+  uint64_t frame = 0;
+  bool operator==(const TimeState&) const = default;
+};
+
+// Which pass of the frame is running, for code that must tell what came from
+// outside the simulation (between frames, or with the platform's events)
+// from what the frame's own passes did.
+enum class FramePass : uint8_t { BetweenFrames, Poll, Simulation };
 
 using SceneBuilder = std::function<void(Engine&)>;
 
@@ -98,6 +116,11 @@ class Engine {
   const Time& GetTime() const { return m_time; }
   void SetTimeScale(double scale);
   double TimeScale() const { return m_time.m_scale; }
+  [[nodiscard]] TimeState SaveTime() const;
+  // Between frames only. The next frame's real delta is the clock's next
+  // sample less state.clockSample.
+  void RestoreTime(const TimeState& state);
+  FramePass CurrentPass() const { return m_pass; }
 
   // ---- objects
   SceneObject CreateObject(std::string name, SceneObject parent = {});
@@ -266,6 +289,7 @@ class Engine {
   int m_activeScene = -1;
   int m_pendingScene = -1;
   Phase m_phase = Phase::Idle;
+  FramePass m_pass = FramePass::BetweenFrames;
   Screen m_screen;
   Application m_application;
   Random m_random;

@@ -56,7 +56,7 @@ Pose WorldPose(SceneObject o) { return {o.Position(), o.Rotation()}; }
 }  // namespace
 
 PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings)
-    : m_world(std::make_shared<PhysicsWorld>(settings)) {}
+    : m_settings(settings), m_world(std::make_shared<PhysicsWorld>(settings)) {}
 
 PhysicsSystem::~PhysicsSystem() {
   // Bullet objects go with the world; vehicles still holding it keep it alive.
@@ -87,7 +87,17 @@ void PhysicsSystem::SetProfilingClock(std::function<double()> clock) {
 
 // ---------------------------------------------------------------- taking components in
 
-void PhysicsSystem::OnSceneLoaded(int, std::string_view) { m_discoverAgain = true; }
+void PhysicsSystem::OnSceneLoaded(int, std::string_view) {
+  m_discoverAgain = true;
+  // A scene with nothing bound yet starts on a fresh world. Bullet keeps
+  // traces of the bodies it held (the order of its pairs, the shape of its
+  // trees), and a level must play the same whether it is the run's first or
+  // follows a restart: replays re-simulate it from a fresh start.
+  if (m_bodies.empty() && m_colliders.empty()) {
+    m_world = std::make_shared<PhysicsWorld>(m_settings);
+    if (m_clock) m_world->SetProfilingClock(m_clock);
+  }
+}
 
 void PhysicsSystem::OnActiveChanged(SceneObject, bool active) {
   if (active) m_discoverAgain = true;

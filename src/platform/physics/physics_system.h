@@ -163,6 +163,7 @@ class PhysicsSystem final : public FixedStepSystem,
   double Now() const { return m_clock ? m_clock() : 0.0; }
 
   Engine* m_engine = nullptr;
+  PhysicsSettings m_settings;
   std::shared_ptr<PhysicsWorld> m_world;
   // By component serial: iteration in serial order keeps runs repeatable. Map nodes
   // stay put, so components and the dirty lists hold pointers to their entries.

@@ -14,6 +14,14 @@
 
 namespace fs {
 
+// Sees, and may replace, the input the player's vehicle takes in each of its
+// fixed steps: a recorder keeps it, a replay gives back the recorded one.
+class VehicleStepHook {
+public:
+  virtual ~VehicleStepHook() = default;
+  virtual VehicleInput OnVehicleStep(const VehicleInput& resolved) = 0;
+};
+
 class VehicleControls {
 public:
   static constexpr float kWheelLockDegrees = 450.0f;
@@ -33,6 +41,13 @@ public:
   // before the next Update, and in runs where nothing calls Update), else Current().
   VehicleInput Resolved() const { return m_programmatic ? *m_programmatic : m_current; }
 
+  // What the player's vehicle obeys in this fixed step: Resolved(), through
+  // the step hook when one is set. The vehicle calls it once per step.
+  VehicleInput ForStep() const { return m_stepHook ? m_stepHook->OnVehicleStep(Resolved()) : Resolved(); }
+  // Not owned; null removes it.
+  void SetStepHook(VehicleStepHook* hook) { m_stepHook = hook; }
+  VehicleStepHook* StepHook() const { return m_stepHook; }
+
   void SetProgrammaticInput(const VehicleInput& input) { m_programmatic = input; }
   void ClearProgrammaticInput() { m_programmatic.reset(); }
   bool HasProgrammaticInput() const { return m_programmatic.has_value(); }
@@ -45,6 +60,7 @@ private:
 
   ControlScheme m_scheme = ControlScheme::Buttons;
   std::optional<VehicleInput> m_programmatic;
+  VehicleStepHook* m_stepHook = nullptr;
   VehicleInput m_current;
   float m_wheelDegrees = 0.0f;
 };

@@ -67,7 +67,7 @@ void VehicleDrive::FixedUpdate() {
     if (PhysicsBody* body = Body(); body && !(physics->BodyOf(*body) == m_controller->Body())) BuildController();
   if (!m_controller) return;
   const VehicleControls* controls = GetEngine().Service<VehicleControls>();
-  m_controller->SetInput(controls && IsPlayerVehicle() ? controls->Resolved() : m_input);
+  m_controller->SetInput(controls && IsPlayerVehicle() ? controls->ForStep() : m_input);
 }
 
 void VehicleDrive::LateUpdate() {
