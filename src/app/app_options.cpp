@@ -256,10 +256,10 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   }
   const HeadlessOptions& h = o.headless;
   if (o.replayPath)
-    for (std::string_view other : {"--script", "--demo", "--start-scene", "--press", "--click", "--replays"})
+    for (std::string_view other :
+         {"--script", "--demo", "--start-scene", "--press", "--click", "--input", "--autopilot", "--replays", "--prefs"})
       if (seen.contains(other)) return fail("--replay plays a recorded attempt: drop " + std::string(other));
   if (o.replayPath && h.frames && !o.screenshotPath) return fail("--replay plays every recorded frame: drop --frames");
-  if (o.replayPath && !headless) return fail("--replay needs --headless for now");
   if (h.demo && h.scriptPath) return fail("--demo runs its own script: drop --script");
   if (h.demo && h.frames) return fail("--demo and --frames exclude each other");
   if (h.frames && h.scriptPath) return fail("--frames and --script exclude each other");

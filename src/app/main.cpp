@@ -16,6 +16,7 @@
 #include "app/layout_check.h"
 #include "app/level_report.h"
 #include "app/replay_run.h"
+#include "app/replay_viewer.h"
 #include "app/save_notice.h"
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
@@ -57,6 +58,18 @@ int main(int argc, char** argv) {
       return runner.Run();
     }
     case fs::app::AppMode::Window: {
+      if (options.replayPath) {
+        app::WindowOptions window;
+        window.fullscreen = options.fullscreen;
+        window.widthPx = options.widthPx;
+        window.heightPx = options.heightPx;
+        window.fixedStep = options.fixedStep;
+        if (options.screenshotPath) {
+          window.screenshotPath = *options.screenshotPath;
+          window.frames = static_cast<int>(*options.headless.frames);
+        }
+        return fs::app::WatchReplay(*options.replayPath, window);
+      }
       fs::app::ServiceOptions serviceOptions;
       serviceOptions.headless = false;
       serviceOptions.prefsPath = options.headless.prefsPath;

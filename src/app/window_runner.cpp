@@ -191,7 +191,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   // repeat pack small.
   fs::MillisecondClock wallClock(steadyClock);
   fs::ManualClock stepClock;
-  fs::Clock& clock = options.fixedStep ? static_cast<fs::Clock&>(stepClock) : wallClock;
+  fs::Clock& clock = options.clock       ? *options.clock
+                     : options.fixedStep ? static_cast<fs::Clock&>(stepClock)
+                                         : static_cast<fs::Clock&>(wallClock);
+  WindowFrameDriver* const driver = options.frameDriver;
   // Made on the heap so it can end before the services the game installed.
   auto engineOwner = std::make_unique<fs::Engine>(clock);
   fs::Engine& engine = *engineOwner;
@@ -208,9 +211,14 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   scenes::DrivingControls drivingControls;
   auto uiFrame = std::make_unique<fs::UiFrame>(engine);
   uiFrame->AddOverlay(&adPlaceholders);
-  uiFrame->AddOverlay(&drivingControls);
+  // A replay drives the bus itself: no pads to press.
+  if (!driver) uiFrame->AddOverlay(&drivingControls);
   SaveNoticeOverlay saveNotice(options.saveNotice);
   uiFrame->AddOverlay(&saveNotice);
+  if (driver) uiFrame->AddOverlay(&driver->Overlay());
+  // While a driver runs the frames the game hears nothing from the player.
+  const fs::InputState noInput;
+  double lastWall = steadyClock.NowSeconds();
 
   int exitCode = 0;
   int frame = 0;
@@ -221,13 +229,14 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   double profileStart = profileClock.NowSeconds();
   for (;;) {
     const fs::InputState& in = window->PollEvents();
-    if (in.quitRequested || engine.GetApplication().QuitRequested()) break;
+    if (in.quitRequested || engine.GetApplication().QuitRequested() || (driver && driver->QuitRequested())) break;
     if (in.WasPressed(fs::Key::F11)) {
       window->SetFullscreen(!window->IsFullscreen());
       if (remembered) KeepGeometry(*remembered, *window);
     }
-    // The pad and the keys move between buttons unless they drive.
-    uiFrame->SetNavigation(drivingControls.WantsMenuNavigation(engine));
+    // The pad and the keys move between buttons unless they drive (or a
+    // replay runs the frames).
+    uiFrame->SetNavigation(!driver && drivingControls.WantsMenuNavigation(engine));
     bool screenshot = in.WasPressed(fs::Key::F12);
     int w = window->WidthPx(), h = window->HeightPx();
     // The layout stretches to the window's shape: anchors and banners are
@@ -235,14 +244,21 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     const fs::Vec2 canvas = fs::UiScale::ForWindow(w, h).CanvasSize();
     engine.GetScreen().width = w;
     engine.GetScreen().height = h;
-    uiFrame->SetInput(in, {float(w), float(h)});
+    uiFrame->SetInput(driver ? noInput : in, {float(w), float(h)});
 
-    if (options.fixedStep) stepClock.Advance(kFixedStepSeconds);
-    engine.Frame();
+    const double wallNow = steadyClock.NowSeconds();
+    if (driver) {
+      driver->Drive(engine, in, options.fixedStep ? kFixedStepSeconds : wallNow - lastWall);
+    } else {
+      if (options.fixedStep) stepClock.Advance(kFixedStepSeconds);
+      engine.Frame();
+    }
+    lastWall = wallNow;
 
     renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
     // Both fill buffers kept from frame to frame.
     fs::BuildRenderFrame(engine, renderFrame);
+    if (driver) driver->AdjustCamera(engine, renderFrame.camera);
     renderer->Render(renderFrame, w, h);
     painter->Draw(uiFrame->Compose(canvas), in, uiFrame->DrawnInteraction());
 

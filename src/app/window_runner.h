@@ -12,11 +12,30 @@
 
 namespace fs {
 class Engine;
-}
+class Clock;
+class UiOverlay;
+struct InputState;
+struct CameraView;
+}  // namespace fs
 
 namespace app {
 
 class SaveNotice;
+
+// Runs the engine's frames in place of the game's own pace (a replay being
+// watched): the player's input goes to it and not to the game.
+class WindowFrameDriver {
+ public:
+  virtual ~WindowFrameDriver() = default;
+  // Once per drawn frame: runs as many engine frames as it wants (none
+  // too), given the input and the wall seconds since the last drawn frame.
+  virtual void Drive(fs::Engine& engine, const fs::InputState& input, double wallSeconds) = 0;
+  // Before drawing: may move the camera the frame is drawn from.
+  virtual void AdjustCamera(fs::Engine& engine, fs::CameraView& camera) = 0;
+  // Drawn over everything else.
+  virtual fs::UiOverlay& Overlay() = 0;
+  [[nodiscard]] virtual bool QuitRequested() const = 0;
+};
 
 struct WindowOptions {
   int widthPx = 1280;
@@ -60,6 +79,9 @@ struct WindowOptions {
   bool rememberGeometry = false;
   std::string geometryFile;
   bool sizeGiven = false;
+  // A replay: the driver runs the frames on its own clock (neither owned).
+  WindowFrameDriver* frameDriver = nullptr;
+  fs::Clock* clock = nullptr;
 };
 
 // Installs the game on an engine (services, scenes, first scene) and returns

@@ -82,13 +82,22 @@ void ReplayDriver::Begin(Engine& engine, VehicleControls& controls, ReplayClock&
   engine.AddFrameSystem(this, FramePhase::Poll);
   engine.SetService<LevelLog>(this);
   controls.SetStepHook(this);
+  Restart();
+}
+
+void ReplayDriver::Restart() {
+  Engine& engine = *m_engine;
+  m_frame = 0;
+  m_nextCommand = m_nextScale = m_step = 0;
+  m_elapsed = 0;
+  m_check = {};
   PrefsStore& prefs = engine.Prefs();
   prefs.SetInt(prefs::kCurrentModeQZ, m_replay.mode);
   prefs.SetInt(prefs::kSelectedLevel, m_replay.level);
   prefs.SetInt(prefs::kSelectedVehicle, m_replay.bus);
   m_now = m_replay.start.clockSample;
   m_scale = m_replay.start.scale;
-  clock.Set(m_now);
+  m_clock->Set(m_now);
   engine.RestoreTime(m_replay.start);
   engine.LoadSceneNow(kLevelSceneIndex);
 }

@@ -62,6 +62,9 @@ class ReplayDriver final : public FrameSystem, public VehicleStepHook, public Le
   // Writes the level's choice into the store, puts the engine's time where
   // the recording began and builds the level scene. Between frames.
   void Begin(Engine& engine, VehicleControls& controls, ReplayClock& clock);
+  // Back to the recording's first moment, the level scene built again, as
+  // a rewind that simulates forward from there. Between frames.
+  void Restart();
   // Runs the next recorded frame.
   void StepFrame();
   [[nodiscard]] bool Done() const { return m_frame >= m_replay.frameSeconds.size(); }
@@ -70,6 +73,8 @@ class ReplayDriver final : public FrameSystem, public VehicleStepHook, public Le
   [[nodiscard]] uint32_t Frames() const { return uint32_t(m_replay.frameSeconds.size()); }
   // Seconds of the recorded run's clock from its start to the frame played.
   [[nodiscard]] double ElapsedSeconds() const { return m_elapsed; }
+  // The next recorded frame's clock step (0 when done).
+  [[nodiscard]] double NextFrameSeconds() const { return Done() ? 0.0 : m_replay.frameSeconds[m_frame]; }
   [[nodiscard]] const Replay& Recorded() const { return m_replay; }
   [[nodiscard]] const ReplayCheck& Check() const { return m_check; }
 

@@ -242,7 +242,8 @@ bool ReadBody(Reader& in, Replay& r, std::string& error) {
     for (int k = 0; k < 3; ++k)
       if (flags & (1 << k)) units[k] += int32_t(in.SVar());
     handbrake = flags & 8;
-    if (std::abs(units[0]) > 128 || std::abs(units[1]) > 128 || units[2] < 0 || units[2] > 128) in.Fail();
+    const int32_t full = int32_t(kInputSteps);
+    if (std::abs(units[0]) > full || std::abs(units[1]) > full || units[2] < 0 || units[2] > full) in.Fail();
     const VehicleInput input{units[1] / kInputSteps, units[0] / kInputSteps, units[2] / kInputSteps, handbrake};
     r.inputs.insert(r.inputs.end(), size_t(run), input);
   }
