@@ -35,6 +35,10 @@ void CollectModel(SceneObject object, bool isRoot, std::vector<DrawItem>& out) {
     item.model = object.WorldMatrix();
     item.color = r->material ? r->material->color : Color{};
     item.castsShadow = r->castShadows;
+    if (r->material) {
+      item.emissive = r->material->emissive;
+      item.surface = r->material->surface;
+    }
     out.push_back(item);
   }
   for (SceneObject child : object.Children()) CollectModel(child, false, out);
@@ -50,6 +54,8 @@ Quat LookRotation(Vec3 eye, Vec3 target) {
 
 RgbaImage Draw(GlRenderer& renderer, RenderFrame frame, Color background, int sidePx) {
   frame.clearColor = background;
+  // The matte is found from the two backgrounds, so nothing else may differ.
+  frame.sky.drawn = false;
   renderer.Render(frame, sidePx, sidePx);
   RgbaImage image;
   image.pixels = renderer.ReadSceneRgba(image.widthPx, image.heightPx);
@@ -111,8 +117,10 @@ int RenderIcon(int sizePx, const std::string& path) {
   frame.camera.nearClip = 1;
   frame.camera.farClip = 200;
   frame.light.direction = Normalize(Vec3{-0.5f, -1.0f, -0.35f});
-  frame.light.intensity = 0.85f;
-  frame.skyAmbient = {0.45f, 0.47f, 0.52f, 1};
+  // Bright and even, as a studio shot: every face keeps the livery's yellow.
+  frame.light.intensity = 1.1f;
+  frame.skyAmbient = {0.66f, 0.67f, 0.7f, 1};
+  frame.sky.groundAmbient = {0.5f, 0.5f, 0.5f, 1};
 
   // Drawn large and scaled down, so small icons keep clean edges.
   const int side = std::clamp(sizePx * 4, 512, 2048);

@@ -146,7 +146,8 @@ class Builder {
 };
 
 fs::MaterialPtr SharedMaterial(std::string name, fs::Color color) {
-  return std::make_shared<fs::Material>(fs::Material{std::move(name), color, false});
+  // Lamps shine by themselves, lit or not; off they are only dimmer.
+  return std::make_shared<fs::Material>(fs::Material{std::move(name), color, true});
 }
 
 // Which of the side pillars would stand in a doorway.
@@ -235,7 +236,8 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
   for (int side = -1; side <= 1; side += 2) {
     const std::string sideName = side < 0 ? "Left" : "Right";
     b.Box("Headlight" + sideName, {side * 0.55f, lampY, s.front}, {side * 0.95f, lampY + 0.22f, s.front + 0.04f},
-          kHeadlight);
+          kHeadlight)
+        ->material->emissive = true;
     b.Lamp("FrontIndicator" + sideName, {side * 1.0f, lampY, s.front}, {side * 1.2f, lampY + 0.22f, s.front + 0.04f},
            side < 0 ? lamps.left : lamps.right);
   }
@@ -248,8 +250,10 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
   for (int side = -1; side <= 1; side += 2) {
     const std::string sideName = side < 0 ? "Left" : "Right";
     const float inner = side * 0.88f, outer = side * 1.18f;
-    b.Box("RearLight" + sideName, {inner, kBottom + 0.5f, s.rear - 0.05f}, {outer, kBottom + 0.85f, s.rear}, kTailLight)
-        ->castShadows = false;
+    fs::MeshRenderer* tail =
+        b.Box("RearLight" + sideName, {inner, kBottom + 0.5f, s.rear - 0.05f}, {outer, kBottom + 0.85f, s.rear}, kTailLight);
+    tail->castShadows = false;
+    tail->material->emissive = true;
     b.Lamp("BrakeLight" + sideName, {inner, kBottom + 0.88f, s.rear - 0.05f}, {outer, kBottom + 1.18f, s.rear},
            lamps.brake);
     b.Lamp("RearIndicator" + sideName, {inner, kBottom + 0.25f, s.rear - 0.05f}, {outer, kBottom + 0.47f, s.rear},

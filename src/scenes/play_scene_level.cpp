@@ -72,6 +72,7 @@ void BuildRoad(fs::Engine& e, fs::SceneObject root, const Level& level, bool rai
     fs::SceneObject road = MakeSolid(e, root, Numbered("Road", index), mid - turn.Rotate(fs::Vec3{0, thickness / 2, 0}),
                                      {segment.widthM, thickness, length}, raised ? kTrack : kAsphalt);
     road.SetRotation(turn);
+    road.GetComponent<fs::MeshRenderer>()->material->surface = fs::SurfaceKind::Asphalt;
     if (!kerbs) continue;
     // Kerbs: drawn only, so that they never catch the wheels.
     for (float side : {-1.0f, 1.0f}) {
@@ -137,7 +138,9 @@ void BuildScenery(fs::Engine& e, fs::SceneObject root, const GameData& data, con
       (void)tree;
       continue;
     }
-    MakeSolid(e, root, name, item.box.Centre(), item.box.size, SceneryColor(item.kind), item.box.yawDegrees);
+    fs::SceneObject solid =
+        MakeSolid(e, root, name, item.box.Centre(), item.box.size, SceneryColor(item.kind), item.box.yawDegrees);
+    if (item.kind == "house") solid.GetComponent<fs::MeshRenderer>()->material->surface = fs::SurfaceKind::Brick;
     if (item.kind == "house")  // a roof
       MakeShape(e, root, name + "Roof", fs::MeshKind::Box, item.box.position + fs::Vec3{0, item.box.size.y + 0.3f, 0},
                 {item.box.size.x + 0.6f, 0.6f, item.box.size.z + 0.6f}, {0.6f, 0.2f, 0.15f, 1}, item.box.yawDegrees);
@@ -330,9 +333,11 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   fs::SceneObject env = raised ? b.handler->IMPENV : b.handler->ENV;
   fs::SceneObject scenery = env.IsAlive() ? e.CreateObject("LevelScenery", env) : root;
   b.scenery = scenery;
-  MakeSolid(e, scenery, "Ground", {level.area.position.x, groundTop - 0.5f, level.area.position.z},
-            {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
-            level.area.yawDegrees);
+  fs::SceneObject ground =
+      MakeSolid(e, scenery, "Ground", {level.area.position.x, groundTop - 0.5f, level.area.position.z},
+                {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
+                level.area.yawDegrees);
+  ground.GetComponent<fs::MeshRenderer>()->material->surface = fs::SurfaceKind::Grass;
   // City streets get pavements, whose edge is the kerb.
   const bool streets = b.mode == prefs::kModeCity && HasStreetModels(b.data);
   BuildRoad(e, scenery, level, raised, !streets);

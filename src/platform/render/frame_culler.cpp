@@ -61,15 +61,21 @@ CullResult CullItems(const RenderFrame& frame, const QualitySettings& quality, f
 }
 
 void CullItems(const RenderFrame& frame, const QualitySettings& quality, float aspect, CullResult& result) {
+  CullItems(frame.camera, kDrawLayerWorld, frame.items, quality, aspect, result);
+}
+
+void CullItems(const CameraView& camera, std::uint32_t layers, const std::vector<DrawItem>& items,
+               const QualitySettings& quality, float aspect, CullResult& result) {
   result.visible.clear();
   result.culledByFrustum = 0;
   result.culledByDistance = 0;
-  float drawDistance = quality.EffectiveDrawDistance(frame.camera.farClip);
-  Frustum frustum(ProjectionMatrix(frame.camera, aspect, drawDistance) * ViewMatrix(frame.camera));
-  result.visible.reserve(frame.items.size());
-  for (std::size_t i = 0; i < frame.items.size(); ++i) {
-    BoundingSphere s = ItemBounds(frame.items[i]);
-    if (Distance(s.centre, frame.camera.position) - s.radius > drawDistance) {
+  float drawDistance = quality.EffectiveDrawDistance(camera.farClip);
+  Frustum frustum(ProjectionMatrix(camera, aspect, drawDistance) * ViewMatrix(camera));
+  result.visible.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if ((items[i].layers & layers) == 0) continue;
+    BoundingSphere s = ItemBounds(items[i]);
+    if (Distance(s.centre, camera.position) - s.radius > drawDistance) {
       ++result.culledByDistance;
     } else if (!frustum.Intersects(s)) {
       ++result.culledByFrustum;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -48,5 +49,9 @@ struct CullResult {
                                    float aspect);
 // The same into `out`, reusing its list (per-frame use).
 void CullItems(const RenderFrame& frame, const QualitySettings& quality, float aspect, CullResult& out);
+// For any view: only the items that share a bit with `layers` are considered
+// (the others are neither drawn nor counted as culled).
+void CullItems(const CameraView& camera, std::uint32_t layers, const std::vector<DrawItem>& items,
+               const QualitySettings& quality, float aspect, CullResult& out);
 
 }  // namespace fs

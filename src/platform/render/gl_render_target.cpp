@@ -98,6 +98,14 @@ void GlSceneTarget::BlitToWindow(int windowWidthPx, int windowHeightPx) const {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlSceneTarget::Resolve() const {
+  if (!m_msFbo) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+  glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 std::vector<std::uint8_t> GlSceneTarget::ReadRgba() const {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
   if (!m_fbo || pixels.empty()) return {};
@@ -107,6 +115,46 @@ std::vector<std::uint8_t> GlSceneTarget::ReadRgba() const {
   glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return pixels;
+}
+
+GlColorTarget::~GlColorTarget() { Release(); }
+
+void GlColorTarget::Release() {
+  if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+  if (m_texture) glDeleteTextures(1, &m_texture);
+  m_fbo = m_texture = 0;
+  m_width = m_height = 0;
+}
+
+void GlColorTarget::Ensure(int widthPx, int heightPx) {
+  if (widthPx == m_width && heightPx == m_height && (m_fbo || widthPx <= 0)) return;
+  Release();
+  if (widthPx <= 0 || heightPx <= 0) return;
+  m_width = widthPx;
+  m_height = heightPx;
+  glGenTextures(1, &m_texture);
+  glBindTexture(GL_TEXTURE_2D, m_texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glGenFramebuffers(1, &m_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlColorTarget::BindForDrawing() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+  glViewport(0, 0, m_width, m_height);
+}
+
+void GlColorTarget::BlitToWindow(int windowWidthPx, int windowHeightPx) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  bool sameSize = m_width == windowWidthPx && m_height == windowHeightPx;
+  glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, windowWidthPx, windowHeightPx, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 GlShadowMap::~GlShadowMap() { Release(); }

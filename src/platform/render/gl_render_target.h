@@ -25,6 +25,10 @@ class GlSceneTarget {
   void BindForDrawing() const;
   // Resolves (if multisampled) and stretches the picture onto the window.
   void BlitToWindow(int windowWidthPx, int windowHeightPx) const;
+  // Resolves a multisampled picture into ColorTexture() (nothing to do
+  // otherwise), for a pass that reads it.
+  void Resolve() const;
+  [[nodiscard]] GLuint ColorTexture() const { return m_colorTexture; }
   // The resolved picture (valid after BlitToWindow), WidthPx() * HeightPx()
   // RGBA pixels, bottom row first as GL stores them.
   [[nodiscard]] std::vector<std::uint8_t> ReadRgba() const;
@@ -41,6 +45,26 @@ class GlSceneTarget {
   int m_width = 0, m_height = 0, m_requestedSamples = -1, m_actualSamples = 0;
   GLuint m_msFbo = 0, m_msColor = 0, m_msDepth = 0;
   GLuint m_fbo = 0, m_colorTexture = 0, m_depth = 0;
+};
+
+// A plain colour texture to draw a full-screen pass into (the antialiased
+// picture), then stretched onto the window.
+class GlColorTarget {
+ public:
+  GlColorTarget() = default;
+  ~GlColorTarget();
+  GlColorTarget(const GlColorTarget&) = delete;
+  GlColorTarget& operator=(const GlColorTarget&) = delete;
+
+  // 0 x 0 releases it.
+  void Ensure(int widthPx, int heightPx);
+  void BindForDrawing() const;
+  void BlitToWindow(int windowWidthPx, int windowHeightPx) const;
+
+ private:
+  void Release();
+  int m_width = 0, m_height = 0;
+  GLuint m_fbo = 0, m_texture = 0;
 };
 
 class GlShadowMap {

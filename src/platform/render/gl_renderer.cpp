@@ -2,98 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/render/frame_culler.h"
+#include "platform/render/gl_programs.h"
 #include "platform/render/mesh_builder.h"
 #include "platform/render/png_file.h"
 
 namespace fs {
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-in vec3 aPosition;
-in vec3 aNormal;
-in vec4 aColor;
-in float aOcclusion;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
-uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
-uniform float uShadowNormalOffset;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vLightClip;
-out vec4 vColor;
-out float vOcclusion;
-void main() {
-  vColor = aColor;
-  vOcclusion = aOcclusion;
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  // Looked up a little off the surface, along its normal: a surface never
-  // shadows itself through the shadow map's coarse texels (striped acne).
-  vLightClip = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
-  gl_Position = uViewProjection * world;
-}
-)";
+// The sky's and the ground's light on the scene, against the sun's: tuned so
+// that a face turned from the sun still shows its colour and shape.
+constexpr float kAmbientGain = 0.75f;
 
-const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vLightClip;
-in vec4 vColor;
-in float vOcclusion;
-uniform vec4 uColor;
-uniform vec3 uAmbient;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform float uFogStart;
-uniform float uFogEnd;
-uniform int uShadows;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
-out vec4 fragColor;
-float Lit(float nDotL) {
-  if (uShadows == 0 || nDotL <= 0.0) return 1.0;
-  vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float bias = mix(0.0015, 0.0004, nDotL);
-  float sum = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    vec2 offset = vec2(float(i % 2) - 0.5, float(i / 2) - 0.5) * uShadowTexel;
-    sum += texture(uShadowMap, vec3(p.xy + offset, p.z - bias));
-  }
-  return sum * 0.25;
-}
-void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float nDotL = max(dot(n, -uLightDirection), 0.0);
-  vec4 surface = uColor * vColor;
-  // Baked occlusion darkens mostly the sky's light, a little the sun's.
-  vec3 rgb = surface.rgb * (uAmbient * vOcclusion + uLightColor * nDotL * Lit(nDotL) * mix(0.6, 1.0, vOcclusion));
-  float d = distance(vWorld, uCameraPosition);
-  float fog = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(rgb, uFogColor, fog), surface.a);
-}
-)";
-
-const char* kDepthVertex = R"(#version 330 core
-in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0); }
-)";
-
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
-)";
-
-Vec3 Rgb(Color c) { return {c.r, c.g, c.b}; }
+// sRGB as gamma 2, as the shaders write it.
+float ToLinear(float srgb) { return srgb * srgb; }
+Vec3 Linear(Color c) { return {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)}; }
 
 // Cofactor matrix of the model's upper 3x3: the inverse transpose up to a
 // positive factor when the determinant's sign is folded in, which is all a
@@ -107,13 +33,11 @@ std::array<float, 9> NormalMatrix(const Mat4& model, float& determinant) {
   return {k0.x * s, k0.y * s, k0.z * s, k1.x * s, k1.y * s, k1.z * s, k2.x * s, k2.y * s, k2.z * s};
 }
 
-Mat4 Orthographic(float halfWidth, float nearM, float farM) {
-  Mat4 out;
-  out.m[0] = 1 / halfWidth;
-  out.m[5] = 1 / halfWidth;
-  out.m[10] = -2 / (farM - nearM);
-  out.m[14] = -(farM + nearM) / (farM - nearM);
-  return out;
+bool Build(GlShader& shader, const std::string& vertex, const std::string& fragment, const char* what,
+           std::string& error) {
+  if (shader.Build(vertex.c_str(), fragment.c_str(), error)) return true;
+  error = std::string(what) + " " + error;
+  return false;
 }
 
 }  // namespace
@@ -125,8 +49,25 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     return nullptr;
   }
   std::unique_ptr<GlRenderer> renderer(new GlRenderer());
-  if (!renderer->m_litShader.Build(kLitVertex, kLitFragment, error)) return nullptr;
-  if (!renderer->m_depthShader.Build(kDepthVertex, kDepthFragment, error)) return nullptr;
+  // Every surface once, so that a fault in any of them shows at start; the
+  // other filters and detail levels are built when a quality level wants them.
+  for (int surface = 0; surface <= static_cast<int>(SurfaceKind::Count); ++surface) {
+    glsl::LitVariant variant;
+    variant.surface = surface < static_cast<int>(SurfaceKind::Count) ? surface : 0;
+    variant.emissive = surface == static_cast<int>(SurfaceKind::Count);
+    variant.shadowTaps = 4;
+    variant.detail = 2;
+    LitProgram program;
+    program.key = variant.Key();
+    program.shader = std::make_unique<GlShader>();
+    if (!Build(*program.shader, glsl::LitVertex(variant), glsl::LitFragment(variant), "lit", error)) return nullptr;
+    renderer->m_litPrograms.push_back(std::move(program));
+  }
+  if (!Build(renderer->m_depthShader, glsl::DepthVertex(), glsl::DepthFragment(), "depth", error) ||
+      !Build(renderer->m_skyShader, glsl::SkyVertex(), glsl::SkyFragment(), "sky", error) ||
+      !Build(renderer->m_fxaaShader, glsl::PostVertex(), glsl::FxaaFragment(), "fxaa", error))
+    return nullptr;
+  glGenVertexArrays(1, &renderer->m_emptyVao);
   renderer->UploadMeshes();
   return renderer;
 }
@@ -139,6 +80,7 @@ GlRenderer::~GlRenderer() {
   };
   for (GpuMesh& mesh : m_meshes) release(mesh);
   for (auto& [id, mesh] : m_models) release(mesh);
+  glDeleteVertexArrays(1, &m_emptyVao);
 }
 
 void GlRenderer::UploadMeshes() {
@@ -187,52 +129,214 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(const DrawItem& item) {
   return index < m_meshes.size() ? &m_meshes[index] : nullptr;
 }
 
-void GlRenderer::DrawMesh(const DrawItem& item, GlShader& shader, bool withNormals) {
+void GlRenderer::DrawMesh(const DrawItem& item, GlShader& shader, bool lit) {
   const GpuMesh* mesh = MeshFor(item);
   if (!mesh) return;
   float determinant = 1;
   std::array<float, 9> normalMatrix = NormalMatrix(item.model, determinant);
   shader.Set("uModel", item.model);
-  if (withNormals) {
+  if (lit) {
     shader.Set3x3("uNormalMatrix", normalMatrix.data());
-    shader.Set("uColor", item.color);
+    Vec3 c = Linear(item.color);
+    shader.Set("uColor", Color{c.x, c.y, c.z, item.color.a});
   }
-  // A mirrored model turns its triangles around.
-  glFrontFace(determinant < 0 ? GL_CW : GL_CCW);
+  // A mirrored model (or a mirrored view) turns its triangles around.
+  glFrontFace((determinant < 0) != m_mirrored ? GL_CW : GL_CCW);
   glBindVertexArray(mesh->vao);
   glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
-Mat4 GlRenderer::ShadowPass(const RenderFrame& frame) {
-  float range = m_quality.shadowRangeM;
-  Vec3 forward = Normalize(frame.camera.rotation).Rotate(Vec3::Forward());
-  Vec3 flat = Normalize(Vec3{forward.x, 0, forward.z});
-  // Most of what the player sees lies ahead of the camera.
-  Vec3 centre = frame.camera.position + flat * (range * 0.5f);
-  Vec3 lightDir = Normalize(frame.light.direction);
-  if (Length(lightDir) < 0.5f) lightDir = Vec3{0, -1, 0};
-  Vec3 up = std::fabs(lightDir.y) > 0.99f ? Vec3::Forward() : Vec3::Up();
-  float depth = range * 4;
-  Mat4 lightView = Mat4::LookAt(centre - lightDir * (depth * 0.5f), centre, up);
-  Mat4 lightViewProjection = Orthographic(range, 0.1f, depth) * lightView;
+GlShader* GlRenderer::UseLit(const DrawItem& item, bool shadows) {
+  glsl::LitVariant variant;
+  if (item.emissive) {
+    variant.emissive = true;
+  } else {
+    variant.surface = static_cast<int>(item.surface) < static_cast<int>(SurfaceKind::Count)
+                          ? static_cast<int>(item.surface) : 0;
+    variant.shadowTaps = shadows ? m_quality.shadowTaps : 0;
+    variant.detail = m_quality.surfaceDetail;
+  }
+  const int key = variant.Key();
+  LitProgram* program = nullptr;
+  for (LitProgram& p : m_litPrograms)
+    if (p.key == key) program = &p;
+  if (!program) {
+    LitProgram made;
+    made.key = key;
+    made.shader = std::make_unique<GlShader>();
+    std::string error;
+    if (!Build(*made.shader, glsl::LitVertex(variant), glsl::LitFragment(variant), "lit", error)) {
+      std::fprintf(stderr, "farestage: %s\n", error.c_str());
+      made.shader.reset();
+    }
+    m_litPrograms.push_back(std::move(made));
+    program = &m_litPrograms.back();
+  }
+  GlShader* shader = program->shader.get();
+  if (!shader) return nullptr;
+  if (shader != m_boundLit) {
+    shader->Use();
+    m_boundLit = shader;
+  }
+  if (program->stamp != m_litStamp) {
+    program->stamp = m_litStamp;
+    const LitUniforms& u = m_lit;
+    shader->Set("uViewProjection", u.viewProjection);
+    shader->Set("uLightViewProjection", u.lightViewProjection);
+    shader->Set("uCameraPosition", u.cameraPosition);
+    shader->Set("uSkyAmbient", u.skyAmbient);
+    shader->Set("uGroundAmbient", u.groundAmbient);
+    shader->Set("uLightDirection", u.lightDirection);
+    shader->Set("uLightColor", u.lightColor);
+    shader->Set("uFogColor", u.fogColor);
+    shader->Set("uFogStart", u.fogStartM);
+    shader->Set("uFogEnd", u.fogEndM);
+    shader->Set("uShadowMap", 1);
+    shader->Set("uShadowTexel", u.shadowTexel);
+    shader->Set("uShadowFadeStart", u.shadowFadeStartM);
+    shader->Set("uShadowFadeEnd", u.shadowFadeEndM);
+    shader->Set("uShadowNormalOffset", u.shadowNormalOffsetM);
+  }
+  return shader;
+}
 
+void GlRenderer::ShadowPass(const RenderFrame& frame, const ShadowFit& fit) {
   m_shadowMap.Ensure(m_quality.shadowMapSize);
   m_shadowMap.BindForDrawing();
   glClear(GL_DEPTH_BUFFER_BIT);
+  // Casters nearer the light than the box are flattened onto its near face
+  // instead of being clipped away, so tall things still throw shadows.
+  glEnable(GL_DEPTH_CLAMP);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   m_depthShader.Use();
-  m_depthShader.Set("uViewProjection", lightViewProjection);
-  // Casters outside the camera's view still throw shadows into it.
-  float reach = range * 1.5f;
+  m_depthShader.Set("uViewProjection", fit.viewProjection);
   for (const DrawItem& item : frame.items) {
-    if (!item.castsShadow || item.color.a < 1) continue;
+    if (!item.castsShadow || item.color.a < 1 || (item.layers & kDrawLayerWorld) == 0) continue;
     BoundingSphere s = ItemBounds(item);
-    if (Distance(s.centre, centre) - s.radius > reach) continue;
+    if (!ShadowBoxTouches(fit, s.centre, s.radius)) continue;
     DrawMesh(item, m_depthShader, false);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  return lightViewProjection;
+  glDisable(GL_DEPTH_CLAMP);
+}
+
+void GlRenderer::DrawView(const RenderFrame& frame, const ViewSetup& view, const std::vector<std::size_t>& visible) {
+  const CameraView& camera = view.camera;
+  Mat4 projection = ProjectionMatrix(camera, view.aspect, view.drawDistanceM);
+  if (m_mirrored) {
+    // Left and right swap, as in a mirror.
+    for (int c = 0; c < 4; ++c) projection.m[c * 4] = -projection.m[c * 4];
+  }
+  m_lit.viewProjection = projection * ViewMatrix(camera);
+  m_lit.cameraPosition = camera.position;
+  m_lit.fogStartM = view.drawDistanceM * 0.45f;
+  m_lit.fogEndM = view.drawDistanceM;
+  ++m_litStamp;
+  m_boundLit = nullptr;
+
+  // By program (lamps, plain, brick, asphalt, then grass, which mostly lies
+  // behind the rest), then near to far: what is hidden is never shaded.
+  std::vector<std::size_t>& blended = m_blended;
+  blended.clear();
+  m_opaqueOrder.clear();
+  for (std::size_t index : visible) {
+    const DrawItem& item = frame.items[index];
+    if (item.color.a < 1) {
+      blended.push_back(index);
+      continue;
+    }
+    const std::uint64_t group = item.emissive ? 0 : 1 + static_cast<std::uint64_t>(item.surface);
+    const float distance = Distance(ItemBounds(item).centre, camera.position);
+    const auto millimetres = static_cast<std::uint64_t>(std::clamp(distance, 0.0f, 4.0e6f) * 1000.0f);
+    m_opaqueOrder.emplace_back(group << 40 | millimetres, index);
+  }
+  std::sort(m_opaqueOrder.begin(), m_opaqueOrder.end());
+  for (const auto& [order, index] : m_opaqueOrder) {
+    const DrawItem& item = frame.items[index];
+    if (GlShader* shader = UseLit(item, view.shadows)) DrawMesh(item, *shader, true);
+  }
+
+  if (frame.sky.drawn) {
+    const Quat r = Normalize(camera.rotation);
+    const Vec3 forward = r.Rotate(Vec3::Forward());
+    const Vec3 up = r.Rotate(Vec3::Up());
+    const Vec3 right = Normalize(Cross(forward, up));
+    const float tanY = std::tan(std::clamp(camera.fovYDegrees, 1.0f, 179.0f) * kDegToRad * 0.5f);
+    const float tanX = tanY * view.aspect * (m_mirrored ? -1.0f : 1.0f);
+    m_skyShader.Use();
+    m_skyShader.Set("uForward", forward);
+    m_skyShader.Set("uRight", right * tanX);
+    m_skyShader.Set("uUp", up * tanY);
+    m_skyShader.Set("uHorizon", Linear(frame.clearColor));
+    m_skyShader.Set("uZenith", Linear(frame.sky.zenith));
+    m_skyShader.Set("uToSun", Normalize(frame.light.direction) * -1.0f);
+    m_skyShader.Set("uSunColor", Linear(frame.light.color) * std::max(0.0f, frame.light.intensity));
+    m_skyShader.Set("uCloudCover", std::clamp(frame.sky.cloudCover, 0.0f, 1.0f));
+    // The clouds drift slowly with the frames drawn, never with wall time.
+    const float drift = static_cast<float>(m_stats.frames % 1000000u) * 0.0004f;
+    m_skyShader.Set("uCloudOffset", drift, drift * 0.3f);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+
+  if (!blended.empty()) {
+    m_boundLit = nullptr;
+    // Far to near so nearer glass covers farther glass.
+    std::sort(blended.begin(), blended.end(), [&](std::size_t a, std::size_t b) {
+      return Distance(ItemBounds(frame.items[a]).centre, camera.position) >
+             Distance(ItemBounds(frame.items[b]).centre, camera.position);
+    });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (std::size_t index : blended) {
+      const DrawItem& item = frame.items[index];
+      if (GlShader* shader = UseLit(item, view.shadows)) DrawMesh(item, *shader, true);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+}
+
+void GlRenderer::DrawInset(const RenderFrame& frame, const InsetView& inset, int targetW, int targetH) {
+  const int w = std::max(1, static_cast<int>(std::lround(std::clamp(inset.width, 0.0f, 1.0f) * targetW)));
+  const int h = std::max(1, static_cast<int>(std::lround(std::clamp(inset.height, 0.0f, 1.0f) * targetH)));
+  const int x = static_cast<int>(std::lround(std::clamp(inset.x, 0.0f, 1.0f) * targetW));
+  // GL counts rows from the bottom.
+  const int y = targetH - h - static_cast<int>(std::lround(std::clamp(inset.y, 0.0f, 1.0f) * targetH));
+  const int border = std::max(2, targetH / 200);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x - border, y - border, w + 2 * border, h + 2 * border);
+  glClearColor(0.08f, 0.08f, 0.09f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(x, y, w, h);
+  glViewport(x, y, w, h);
+  const Color& sky = frame.clearColor;
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  ViewSetup view;
+  view.camera = inset.camera;
+  view.aspect = static_cast<float>(w) / static_cast<float>(h);
+  view.drawDistanceM = m_quality.EffectiveDrawDistance(inset.camera.farClip);
+  // The shadow map covers the main view; the inset only looks up what falls
+  // inside it, which is where the bus stands.
+  view.shadows = m_quality.ShadowsEnabled();
+  CullItems(inset.camera, inset.layers, frame.items, m_quality, view.aspect, m_insetCull);
+  m_mirrored = true;
+  DrawView(frame, view, m_insetCull.visible);
+  m_mirrored = false;
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, targetW, targetH);
+  m_stats.insetItemsDrawn = m_insetCull.visible.size();
 }
 
 void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
@@ -249,76 +353,79 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   glDisable(GL_SCISSOR_TEST);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  m_mirrored = false;
 
-  bool shadows = m_quality.ShadowsEnabled();
-  Mat4 lightViewProjection;
+  const float drawDistance = m_quality.EffectiveDrawDistance(frame.camera.farClip);
+  const bool shadows = m_quality.ShadowsEnabled();
+  ShadowFit fit;
   if (shadows) {
-    lightViewProjection = ShadowPass(frame);
+    fit = FitShadowToView(frame.camera, aspect, std::min(m_quality.shadowRangeM, drawDistance),
+                          frame.light.direction, m_quality.shadowMapSize);
+    ShadowPass(frame, fit);
   } else {
     m_shadowMap.Ensure(0);
   }
 
-  m_target.Ensure(m_quality.ScaledSize(widthPx), m_quality.ScaledSize(heightPx),
-                  m_quality.msaaSamples);
+  const int targetW = m_quality.ScaledSize(widthPx), targetH = m_quality.ScaledSize(heightPx);
+  m_target.Ensure(targetW, targetH, m_quality.msaaSamples);
   m_target.BindForDrawing();
+  // The target holds sRGB values, as the window does.
   const Color& sky = frame.clearColor;
   glClearColor(sky.r, sky.g, sky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  float drawDistance = m_quality.EffectiveDrawDistance(frame.camera.farClip);
-  m_litShader.Use();
-  m_litShader.Set("uViewProjection",
-                  ProjectionMatrix(frame.camera, aspect, drawDistance) * ViewMatrix(frame.camera));
-  m_litShader.Set("uLightViewProjection", lightViewProjection);
-  m_litShader.Set("uAmbient", Rgb(frame.skyAmbient));
-  Vec3 lightDir = Normalize(frame.light.direction);
-  m_litShader.Set("uLightDirection", lightDir);
-  m_litShader.Set("uLightColor", Rgb(frame.light.color) * std::max(0.0f, frame.light.intensity));
-  m_litShader.Set("uCameraPosition", frame.camera.position);
-  m_litShader.Set("uFogColor", Rgb(frame.clearColor));
-  m_litShader.Set("uFogStart", drawDistance * 0.6f);
-  m_litShader.Set("uFogEnd", drawDistance);
-  m_litShader.Set("uShadows", shadows ? 1 : 0);
-  m_litShader.Set("uShadowMap", 1);
+  m_lit.lightViewProjection = fit.viewProjection;
+  m_lit.skyAmbient = Linear(frame.skyAmbient) * kAmbientGain;
+  m_lit.groundAmbient = Linear(frame.sky.groundAmbient) * kAmbientGain;
+  m_lit.lightDirection = Normalize(frame.light.direction);
+  m_lit.lightColor = Linear(frame.light.color) * std::max(0.0f, frame.light.intensity);
+  m_lit.fogColor = Linear(frame.clearColor);
   if (shadows) {
     m_shadowMap.BindTexture(1);
-    m_litShader.Set("uShadowTexel", 1.0f / static_cast<float>(m_quality.shadowMapSize));
+    const float range = std::min(m_quality.shadowRangeM, drawDistance);
+    m_lit.shadowTexel = 1.0f / static_cast<float>(m_quality.shadowMapSize);
+    m_lit.shadowFadeStartM = range * 0.75f;
+    m_lit.shadowFadeEndM = range * 0.95f;
+    // One and a half texels, in metres.
+    m_lit.shadowNormalOffsetM = 1.5f * fit.texelM;
   }
-  // One and a half shadow texels, in metres.
-  m_litShader.Set("uShadowNormalOffset",
-                  shadows ? 3.0f * m_quality.shadowRangeM / static_cast<float>(m_quality.shadowMapSize) : 0.0f);
 
-  std::vector<std::size_t>& blended = m_blended;
-  blended.clear();
-  for (std::size_t index : cull.visible) {
-    const DrawItem& item = frame.items[index];
-    if (item.color.a < 1) {
-      blended.push_back(index);
-      continue;
-    }
-    DrawMesh(item, m_litShader, true);
-  }
-  if (!blended.empty()) {
-    // Far to near so nearer glass covers farther glass.
-    std::sort(blended.begin(), blended.end(), [&](std::size_t a, std::size_t b) {
-      return Distance(ItemBounds(frame.items[a]).centre, frame.camera.position) >
-             Distance(ItemBounds(frame.items[b]).centre, frame.camera.position);
-    });
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (std::size_t index : blended) DrawMesh(frame.items[index], m_litShader, true);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-  }
+  ViewSetup view;
+  view.camera = frame.camera;
+  view.aspect = aspect;
+  view.drawDistanceM = drawDistance;
+  view.shadows = shadows;
+  DrawView(frame, view, cull.visible);
+  m_stats.insetItemsDrawn = 0;
+  if (frame.inset) DrawInset(frame, *frame.inset, m_target.WidthPx(), m_target.HeightPx());
+
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
-  glActiveTexture(GL_TEXTURE0);
-
-  m_target.BlitToWindow(widthPx, heightPx);
-  glViewport(0, 0, widthPx, heightPx);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+
+  // FXAA smooths the edges where there is no multisampling to do it.
+  const bool fxaa = m_quality.fxaa && m_target.ActualSamples() == 0;
+  if (fxaa) {
+    m_target.Resolve();
+    m_post.Ensure(m_target.WidthPx(), m_target.HeightPx());
+    m_post.BindForDrawing();
+    m_fxaaShader.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_target.ColorTexture());
+    m_fxaaShader.Set("uPicture", 0);
+    m_fxaaShader.Set("uTexel", 1.0f / static_cast<float>(m_target.WidthPx()),
+                     1.0f / static_cast<float>(m_target.HeightPx()));
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    m_post.BlitToWindow(widthPx, heightPx);
+  } else {
+    m_post.Ensure(0, 0);
+    m_target.BlitToWindow(widthPx, heightPx);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glViewport(0, 0, widthPx, heightPx);
 
   ++m_stats.frames;
   m_stats.windowWidthPx = widthPx;
@@ -326,6 +433,7 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   m_stats.targetWidthPx = m_target.WidthPx();
   m_stats.targetHeightPx = m_target.HeightPx();
   m_stats.msaaSamples = m_target.ActualSamples();
+  m_stats.fxaa = fxaa;
   m_stats.shadowMapSize = m_shadowMap.ActualSize();
   m_stats.itemsSubmitted = frame.items.size();
   m_stats.itemsDrawn = cull.visible.size();

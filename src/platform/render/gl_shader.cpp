@@ -82,6 +82,7 @@ void GlShader::Set3x3(const char* name, const float* columnMajor9) {
 void GlShader::Set(const char* name, Vec3 v) { glUniform3f(Location(name), v.x, v.y, v.z); }
 void GlShader::Set(const char* name, Color c) { glUniform4f(Location(name), c.r, c.g, c.b, c.a); }
 void GlShader::Set(const char* name, float v) { glUniform1f(Location(name), v); }
+void GlShader::Set(const char* name, float x, float y) { glUniform2f(Location(name), x, y); }
 void GlShader::Set(const char* name, int v) { glUniform1i(Location(name), v); }
 
 }  // namespace fs

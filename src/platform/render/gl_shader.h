@@ -30,6 +30,7 @@ class GlShader {
   void Set(const char* name, Vec3 value);
   void Set(const char* name, Color value);
   void Set(const char* name, float value);
+  void Set(const char* name, float x, float y);
   void Set(const char* name, int value);
 
  private:

@@ -14,13 +14,19 @@ QualitySettings QualitySettings::ForLevel(int level) {
       q.shadowMapSize = 0;
       q.drawDistanceM = 250;
       q.msaaSamples = 0;
+      q.fxaa = true;
+      q.shadowTaps = 0;
+      q.surfaceDetail = 1;
       break;
     case 2:
-      q.resolutionScale = 0.85f;
+      q.resolutionScale = 0.7f;
       q.shadowMapSize = 1024;
-      q.shadowRangeM = 50;
+      q.shadowRangeM = 45;
       q.drawDistanceM = 600;
       q.msaaSamples = 2;
+      q.fxaa = false;
+      q.shadowTaps = 4;
+      q.surfaceDetail = 2;
       break;
     default:
       q.resolutionScale = 1.0f;
@@ -28,6 +34,9 @@ QualitySettings QualitySettings::ForLevel(int level) {
       q.shadowRangeM = 80;
       q.drawDistanceM = 1500;
       q.msaaSamples = 4;
+      q.fxaa = false;
+      q.shadowTaps = 9;
+      q.surfaceDetail = 2;
       break;
   }
   return q;

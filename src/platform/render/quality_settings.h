@@ -10,13 +10,22 @@ struct QualitySettings {
   float resolutionScale = 0.6f;
   // 0: no shadows; otherwise the shadow map's edge in texels.
   int shadowMapSize = 0;
-  // Half the edge of the square around the camera that receives shadows.
+  // How far from the camera the view receives shadows; the shadow map is
+  // fitted to the view up to there.
   float shadowRangeM = 0;
   // Items farther than this from the camera are not drawn (also capped by
   // the camera's far clip).
   float drawDistanceM = 250;
   // 0 or 1: no multisampling.
   int msaaSamples = 0;
+  // Edges smoothed after drawing instead, where multisampling costs too much.
+  bool fxaa = true;
+  // Lookups per shadowed pixel (each a 2x2 filtered comparison): 4 or 9;
+  // more give softer, smoother edges.
+  int shadowTaps = 0;
+  // Octaves of procedural surface detail: 1 the large patches only, 2 also
+  // the fine grain.
+  int surfaceDetail = 1;
 
   // Levels outside 1..3 are clamped, so a bad stored value still renders.
   static QualitySettings ForLevel(int level);

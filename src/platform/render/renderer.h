@@ -19,11 +19,15 @@ struct RenderStats {
   int windowWidthPx = 0, windowHeightPx = 0;
   int targetWidthPx = 0, targetHeightPx = 0;
   int msaaSamples = 0;
+  // Smoothed by FXAA after drawing (only without multisampling).
+  bool fxaa = false;
   int shadowMapSize = 0;
   std::size_t itemsSubmitted = 0;
   std::size_t itemsDrawn = 0;
   std::size_t culledByFrustum = 0;
   std::size_t culledByDistance = 0;
+  // Items the inset view drew; 0 when the frame had no inset.
+  std::size_t insetItemsDrawn = 0;
 };
 
 class Renderer {

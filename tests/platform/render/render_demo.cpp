@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
 
   if (options.report) {
     const fs::RenderStats& s = renderer->LastStats();
-    std::printf("level=%d window=%dx%d target=%dx%d samples=%d shadow=%d drawn=%zu of %zu\n",
+    std::printf("level=%d window=%dx%d target=%dx%d samples=%d shadow=%d fxaa=%d drawn=%zu of %zu\n",
                 renderer->Quality().level, s.windowWidthPx, s.windowHeightPx, s.targetWidthPx,
-                s.targetHeightPx, s.msaaSamples, s.shadowMapSize, s.itemsDrawn, s.itemsSubmitted);
+                s.targetHeightPx, s.msaaSamples, s.shadowMapSize, s.fxaa ? 1 : 0, s.itemsDrawn, s.itemsSubmitted);
   }
 
   if (options.profileFrames > 0) {

@@ -28,6 +28,15 @@ TEST(QualitySettings, LevelsRaiseEverySettingAndClampOutOfRange) {
   EXPECT_LT(mid.drawDistanceM, high.drawDistanceM);
   EXPECT_EQ(low.msaaSamples, 0);
   EXPECT_LT(mid.msaaSamples, high.msaaSamples);
+  // Edges: FXAA at the lowest level, multisampling above it.
+  EXPECT_TRUE(low.fxaa);
+  EXPECT_FALSE(mid.fxaa);
+  EXPECT_FALSE(high.fxaa);
+  EXPECT_GT(mid.msaaSamples, 1);
+  // Softer shadows and finer surface detail as the level rises.
+  EXPECT_EQ(low.shadowTaps, 0);
+  EXPECT_LT(mid.shadowTaps, high.shadowTaps);
+  EXPECT_LT(low.surfaceDetail, mid.surfaceDetail);
   EXPECT_EQ(QualitySettings::ForLevel(0), low);
   EXPECT_EQ(QualitySettings::ForLevel(-5), low);
   EXPECT_EQ(QualitySettings::ForLevel(4), high);
@@ -48,7 +57,7 @@ TEST(NullRenderer, CountsFramesAndFollowsTheQualityLevel) {
   renderer.Render(frame, 1280, 720);
   EXPECT_EQ(renderer.FrameCount(), 2u);
   EXPECT_EQ(renderer.LastStats().itemsSubmitted, 3u);
-  EXPECT_EQ(renderer.LastStats().targetWidthPx, 1088);
+  EXPECT_EQ(renderer.LastStats().targetWidthPx, 896);
   EXPECT_EQ(renderer.LastStats().shadowMapSize, 1024);
   EXPECT_FALSE(renderer.SaveScreenshotPng("/tmp/never_written.png"));
 }

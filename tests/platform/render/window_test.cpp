@@ -119,13 +119,15 @@ TEST_F(WindowTest, DemoScreenshotShowsSceneSkyAndUiButton) {
     labelPixels += !Near(image.At(x, static_cast<int>((b.y + b.height / 2) * s)), demo::kButtonColor);
   EXPECT_GT(labelPixels, 0);
 
-  // Sky above the houses along the top edge.
+  // Sky above the houses along the top edge: its gradient runs from the
+  // frame's horizon colour to a deeper blue, with clouds here and there.
+  auto isSky = [](const unsigned char* px) { return px[2] > 170 && px[2] > px[0] + 40 && px[2] >= px[1]; };
   int sky = 0;
-  for (int x = 0; x < image.width; ++x) sky += Near(image.At(x, 1), demo::kSkyColor);
+  for (int x = 0; x < image.width; ++x) sky += isSky(image.At(x, 1));
   EXPECT_GT(sky, image.width / 5) << "too little sky along the top row";
   // Ground and road fill the bottom edge: no sky there.
   int bottomSky = 0;
-  for (int x = 0; x < image.width; ++x) bottomSky += Near(image.At(x, image.height - 2), demo::kSkyColor);
+  for (int x = 0; x < image.width; ++x) bottomSky += isSky(image.At(x, image.height - 2));
   EXPECT_EQ(bottomSky, 0);
 }
 
@@ -134,10 +136,10 @@ TEST_F(WindowTest, QualityLevelsChangeWhatTheDriverAllocates) {
     testing::ChildResult run = RunDemo({"--size", "320x180", "--frames", "2", "--quality",
                              std::to_string(level), "--report"});
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    int reported = 0, tw = 0, th = 0, samples = -1, shadow = -1;
-    ASSERT_EQ(std::sscanf(run.out.c_str(), "level=%d window=%*dx%*d target=%dx%d samples=%d shadow=%d",
-                          &reported, &tw, &th, &samples, &shadow),
-              5)
+    int reported = 0, tw = 0, th = 0, samples = -1, shadow = -1, fxaa = -1;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "level=%d window=%*dx%*d target=%dx%d samples=%d shadow=%d fxaa=%d",
+                          &reported, &tw, &th, &samples, &shadow, &fxaa),
+              6)
         << run.out;
     QualitySettings q = QualitySettings::ForLevel(level);
     EXPECT_EQ(reported, level);
@@ -149,6 +151,9 @@ TEST_F(WindowTest, QualityLevelsChangeWhatTheDriverAllocates) {
       EXPECT_EQ(samples, 0) << run.out;
     else
       EXPECT_GE(samples, q.msaaSamples) << run.out;
+    // Edges are smoothed one way or the other: FXAA exactly where there is
+    // no multisampling.
+    EXPECT_EQ(fxaa, samples == 0 ? 1 : 0) << run.out;
   }
 }
 
