@@ -8,6 +8,9 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
+
+#include "platform/ui/ui_icons.h"
 
 namespace fs {
 namespace {
@@ -40,6 +43,48 @@ void DrawRadial(ImDrawList* list, const Rect& r, float fill, ImU32 color) {
   }
 }
 
+// Corner radius of a panel or button on screen: soft, never more than a
+// quarter of the short side (so a thin bar stays a bar). Rects that span
+// the screen either way (backdrops, dimmers, bands) keep square corners.
+float Rounding(const Rect& r, float scale) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (r.width >= display.x - 1 || r.height >= display.y - 1) return 0;
+  return std::min(10.0f * scale, std::min(r.width, r.height) / 4);
+}
+
+// A button's raised edge under its face, darker, in canvas units: thin, so
+// the face keeps the button's colour almost to its corners.
+float LipHeight(const Rect& canvasRect) { return std::min(4.0f, canvasRect.height * 0.06f); }
+
+Color Greyed(Color c) {
+  const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  auto mix = [&](float v) { return v * 0.35f + (grey * 0.8f + 0.1f) * 0.65f; };
+  return {mix(c.r), mix(c.g), mix(c.b), c.a * 0.75f};
+}
+
+// The icons of ui_icons.h as shapes, centred in the rect at the text's size.
+bool DrawIcon(ImDrawList* list, std::string_view text, const Rect& r, float sizePx, ImU32 color) {
+  const ImVec2 c{r.x + r.width / 2, r.y + r.height / 2};
+  const float h = sizePx * 0.8f;
+  if (text == icons::kLeft || text == icons::kRight) {
+    const float w = h * 0.85f;
+    const float dir = text == icons::kLeft ? -1.0f : 1.0f;
+    // The centroid on the centre line, so the arrow looks centred.
+    const float tip = c.x + dir * w * 2 / 3, back = c.x - dir * w / 3;
+    list->AddTriangleFilled({tip, c.y}, {back, c.y - h / 2}, {back, c.y + h / 2}, color);
+    return true;
+  }
+  if (text == icons::kPause) {
+    const float bar = h * 0.3f, gap = h * 0.24f;
+    for (float side : {-1.0f, 1.0f}) {
+      const float x0 = side < 0 ? c.x - gap / 2 - bar : c.x + gap / 2;
+      list->AddRectFilled({x0, c.y - h / 2}, {x0 + bar, c.y + h / 2}, color, bar * 0.25f);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<ImGuiUiPainter> ImGuiUiPainter::Create(SDL_Window* window, void* glContext,
@@ -59,10 +104,18 @@ std::unique_ptr<ImGuiUiPainter> ImGuiUiPainter::Create(SDL_Window* window, void*
   if (std::filesystem::is_regular_file(fontPath, ec)) {
     // Latin-1, and the arrows and geometric shapes the UI uses as icons
     // (the indicators' triangles); ImGui keeps the pointer until it builds.
-    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x25A0, 0x25FF, 0};
+    static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0};
     for (float size : {16.0f, 32.0f, 64.0f}) {
       ImFont* font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), size, nullptr, kRanges);
       if (font) painter->m_fonts.emplace_back(size, font);
+    }
+    // Headings in the bold face beside the regular one, when it is there.
+    std::filesystem::path bold = std::filesystem::path(fontPath).replace_filename("DejaVuSans-Bold.ttf");
+    if (std::filesystem::is_regular_file(bold, ec)) {
+      for (float size : {32.0f, 64.0f}) {
+        ImFont* font = io.Fonts->AddFontFromFileTTF(bold.c_str(), size, nullptr, kRanges);
+        if (font) painter->m_boldFonts.emplace_back(size, font);
+      }
     }
   }
   if (painter->m_fonts.empty()) {
@@ -89,10 +142,11 @@ ImGuiUiPainter::~ImGuiUiPainter() {
   if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
 }
 
-ImFont* ImGuiUiPainter::FontFor(float sizePx) const {
-  for (const auto& [baked, font] : m_fonts)
+ImFont* ImGuiUiPainter::FontFor(float sizePx, bool bold) const {
+  const auto& fonts = bold && !m_boldFonts.empty() ? m_boldFonts : m_fonts;
+  for (const auto& [baked, font] : fonts)
     if (baked >= sizePx) return font;
-  return m_fonts.back().second;
+  return fonts.back().second;
 }
 
 void ImGuiUiPainter::Draw(const std::vector<UiElement>& elements, const InputState& input, UiInteraction& interaction) {
@@ -116,37 +170,59 @@ void ImGuiUiPainter::Draw(const std::vector<UiElement>& elements, const InputSta
 
 void ImGuiUiPainter::DrawElement(const UiElement& e, bool held) {
   ImDrawList* list = ImGui::GetBackgroundDrawList();
+  const float scale = Scale().Factor();
   Rect r = Scale().ToScreen(e.screenRect);
+  const bool button = e.kind == UiElement::Kind::Button;
+  const bool disabled = button && !e.interactable;
   Color fillColor = e.color;
   Color textColor = e.textColor;
-  if (e.kind == UiElement::Kind::Button && !e.interactable) {
-    // The usual disabled look: greyed and half transparent.
-    fillColor = Tint(fillColor, 0.78f, 0.5f);
-    textColor = Tint(textColor, 1.0f, 0.5f);
+  if (disabled) {
+    // Greyed and a little see-through: plainly not for pressing now.
+    fillColor = Greyed(fillColor);
+    textColor = Tint(textColor, 1.0f, 0.55f);
   } else if (held) {
-    fillColor = Tint(fillColor, 0.78f, 1.0f);
+    fillColor = Tint(fillColor, 0.8f, 1.0f);
   }
 
   if (e.kind != UiElement::Kind::Text && fillColor.a > 0) {
     float fill = std::clamp(e.fillAmount, 0.0f, 1.0f);
+    const float rounding = Rounding(r, scale);
     if (e.fillRadial) {
       DrawRadial(list, r, fill, ToImColor(fillColor));
+    } else if (fill > 0 && button && !disabled) {
+      // A raised key: a darker edge along the bottom that the face sinks
+      // onto while it is held.
+      const float lip = LipHeight(e.screenRect) * scale;
+      const float sink = held ? lip : 0;
+      list->AddRectFilled({r.x, r.y + lip}, {r.x + r.width * fill, r.y + r.height},
+                          ToImColor(Tint(fillColor, 0.62f, 1.0f)), rounding);
+      list->AddRectFilled({r.x, r.y + sink}, {r.x + r.width * fill, r.y + r.height - lip + sink},
+                          ToImColor(fillColor), rounding);
     } else if (fill > 0) {
-      list->AddRectFilled({r.x, r.y}, {r.x + r.width * fill, r.y + r.height},
-                          ToImColor(fillColor));
+      // A partly filled bar keeps the full rect's rounding on its left end.
+      list->AddRectFilled({r.x, r.y}, {r.x + r.width * fill, r.y + r.height}, ToImColor(fillColor),
+                          std::min(rounding, r.width * fill / 2));
     }
   }
   if (!e.text.empty()) {
     // A text element's colour is its text colour, as a label has no background.
     Color c = e.kind == UiElement::Kind::Text ? fillColor : textColor;
-    DrawText(e, r, e.fontSizePx * Scale().Factor(), c);
+    DrawText(e, r, e.fontSizePx * scale, c);
   }
 }
 
 void ImGuiUiPainter::DrawText(const UiElement& e, const Rect& r, float sizePx, Color color) {
   if (sizePx <= 0.5f || color.a <= 0) return;
-  ImFont* font = FontFor(sizePx);
   ImDrawList* list = ImGui::GetBackgroundDrawList();
+  if (DrawIcon(list, e.text, r, sizePx, ToImColor(color))) return;
+  // The hierarchy: headings (titles, the clock, big numbers) bold, body and
+  // button text regular. Light headings get a soft shadow so they read over
+  // the 3D view as well as over a panel.
+  const bool heading = e.fontSizePx >= 34;
+  ImFont* font = FontFor(sizePx, heading);
+  const bool shadow = heading && e.kind == UiElement::Kind::Text && std::min({color.r, color.g, color.b}) > 0.7f;
+  const float shadowOffset = std::max(1.0f, std::round(sizePx * 0.045f));
+  const ImU32 shadowColor = ToImColor({0, 0, 0, 0.45f * color.a});
   float wrapWidth = r.width > 0 ? r.width : FLT_MAX;
   float scale = sizePx / font->FontSize;
 
@@ -180,6 +256,9 @@ void ImGuiUiPainter::DrawText(const UiElement& e, const Rect& r, float sizePx, C
     float x = r.x;
     if (column == 1) x = r.x + (r.width - width) / 2;
     if (column == 2) x = r.x + r.width - width;
+    if (shadow)
+      list->AddText(font, sizePx, {std::round(x) + shadowOffset, std::round(y) + shadowOffset}, shadowColor, begin,
+                    lineEnd);
     list->AddText(font, sizePx, {std::round(x), std::round(y)}, ToImColor(color), begin, lineEnd);
     y += sizePx;
   }

@@ -1,9 +1,11 @@
 #pragma once
 // The window's UI painter on Dear ImGui 1.86 (its SDL2 and OpenGL 3
-// backends). Implements: filled images with horizontal or radial fill,
-// texts in DejaVu Sans at any size (baked at a few sizes and scaled) with
-// nine alignments and word wrap, buttons with dimmed, pressed and label
-// looks, all scaled from the reference layout to the window. Does not:
+// backends). Implements the game's one look for every screen: rounded
+// panels and images with horizontal or radial fill, texts in DejaVu Sans at
+// any size (baked at a few sizes and scaled; headings in bold with a soft
+// shadow) with nine alignments and word wrap, the icons of ui_icons.h drawn
+// as shapes, buttons with a raised edge and pressed and disabled looks, all
+// scaled from the reference layout to the window. Does not:
 // textures, ImGui widgets or windows, keyboard navigation, text entry.
 // Clicks are decided by UiInputRouter from InputState, not by ImGui.
 // Create after the window's GL context is current; one per process (ImGui
@@ -44,11 +46,12 @@ class ImGuiUiPainter final : public UiPainter {
 
  private:
   ImGuiUiPainter() = default;
-  ImFont* FontFor(float sizePx) const;
+  ImFont* FontFor(float sizePx, bool bold) const;
   void DrawElement(const UiElement& element, bool held);
   void DrawText(const UiElement& element, const Rect& rect, float sizePx, Color color);
 
   std::vector<std::pair<float, ImFont*>> m_fonts;  // baked size, ascending
+  std::vector<std::pair<float, ImFont*>> m_boldFonts;  // headings; may be empty
   std::vector<std::pair<const char*, const char*>> m_lines;  // DrawText's, kept between frames
   bool m_sdlBackend = false, m_glBackend = false;
   float m_frameSeconds = 1.0f / 60.0f;
