@@ -156,7 +156,7 @@ void BuildTopBar(MenuBuild& b) {
   fs::Engine& e = b.engine;
   fs::SceneObject bar = MakePanel(e, b.canvas, "TopBar", UiRect::At({1, 1}, {-230, -45}, {440, 70}), colors::kPanel,
                                   false);
-  MakeImage(e, bar, "CoinIcon", UiRect::At({0, 0.5f}, {35, 0}, {44, 44}), {1, 0.82f, 0.15f, 1});
+  MakeCoinIcon(e, bar, "CoinIcon", UiRect::At({0, 0.5f}, {35, 0}, {44, 44}));
   fs::SceneObject coins = MakeText(e, bar, "Coins", UiRect::At({0, 0.5f}, {140, 0}, {160, 60}), "0", 32, colors::kText,
                                    fs::TextAlign::MiddleLeft);
   b.menu->Coins = coins.GetComponent<fs::Text>();

@@ -7,6 +7,7 @@
 #include "audio_ui/ui_action_manager_vx.h"
 #include "audio_ui/ui_slide_in_vx.h"
 #include "platform/engine/render_components.h"
+#include "platform/ui/ui_icons.h"
 #include "platform/vehicle/vehicle_tuning.h"
 #include "scenes/bus_model.h"
 #include "scenes/garage_turntable.h"
@@ -111,7 +112,7 @@ void BuildGaragePanel(MenuBuild& b) {
                                      colors::kButtonAlt, 30);
     fs::SceneObject glow = MakeImage(e, sel, "Glow", UiRect::At({0.5f, 0}, {0, -8}, {110, 8}), {1, 1, 1, 1});
     glow.SetActive(i == 0);
-    fs::SceneObject locked = MakeImage(e, sel, "LOCKED", UiRect::Full(), {0.1f, 0.1f, 0.15f, 0.7f});
+    fs::SceneObject locked = MakeImage(e, sel, "LOCKED", UiRect::Full(), {0.1f, 0.1f, 0.15f, 0.5f});
     locked.SetActive(i != 0);
     m->SelBTn_VX.push_back(sel);
   }
@@ -124,8 +125,8 @@ void BuildGaragePanel(MenuBuild& b) {
       menu->OnVXButtonClick(((menu->SelectedVehicleIndex_VX + delta) % n + n) % n);
     };
   };
-  MakeButton(e, panel, "PreviousBusBtn", UiRect::At({0, 0.5f}, {80, 0}, {100, 100}), "<", step(-1), colors::kButton, 48);
-  MakeButton(e, panel, "NextBusBtn", UiRect::At({1, 0.5f}, {-80, 0}, {100, 100}), ">", step(1), colors::kButton, 48);
+  MakeButton(e, panel, "PreviousBusBtn", UiRect::At({0, 0.5f}, {80, 0}, {100, 100}), std::string(fs::icons::kLeft), step(-1), colors::kButton, 48);
+  MakeButton(e, panel, "NextBusBtn", UiRect::At({1, 0.5f}, {-80, 0}, {100, 100}), std::string(fs::icons::kRight), step(1), colors::kButton, 48);
 
   const fs::Vec2 actionSize{280, 96};
   m->NextButton_VX = MakeButton(e, panel, "NextButton_VX", UiRect::At({0.5f, 0}, {0, 70}, actionSize), "GO",

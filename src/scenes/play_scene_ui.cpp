@@ -4,7 +4,9 @@
 // the loading panel. Every button is bound to the controller's handler (the
 // indicator buttons to the bus in play).
 
+#include "audio_ui/ui_slide_in_vx.h"
 #include "level/player_handler_vx.h"
+#include "platform/ui/ui_icons.h"
 #include "scenes/bus_camera_rig.h"
 #include "scenes/fade_out_after_shown.h"
 #include "scenes/play_scene_parts.h"
@@ -68,7 +70,8 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   H& h = *b.handler;
   h.CanvasCBTn = MakeCanvas(e, "CanvasCBTn");
   h.CanvasCBTn.SetParent(canvas, false);
-  fs::SceneObject pause = MakeButton(e, h.CanvasCBTn, "PauseBtn", UiRect::At({1, 1}, {-70, -60}, {100, 80}), "II");
+  fs::SceneObject pause = MakeButton(e, h.CanvasCBTn, "PauseBtn", UiRect::At({1, 1}, {-70, -60}, {100, 80}),
+                                     std::string(fs::icons::kPause), {}, colors::kButton, 40);
   Bind(pause, Handler(b.handler, &H::OnClickPause_VX));
   // Beside the pause button: the bus camera's next view (C in the window).
   if (auto* rig = h.BUSCam.GetComponent<BusCameraRig>()) {
@@ -85,8 +88,8 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
     UiRect rect;
     fs::Color color;
   // The steering pads stand above the banner slot of the bottom left corner.
-  } pads[] = {{"SteerLeft", "<", UiRect::At({0, 0}, {110, 150}, {150, 150}), colors::kButtonAlt},
-              {"SteerRight", ">", UiRect::At({0, 0}, {290, 150}, {150, 150}), colors::kButtonAlt},
+  } pads[] = {{"SteerLeft", fs::icons::kLeft.data(), UiRect::At({0, 0}, {110, 150}, {150, 150}), colors::kButtonAlt},
+              {"SteerRight", fs::icons::kRight.data(), UiRect::At({0, 0}, {290, 150}, {150, 150}), colors::kButtonAlt},
               {"Brake", "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), colors::kBad},
               {"Accelerate", "Go", UiRect::At({1, 0}, {-120, 120}, {150, 170}), colors::kGood}};
   for (const auto& pad : pads) {
@@ -116,9 +119,9 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
     MakeText(e, button, std::string(name) + "Text", UiRect::Full(), arrow, 40, kIndicatorAmber);
     return button;
   };
-  fs::SceneObject left = indicator("LIndicator", -80, "\u25C0");
+  fs::SceneObject left = indicator("LIndicator", -80, fs::icons::kLeft.data());
   Bind(left, [ref] { CallBus(ref, &Player_VX::OnLIndicator); });
-  fs::SceneObject right = indicator("RIndicator", 80, "\u25B6");
+  fs::SceneObject right = indicator("RIndicator", 80, fs::icons::kRight.data());
   Bind(right, [ref] { CallBus(ref, &Player_VX::OnRIndicator); });
 }
 
@@ -180,6 +183,14 @@ void NavigationButtons(PlayBuild& b, fs::SceneObject panel, float y) {
        Handler(b.handler, &H::OnclickVX_Home));
 }
 
+// The level's panels come in as the menu's do, quick enough to be still by
+// the time a hand reaches them.
+void SlideIn(fs::SceneObject panel, SlideType from) {
+  auto* slide = panel.AddComponent<UI_SlideIn_VX>();
+  slide->slideType = from;
+  slide->smooth = 0.3f;
+}
+
 void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   fs::Engine& e = b.engine;
   H& h = *b.handler;
@@ -188,6 +199,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   Bind(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {}, colors::kGood),
        Handler(b.handler, &H::OnClickResume_VX));
   NavigationButtons(b, h.PausePanel_VX, -110);
+  SlideIn(h.PausePanel_VX, SlideType::FromTop);
 
   h.failedP = Hidden(MakePanel(e, canvas, "failedP", UiRect::Full(), colors::kDim));
   // Titles under the clock, which stays up behind the result panels.
@@ -198,6 +210,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   Bind(MakeButton(e, h.SkipLevelbtn, "NoThanksBtn", UiRect::Centre({0, -80}, {260, 70}), "No thanks", {},
                   colors::kButtonAlt),
        Handler(b.handler, &H::OnskipLevelRewardVideo));
+  SlideIn(h.SkipLevelbtn, SlideType::FromBottom);
   h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", UiRect::Centre({0, 0}, {620, 300}), colors::kPanel));
   NavigationButtons(b, h.FailedBg, 0);
 
@@ -209,6 +222,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   Bind(MakeButton(e, h.Rewardbtn, "NoThanksBtn", UiRect::Centre({0, -80}, {260, 70}), "No thanks", {},
                   colors::kButtonAlt),
        Handler(b.handler, &H::OnskipRewardVideo));
+  SlideIn(h.Rewardbtn, SlideType::FromBottom);
   h.CompleteBg = Hidden(MakePanel(e, h.CompleteP, "CompleteBg", UiRect::Centre({0, -10}, {660, 320}), colors::kPanel));
   h.Coins = TextOf(MakeText(e, h.CompleteBg, "Coins", UiRect::Centre({0, 100}, {500, 60}), "", 36));
   h.Nextbtn = MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 10}, {260, 80}), "Next", {}, colors::kGood);

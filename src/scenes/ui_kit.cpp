@@ -62,6 +62,20 @@ fs::SceneObject MakeButton(fs::Engine& engine, fs::SceneObject parent, std::stri
   return object;
 }
 
+fs::SceneObject MakeCoinIcon(fs::Engine& engine, fs::SceneObject parent, std::string name, const UiRect& rect) {
+  const std::string base = name;
+  auto round = [&](fs::SceneObject under, std::string n, const UiRect& r, fs::Color c) {
+    fs::SceneObject o = MakeImage(engine, under, std::move(n), r, c);
+    o.GetComponent<fs::Image>()->fillMethod = fs::FillMethod::Radial;
+    return o;
+  };
+  fs::SceneObject coin = round(parent, std::move(name), rect, colors::kCoin);
+  const fs::Vec2 size = rect.size;
+  fs::SceneObject face = round(coin, base + "Face", UiRect::Centre({0, 0}, size * 0.72f), colors::kCoinFace);
+  round(face, base + "Shine", UiRect::Centre({-size.x * 0.1f, size.y * 0.1f}, size * 0.28f), {1, 0.95f, 0.7f, 1});
+  return coin;
+}
+
 fs::Text* LabelOf(fs::SceneObject object) {
   if (auto* t = object.GetComponent<fs::Text>()) return t;
   return object.GetComponentInChildren<fs::Text>(/*includeInactive=*/true);

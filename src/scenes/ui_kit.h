@@ -34,6 +34,8 @@ inline constexpr fs::Color kGood{0.2f, 0.7f, 0.3f, 1};
 inline constexpr fs::Color kBad{0.8f, 0.2f, 0.2f, 1};
 inline constexpr fs::Color kText{1, 1, 1, 1};
 inline constexpr fs::Color kDarkText{0.1f, 0.1f, 0.12f, 1};
+inline constexpr fs::Color kCoin{0.93f, 0.66f, 0.08f, 1};
+inline constexpr fs::Color kCoinFace{1.0f, 0.84f, 0.25f, 1};
 }  // namespace colors
 
 fs::RectTransform* Place(fs::SceneObject object, const UiRect& rect);
@@ -53,6 +55,10 @@ fs::SceneObject MakeText(fs::Engine& engine, fs::SceneObject parent, std::string
 fs::SceneObject MakeButton(fs::Engine& engine, fs::SceneObject parent, std::string name, const UiRect& rect,
                            std::string label, std::function<void()> onClick = {},
                            fs::Color color = colors::kButton, float fontSize = 26);
+
+// The game's coin: a gold disc with a raised rim and a lighter face, made of
+// round images (children named name + "Face" and name + "Shine").
+fs::SceneObject MakeCoinIcon(fs::Engine& engine, fs::SceneObject parent, std::string name, const UiRect& rect);
 
 // The text component of a button made by MakeButton (or of a text object).
 fs::Text* LabelOf(fs::SceneObject object);
