@@ -96,11 +96,44 @@ void BuildStage(fs::Engine& engine) {
   sun.AddComponent<fs::Light>()->intensity = 1.1f;
 }
 
+// The game's logo, the yellow bus of its icon seen from the side, made of
+// the UI's own shapes under one root centred at `centre` (canvas units).
+void BuildLogo(fs::Engine& engine, fs::SceneObject canvas, fs::Vec2 centre) {
+  fs::SceneObject logo = engine.CreateObject("Logo", canvas);
+  Place(logo, UiRect::Centre(centre, {420, 200}));
+  auto part = [&](const char* name, fs::Vec2 at, fs::Vec2 size, fs::Color color, bool round = false) {
+    fs::SceneObject o = MakeImage(engine, logo, name, UiRect::Centre(at, size), color);
+    if (round) o.GetComponent<fs::Image>()->fillMethod = fs::FillMethod::Radial;
+    return o;
+  };
+  const fs::Color yellow{1.0f, 0.8f, 0.1f, 1}, glass{0.1f, 0.14f, 0.22f, 1}, tyre{0.08f, 0.08f, 0.09f, 1};
+  part("LogoShadow", {0, -92}, {400, 26}, {0, 0, 0, 0.35f}, true);
+  part("LogoBody", {0, -10}, {380, 130}, yellow);
+  part("LogoRoof", {-6, 50}, {356, 12}, {1, 1, 1, 1});
+  for (int i = 0; i < 6; ++i) part("LogoWindow", {-160.0f + 46.0f * float(i), 14}, {36, 40}, glass);
+  part("LogoWindscreen", {168, 8}, {30, 56}, glass);
+  part("LogoDoor", {124, -12}, {34, 76}, glass);
+  part("LogoStripe", {-20, -34}, {330, 8}, {0.15f, 0.13f, 0.1f, 1});
+  part("LogoHeadlamp", {180, -48}, {14, 14}, {1, 1, 0.85f, 1}, true);
+  part("LogoRearLamp", {-184, -48}, {10, 16}, {0.9f, 0.15f, 0.1f, 1});
+  for (float x : {-110.0f, 100.0f}) {
+    part("LogoWheel", {x, -72}, {62, 62}, tyre, true);
+    part("LogoHub", {x, -72}, {24, 24}, {0.72f, 0.74f, 0.78f, 1}, true);
+  }
+}
+
 void BuildGate(fs::Engine& engine) {
   fs::SceneObject canvas = MakeCanvas(engine, "Canvas");
+  // Sky over a road with its lane markings: the splash behind the logo.
   MakeImage(engine, canvas, "Backdrop", UiRect::Full(), {0.1f, 0.2f, 0.35f, 1});
+  MakeImage(engine, canvas, "BackdropRoad", UiRect{{0, 0}, {1, 0}, {0, 110}, {0, 220}}, {0.2f, 0.22f, 0.26f, 1});
+  for (int i = 0; i < 7; ++i)
+    MakeImage(engine, canvas, "BackdropLane", UiRect::At({0.5f, 0}, {-540.0f + 180.0f * float(i), 110}, {90, 10}),
+              {0.95f, 0.95f, 0.9f, 1});
+  BuildLogo(engine, canvas, {0, -10});
   MakeText(engine, canvas, "Title", UiRect::At({0.5f, 1}, {0, -140}, {1000, 120}), "FARESTAGE", 84);
-  MakeText(engine, canvas, "Subtitle", UiRect::At({0.5f, 1}, {0, -230}, {1000, 60}), "Bus Driving", 40);
+  MakeText(engine, canvas, "Subtitle", UiRect::At({0.5f, 1}, {0, -222}, {1000, 50}), "Bus Driving", 32,
+           {0.8f, 0.88f, 1, 1});
 
   auto* gate = engine.CreateObject("PrivacyCheck").AddComponent<PrivacyCheck>();
   // After the ad manager: the dispatch plugs into the one this scene placed.

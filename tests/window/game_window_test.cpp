@@ -218,7 +218,7 @@ class GameWindowTest : public ::testing::Test {
 TEST_F(GameWindowTest, MenuShowsTitleAndButtonsAfterItsOpeningScreen) {
   // The opening screen lasts 4 s; 5.5 s in, the main panel is up.
   const GameRun run{1, 330};
-  Layout layout = LayoutAfter(run, {"PlayBtn", "SettingsBtn", "ExitBtn", "MenuTitle", "LoadingPanel"});
+  Layout layout = LayoutAfter(run, {"PlayBtn", "SettingsBtn", "ExitBtn", "MenuTitle", "LoadingPanel", "CoinIcon"});
   ASSERT_TRUE(layout.shown.contains("PlayBtn"));
   ASSERT_FALSE(layout.shown.contains("LoadingPanel"));
   Image image = Screenshot(run);
@@ -232,6 +232,37 @@ TEST_F(GameWindowTest, MenuShowsTitleAndButtonsAfterItsOpeningScreen) {
   // The white title is drawn over the 3D stage.
   int white = 0;
   ForEachPixel(image, layout.At("MenuTitle"), 0.1f, [&](const unsigned char* px) { white += Near(px, {1, 1, 1}, 8); });
+  EXPECT_GT(white, 100) << "no title text";
+
+  // The coin is a gold disc: gold in the middle, the bar's colour in the
+  // corners of its square.
+  const fs::Rect coin = layout.At("CoinIcon");
+  auto pixel = [&](float fx, float fy) {
+    return image.At(int((coin.x + coin.width * fx) * kScale), int((coin.y + coin.height * fy) * kScale));
+  };
+  EXPECT_TRUE(Near(pixel(0.55f, 0.6f), scenes::colors::kCoinFace, 12)) << Describe(pixel(0.55f, 0.6f));
+  for (auto [fx, fy] : {std::pair{0.08f, 0.08f}, {0.92f, 0.08f}, {0.08f, 0.92f}, {0.92f, 0.92f}}) {
+    const unsigned char* px = pixel(fx, fy);
+    EXPECT_FALSE(Near(px, scenes::colors::kCoin, 40) || Near(px, scenes::colors::kCoinFace, 40))
+        << "the coin is square: gold at " << fx << "," << fy;
+  }
+}
+
+// The first scene's splash: the game's name over its logo, the yellow bus.
+TEST_F(GameWindowTest, SplashShowsTheLogoUnderTheTitle) {
+  const GameRun run{0, 20};
+  Layout layout = LayoutAfter(run, {"Logo", "LogoBody", "Title"});
+  ASSERT_TRUE(layout.shown.contains("Logo"));
+  Image image = Screenshot(run);
+  ASSERT_FALSE(image.rgba.empty());
+  int yellow = 0, dark = 0, white = 0;
+  ForEachPixel(image, layout.At("LogoBody"), 0.05f, [&](const unsigned char* px) {
+    yellow += px[0] > 200 && px[1] > 160 && px[2] < 80;
+    dark += px[0] < 60 && px[1] < 60 && px[2] < 80;  // windows and wheels
+  });
+  EXPECT_GT(yellow, 1500) << "no yellow bus body";
+  EXPECT_GT(dark, 300) << "the bus has no windows or wheels";
+  ForEachPixel(image, layout.At("Title"), 0.1f, [&](const unsigned char* px) { white += Near(px, {1, 1, 1}, 8); });
   EXPECT_GT(white, 100) << "no title text";
 }
 
@@ -321,6 +352,20 @@ TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
   EXPECT_GT(redLeft, 6) << "no left rear light behind the bus";
   EXPECT_GT(redRight, 6) << "no right rear light behind the bus";
   EXPECT_GT(yellow, 300) << "the bus's back is not drawn in its livery";
+
+  // The pause button shows its icon, two dark bars, not a pair of letters:
+  // along its middle row, exactly two dark runs on the button's colour.
+  const fs::Rect pause = layout.At("PauseBtn");
+  const int row = int((pause.y + pause.height * 0.45f) * kScale);
+  int runs = 0;
+  bool inBar = false;
+  for (int x = int(pause.x * kScale) + 2; x < int((pause.x + pause.width) * kScale) - 2; ++x) {
+    const unsigned char* px = image.At(x, row);
+    const bool bar = px[0] < 80 && px[1] < 80 && px[2] < 80;
+    runs += bar && !inBar;
+    inBar = bar;
+  }
+  EXPECT_EQ(runs, 2) << "the pause button does not show two bars";
 }
 
 // A new player's road from the menu to the level with the mouse, clicking
