@@ -121,20 +121,28 @@ class SavesCli : public ::testing::Test {
 TEST_F(SavesCli, ASecondGameOnTheSameSavesStopsWithOneLineAndTouchesNothing) {
   const std::string prefs = (dir / "saves" / "prefs.sqlite").string();
   const std::string slow = Script("slow.scn", "prefs int Coins 100\nwait 600 real\n");
-  const pid_t first = Start({{"--headless", "--realtime", "--prefs", prefs, "--script", slow}}, "first");
+  const fsys::path trace = dir / "first.trace";
+  const pid_t first =
+      Start({{"--headless", "--realtime", "--prefs", prefs, "--script", slow, "--trace", trace.string()}}, "first");
 
   // The first game holds the lock once the file is there and cannot be
-  // locked by anyone else; only then is the second one started.
-  bool held = false;
-  for (int i = 0; i < 6000 && !held; ++i) {
-    int fd = ::open((prefs + ".lock").c_str(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0) {
-      held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-      ::close(fd);
+  // locked by anyone else, and its write is acknowledged once the trace
+  // (flushed line by line) shows it; only then is the second one started,
+  // so the kill below never lands before the write it checks for.
+  bool held = false, written = false;
+  for (int i = 0; i < 12000 && !(held && written); ++i) {
+    if (!held) {
+      int fd = ::open((prefs + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+      if (fd >= 0) {
+        held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+      }
     }
-    if (!held) ::usleep(10000);
+    if (!written) written = Slurp(trace).find(R"("kind":"prefs","name":"Coins","value":"100")") != std::string::npos;
+    if (!(held && written)) ::usleep(10000);
   }
   ASSERT_TRUE(held) << "the first game never locked its saves";
+  ASSERT_TRUE(written) << "the first game never wrote its coins";
 
   const std::string greedy = Script("greedy.scn", "prefs int Coins 999999\nquit\n");
   Outcome second = Run({{"--headless", "--prefs", prefs, "--script", greedy}}, "second");
