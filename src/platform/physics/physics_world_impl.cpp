@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world_impl.h"
 
 #include <cassert>
+#include <optional>
 
 namespace fs {
 
@@ -10,13 +11,22 @@ btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIde
 
 }  // namespace
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    // Velocities are updated by the solver, not here.
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 PhysicsWorld::Impl::Impl()
     : config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get())) {}
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {}
 
 PhysicsWorld::Impl::~Impl() = default;
 
@@ -141,11 +151,13 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
 }
 
 void PhysicsWorld::Impl::SyncBodyTriggers(const BodyRec& b) {
-  btTransform object = ObjectTransform(b);
+  // Most bodies carry no trigger: their pose is not worked out for nothing.
+  std::optional<btTransform> object;
   for (uint32_t ci : b.colliders) {
     ColliderRec& c = colliders[ci];
     if (!c.trigger) continue;
-    btTransform t = object * c.local * Offset(c.center);
+    if (!object) object = ObjectTransform(b);
+    btTransform t = *object * c.local * Offset(c.center);
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
     if (c.inWorld) world->updateSingleAabb(c.object.get());
@@ -220,10 +232,8 @@ void PhysicsWorld::Impl::SleepStaticTriggers() {
 bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const {
   const auto index = static_cast<uint32_t>(object.getUserIndex());
   switch (static_cast<ObjectKind>(object.getUserIndex2())) {
-    case ObjectKind::Body: {
-      const BodyRec& b = bodies[index];
-      return !b.awakeBefore && !b.rigid->isActive();
-    }
+    case ObjectKind::Body:
+      return bodies[index].stillThroughStep;
     case ObjectKind::StaticSolid:
       return true;
     case ObjectKind::Trigger: {
@@ -241,8 +251,7 @@ bool PhysicsWorld::Impl::StillThroughStep(ColliderId id) const {
   if (!c) return false;
   if (c->body == kNoIndex) return c->trigger ? !c->wokenThisStep : true;
   if (c->trigger) return false;
-  const BodyRec& b = bodies[c->body];
-  return !b.awakeBefore && !b.rigid->isActive();
+  return bodies[c->body].stillThroughStep;
 }
 
 void PhysicsWorld::Impl::DisableCollider(uint32_t index) {

@@ -57,6 +57,9 @@ struct BodyRec {
   uint8_t frozen = 0;
   float mass = 1.0f;
   bool awakeBefore = false;  // awake when the current step began
+  // Asleep when the step began and after it: kept here so that the many pairs at rest
+  // are told apart without reaching into Bullet's body.
+  bool stillThroughStep = false;
   uint64_t userData = 0;
   btVector3 com{0, 0, 0};
   // Velocities before the current step, for the approach speed of new contacts.
@@ -68,6 +71,18 @@ struct BodyRec {
   std::vector<btActionInterface*> actions;
 };
 
+// Bullet's world, except that bodies asleep are not integrated ahead. Bullet
+// damps and predicts every movable body each step, asleep or not; a sleeping
+// body has no velocity, so that work changes nothing but its predicted pose,
+// which nothing reads before the body is awake again and predicted afresh.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
@@ -77,7 +92,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
 
   std::vector<BodyRec> bodies;
   std::vector<ColliderRec> colliders;
