@@ -58,12 +58,14 @@ uint32_t PhysicsWorld::Impl::AllocBody() {
   } else {
     index = static_cast<uint32_t>(bodies.size());
     bodies.emplace_back();
+    stillThroughStep.push_back(0);
   }
   BodyRec& b = bodies[index];
   uint32_t generation = b.generation + 1;
   b = BodyRec{};
   b.generation = generation;
   b.alive = true;
+  stillThroughStep[index] = 0;
   return index;
 }
 
@@ -75,12 +77,14 @@ uint32_t PhysicsWorld::Impl::AllocCollider() {
   } else {
     index = static_cast<uint32_t>(colliders.size());
     colliders.emplace_back();
+    colliderBriefs.emplace_back();
   }
   ColliderRec& c = colliders[index];
   uint32_t generation = c.generation + 1;
   c = ColliderRec{};
   c.generation = generation;
   c.alive = true;
+  colliderBriefs[index] = ColliderBrief{generation, kNoIndex, true, false, false};
   return index;
 }
 
@@ -217,8 +221,9 @@ void PhysicsWorld::Impl::EnableCollider(uint32_t index) {
 void PhysicsWorld::Impl::WakeStaticTrigger(uint32_t index) {
   ColliderRec& c = colliders[index];
   c.object->forceActivationState(ACTIVE_TAG);
-  if (!c.wokenThisStep) wokenTriggers.push_back(index);
-  c.wokenThisStep = true;
+  bool& woken = colliderBriefs[index].wokenThisStep;
+  if (!woken) wokenTriggers.push_back(index);
+  woken = true;
 }
 
 void PhysicsWorld::Impl::SleepStaticTriggers() {
@@ -233,11 +238,11 @@ bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const
   const auto index = static_cast<uint32_t>(object.getUserIndex());
   switch (static_cast<ObjectKind>(object.getUserIndex2())) {
     case ObjectKind::Body:
-      return bodies[index].stillThroughStep;
+      return stillThroughStep[index] != 0;
     case ObjectKind::StaticSolid:
       return true;
     case ObjectKind::Trigger: {
-      const ColliderRec& c = colliders[index];
+      const ColliderBrief& c = colliderBriefs[index];
       return c.body == kNoIndex && !c.wokenThisStep;
     }
     case ObjectKind::Unknown:
@@ -247,11 +252,12 @@ bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const
 }
 
 bool PhysicsWorld::Impl::StillThroughStep(ColliderId id) const {
-  const ColliderRec* c = Collider(id);
-  if (!c) return false;
-  if (c->body == kNoIndex) return c->trigger ? !c->wokenThisStep : true;
-  if (c->trigger) return false;
-  return bodies[c->body].stillThroughStep;
+  if (id.index >= colliderBriefs.size()) return false;
+  const ColliderBrief& c = colliderBriefs[id.index];
+  if (!c.alive || c.generation != id.generation) return false;
+  if (c.body == kNoIndex) return c.trigger ? !c.wokenThisStep : true;
+  if (c.trigger) return false;
+  return stillThroughStep[c.body] != 0;
 }
 
 void PhysicsWorld::Impl::DisableCollider(uint32_t index) {
@@ -285,6 +291,7 @@ void PhysicsWorld::Impl::DropCollider(uint32_t index, bool rebuildBody) {
   c.object.reset();
   c.shape = BulletShape{};
   c.alive = false;
+  colliderBriefs[index].alive = false;
   freeColliders.push_back(index);
 }
 

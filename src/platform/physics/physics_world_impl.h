@@ -37,7 +37,6 @@ struct ColliderRec {
   bool inWorld = false;  // its own object (static or trigger) is in Bullet's world
   int layer = 0;
   int childIndex = -1;  // place in the body's compound while enabled, solids on bodies
-  bool wokenThisStep = false;  // a static trigger awake for the current step
   uint32_t body = kNoIndex;
   uint64_t userData = 0;
   float friction = 0.6f;
@@ -57,9 +56,6 @@ struct BodyRec {
   uint8_t frozen = 0;
   float mass = 1.0f;
   bool awakeBefore = false;  // awake when the current step began
-  // Asleep when the step began and after it: kept here so that the many pairs at rest
-  // are told apart without reaching into Bullet's body.
-  bool stillThroughStep = false;
   uint64_t userData = 0;
   btVector3 com{0, 0, 0};
   // Velocities before the current step, for the approach speed of new contacts.
@@ -96,6 +92,18 @@ struct PhysicsWorld::Impl {
 
   std::vector<BodyRec> bodies;
   std::vector<ColliderRec> colliders;
+  // What telling the pairs at rest apart needs, read for every held pair each step:
+  // in small arrays beside the records, which would cost a cache miss apiece.
+  struct ColliderBrief {
+    uint32_t generation = 0;
+    uint32_t body = kNoIndex;
+    bool alive = false;
+    bool trigger = false;
+    bool wokenThisStep = false;  // a static trigger awake for the current step
+  };
+  std::vector<ColliderBrief> colliderBriefs;  // by collider slot
+  // Asleep when the step began and after it, by body slot.
+  std::vector<uint8_t> stillThroughStep;
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
   TouchTracker triggers;

@@ -53,8 +53,9 @@ void PhysicsWorld::Step(float dtSeconds) {
     BodyRec& b = im.bodies[i];
     if (!b.alive) continue;
     const bool awake = b.rigid->isActive();
-    b.stillThroughStep = !b.awakeBefore && !awake;
-    if (!b.stillThroughStep) m_movedBodies.push_back({i, b.generation});
+    const bool still = !b.awakeBefore && !awake;
+    im.stillThroughStep[i] = still;
+    if (!still) m_movedBodies.push_back({i, b.generation});
     // Its box was taken before this step's move and nothing renews it while it sleeps.
     if (b.awakeBefore && !awake) im.world->updateSingleAabb(b.rigid.get());
   }
@@ -173,7 +174,7 @@ void PhysicsWorld::CollectEvents() {
   }
   for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged))
     if (t.begins) m_contactEvents.push_back(im.contactScratch[t.payload]);
-  for (uint32_t index : im.wokenTriggers) im.colliders[index].wokenThisStep = false;
+  for (uint32_t index : im.wokenTriggers) im.colliderBriefs[index].wokenThisStep = false;
   im.wokenTriggers.clear();
   im.unsettled = false;
 }
