@@ -157,6 +157,8 @@ void Scheduler::StopSequencesOf(const Behaviour* owner) {
   }
 }
 
+void Scheduler::GrowNextFrameWaits(uint32_t slot) { m_nextFrameWaits.push_back(slot); }
+
 void Scheduler::WaitDeadline(uint32_t slot, TimeKind kind, double seconds) {
   SeqSlot& s = m_seqs[slot];
   s.wait = Wait::Timer;

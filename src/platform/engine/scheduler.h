@@ -54,7 +54,12 @@ class Scheduler {
     SeqSlot& s = m_seqs[slot];
     s.wait = Wait::NextFrame;
     s.waitFrame = m_frame;
-    m_nextFrameWaits.push_back(slot);
+    // The list keeps its room between frames; growing it stays out of line, so
+    // that every sequence's own code stays small around its waits.
+    if (m_nextFrameWaits.size() < m_nextFrameWaits.capacity())
+      m_nextFrameWaits.push_back(slot);
+    else
+      GrowNextFrameWaits(slot);
   }
   // Starts child under the parent's owner; false when the child is already done.
   bool WaitChild(uint32_t parentSlot, Sequence::Handle child);
@@ -100,6 +105,7 @@ class Scheduler {
   using TimerHeap = std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<TimerEntry>>;
 
   void WaitDeadline(uint32_t slot, TimeKind kind, double seconds);
+  [[gnu::noinline]] void GrowNextFrameWaits(uint32_t slot);
   uint32_t AllocSeq();
   uint32_t Prepare(Sequence::Handle h, Behaviour* owner);
   uint32_t AllocCall();
