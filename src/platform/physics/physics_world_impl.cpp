@@ -21,12 +21,25 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   }
 }
 
+bool SolidPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+  auto moved = [](const btCollisionObject* o) {
+    return static_cast<ObjectKind>(o->getUserIndex2()) == ObjectKind::Trigger || !o->isStaticOrKinematicObject();
+  };
+  return moved(oa) || moved(ob);
+}
+
 PhysicsWorld::Impl::Impl()
     : config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {}
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+}
 
 PhysicsWorld::Impl::~Impl() = default;
 

@@ -79,11 +79,19 @@ protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
+// Pairs of solids neither of which the world moves (kinematic or static)
+// push nothing and raise nothing, so the broadphase never hands them to the
+// narrowphase; triggers keep all their pairs.
+struct SolidPairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
   // Declared in construction order; destroyed in reverse.
+  SolidPairFilter pairFilter;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
