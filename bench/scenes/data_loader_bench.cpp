@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -26,10 +25,11 @@ constexpr FileCase kFiles[] = {{"levels/city.json", scenes::Mode::City},
 void BM_ReadAndParseOnly(benchmark::State& state) {
   const auto path = kAssets / kFiles[state.range(0)].file;
   for (auto _ : state) {
+    // Read as the loader reads: one string of the file's size.
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
+    std::string text(std::filesystem::file_size(path), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    benchmark::DoNotOptimize(nlohmann::json::parse(text));
   }
   state.SetLabel(kFiles[state.range(0)].file);
 }

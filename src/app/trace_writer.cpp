@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
+#include "app/trace_json.h"
 #include "platform/ads_sdk/ads_sdk.h"
 #include "platform/analytics_sdk/analytics_sdk.h"
 #include "platform/prefs/prefs_store.h"
@@ -15,7 +15,12 @@ namespace {
 double RoundMicros(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 }  // namespace
 
-TraceWriter::TraceWriter(Engine& engine) : m_engine(engine) { m_engine.AddObserver(this); }
+TraceWriter::TraceWriter(Engine& engine) : m_engine(engine) {
+  m_engine.AddObserver(this);
+  // Room for the events of a busy frame, so the first ones grow nothing.
+  m_recent.reserve(64);
+  m_line.reserve(256);
+}
 
 TraceWriter::~TraceWriter() {
   m_engine.RemoveObserver(this);
@@ -47,13 +52,13 @@ bool TraceWriter::OpenOutput(const std::string& path, std::string& error) {
 void TraceWriter::WatchPrefs(PrefsStore& prefs) {
   m_prefs = &prefs;
   prefs.SetWriteListener([this](std::string_view key, std::string_view value) {
-    Emit("prefs", std::string(key), std::string(value));
+    Emit("prefs", key, std::string(value));
   });
 }
 
 void TraceWriter::WatchAds(ads::AdsSdk& sdk) {
   m_ads = &sdk;
-  sdk.SetEventListener([this](std::string_view step) { Emit("ad", std::string(step)); });
+  sdk.SetEventListener([this](std::string_view step) { Emit("ad", step); });
 }
 
 void TraceWriter::WatchAnalytics(analytics::AnalyticsSdk& sdk) {
@@ -65,38 +70,63 @@ void TraceWriter::WatchUrls(Application& application) {
   m_application = &application;
   m_previousOpener = std::move(application.urlOpener);
   application.urlOpener = [this](std::string_view url) {
-    Emit("url", std::string(url));
+    Emit("url", url);
     return true;
   };
 }
 
-void TraceWriter::Emit(std::string kind, std::string name, TraceValue value) {
+void TraceWriter::Emit(std::string_view kind, std::string_view name, TraceValue value) {
   const Time& time = m_engine.GetTime();
-  TraceEvent event{time.RealTime(), time.GameTime(), time.FrameCount(), std::move(kind), std::move(name),
-                   std::move(value)};
+  // Slots of events already taken by `until` are written over in place, so
+  // their strings keep their buffers: a steady run allocates nothing here.
+  if (m_recentCount == m_recent.size()) m_recent.emplace_back();
+  TraceEvent& event = m_recent[m_recentCount++];
+  event.t = time.RealTime();
+  event.g = time.GameTime();
+  event.f = time.FrameCount();
+  event.kind.assign(kind);
+  event.name.assign(name);
+  event.value = std::move(value);
   ++m_count;
   if (m_out) {
-    std::string line = ToJsonLine(event);
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), m_out) != line.size() || std::fflush(m_out) != 0)
+    m_line.clear();
+    AppendJsonLine(event, m_line);
+    m_line += '\n';
+    if (std::fwrite(m_line.data(), 1, m_line.size(), m_out) != m_line.size() || std::fflush(m_out) != 0)
       m_outputOk = false;
   }
   for (auto& sink : m_sinks) sink(event);
-  m_recent.push_back(std::move(event));
+}
+
+void TraceWriter::AppendJsonLine(const TraceEvent& event, std::string& out) {
+  using namespace trace_json;
+  out += "{\"t\":";
+  AppendNumber(out, RoundMicros(event.t));
+  out += ",\"g\":";
+  AppendNumber(out, RoundMicros(event.g));
+  out += ",\"f\":";
+  AppendInteger(out, event.f);
+  out += ",\"kind\":";
+  AppendString(out, event.kind);
+  out += ",\"name\":";
+  AppendString(out, event.name);
+  if (auto* i = std::get_if<int64_t>(&event.value)) {
+    out += ",\"value\":";
+    AppendInteger(out, *i);
+  } else if (auto* d = std::get_if<double>(&event.value)) {
+    out += ",\"value\":";
+    AppendNumber(out, *d);
+  } else if (auto* text = std::get_if<std::string>(&event.value)) {
+    out += ",\"value\":";
+    AppendString(out, *text);
+  }
+  out += '}';
 }
 
 std::string TraceWriter::ToJsonLine(const TraceEvent& event) {
-  nlohmann::ordered_json j;
-  j["t"] = RoundMicros(event.t);
-  j["g"] = RoundMicros(event.g);
-  j["f"] = event.f;
-  j["kind"] = event.kind;
-  j["name"] = event.name;
-  if (auto* i = std::get_if<int64_t>(&event.value)) j["value"] = *i;
-  if (auto* d = std::get_if<double>(&event.value)) j["value"] = std::isfinite(*d) ? nlohmann::ordered_json(*d) : nullptr;
-  if (auto* s = std::get_if<std::string>(&event.value)) j["value"] = *s;
-  // Names come from the game and from files: never let a stray byte throw.
-  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string line;
+  AppendJsonLine(event, line);
+  return line;
 }
 
 std::string TraceWriter::FormatNumber(double value) {
@@ -107,7 +137,7 @@ std::string TraceWriter::FormatNumber(double value) {
 }
 
 void TraceWriter::OnSceneLoaded(int buildIndex, std::string_view name) {
-  Emit("scene", std::string(name), int64_t(buildIndex));
+  Emit("scene", name, int64_t(buildIndex));
 }
 
 void TraceWriter::OnActiveChanged(SceneObject object, bool active) {
@@ -115,13 +145,13 @@ void TraceWriter::OnActiveChanged(SceneObject object, bool active) {
   // that first state, so only changes after the build are traced.
   if (object.Name().empty() || m_engine.IsBuildingScene()) return;
   if (m_filter && !m_filter(object)) return;
-  Emit(active ? "show" : "hide", std::string(object.Name()));
+  Emit(active ? "show" : "hide", object.Name());
 }
 
 void TraceWriter::OnTimeScaleChanged(double scale) { Emit("timescale", FormatNumber(scale), scale); }
 
-void TraceWriter::OnLog(std::string_view message) { Emit("log", std::string(message)); }
+void TraceWriter::OnLog(std::string_view message) { Emit("log", message); }
 
-void TraceWriter::OnSound(std::string_view clipName) { Emit("sound", std::string(clipName)); }
+void TraceWriter::OnSound(std::string_view clipName) { Emit("sound", clipName); }
 
 }  // namespace fs::app

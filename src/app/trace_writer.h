@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -64,18 +65,21 @@ class TraceWriter final : public EngineObserver {
   // Which objects' show and hide are traced (default: every named object;
   // never while a scene is being built).
   void SetObjectFilter(std::function<bool(SceneObject)> filter) { m_filter = std::move(filter); }
-  // Hears every event after it is written (the demo's readable account).
+  // Hears every event after it is written (the demo's readable account). A
+  // sink must not emit.
   void AddSink(std::function<void(const TraceEvent&)> sink) { m_sinks.push_back(std::move(sink)); }
 
-  void Emit(std::string kind, std::string name, TraceValue value = {});
+  void Emit(std::string_view kind, std::string_view name, TraceValue value = {});
 
-  // Events since the last ClearRecent, for `until`.
-  [[nodiscard]] const std::vector<TraceEvent>& Recent() const { return m_recent; }
-  void ClearRecent() { m_recent.clear(); }
+  // Events since the last ClearRecent, for `until`; valid until the next Emit.
+  [[nodiscard]] std::span<const TraceEvent> Recent() const { return {m_recent.data(), m_recentCount}; }
+  void ClearRecent() { m_recentCount = 0; }
   [[nodiscard]] uint64_t EventCount() const { return m_count; }
   // False once a line could not be written in full.
   [[nodiscard]] bool OutputOk() const { return m_outputOk; }
 
+  // The event's line without its newline, appended to `out`.
+  static void AppendJsonLine(const TraceEvent& event, std::string& out);
   [[nodiscard]] static std::string ToJsonLine(const TraceEvent& event);
   // Shortest decimal text for a number ("0", "0.5", "1").
   [[nodiscard]] static std::string FormatNumber(double value);
@@ -93,7 +97,9 @@ class TraceWriter final : public EngineObserver {
   bool m_ownsOut = false;
   bool m_outputOk = true;
   uint64_t m_count = 0;
-  std::vector<TraceEvent> m_recent;
+  std::vector<TraceEvent> m_recent;  // the first m_recentCount are live
+  size_t m_recentCount = 0;
+  std::string m_line;
   std::function<bool(SceneObject)> m_filter;
   std::vector<std::function<void(const TraceEvent&)>> m_sinks;
   PrefsStore* m_prefs = nullptr;

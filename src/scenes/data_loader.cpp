@@ -86,9 +86,17 @@ ParsedFile ReadJson(const std::filesystem::path& file) {
   if (size > kMaxFileBytes) return {std::nullopt, name + ": too large (" + std::to_string(size) + " bytes)"};
   std::ifstream in(file, std::ios::binary);
   if (!in) return {std::nullopt, name + ": cannot be opened"};
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  // Straight into a string of the file's size: a string stream would copy it twice.
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  // A file that grew since its size was taken is read to its end all the same.
+  if (in && in.peek() != std::char_traits<char>::eof()) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+    if (text.size() > kMaxFileBytes) return {std::nullopt, name + ": too large (" + std::to_string(text.size()) + " bytes)"};
+  }
   // Parsing with exceptions off would lose the position, so catch here and
   // hand back a message instead.
   try {

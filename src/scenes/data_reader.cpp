@@ -38,52 +38,91 @@ void Fail(const Origin& origin, std::string_view path, std::string_view problem)
   throw DataError{std::move(message)};
 }
 
-Node::Node(const nlohmann::json& value, const Origin& origin, std::string path)
-    : m_value(&value), m_origin(&origin), m_path(std::move(path)) {}
+namespace {
 
-void Node::Fail(std::string_view problem) const { detail::Fail(*m_origin, m_path, problem); }
+// The path from `at` to the value at `target`, found by walking the entry;
+// only a message needs it, so reading pays nothing for paths.
+bool FindPath(const nlohmann::json& at, const nlohmann::json* target, std::string& path) {
+  if (&at == target) return true;
+  const size_t length = path.size();
+  if (at.is_object()) {
+    for (const auto& [key, value] : at.items()) {
+      if (!path.empty()) path += '.';
+      path += key;
+      if (FindPath(value, target, path)) return true;
+      path.resize(length);
+    }
+  } else if (at.is_array()) {
+    for (size_t i = 0; i < at.size(); ++i) {
+      path += '[';
+      path += std::to_string(i);
+      path += ']';
+      if (FindPath(at[i], target, path)) return true;
+      path.resize(length);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Node::Node(const nlohmann::json& value, const Origin& origin) : m_value(&value), m_entry(&value), m_origin(&origin) {}
+
+std::string Node::Path() const {
+  std::string path;
+  if (!FindPath(*m_entry, m_value, path)) path.clear();
+  return path;
+}
+
+void Node::Fail(std::string_view problem) const { detail::Fail(*m_origin, Path(), problem); }
 
 void Node::FailAt(std::string_view key, std::string_view problem) const {
-  detail::Fail(*m_origin, m_path.empty() ? std::string(key) : m_path + "." + std::string(key), problem);
+  const std::string path = Path();
+  detail::Fail(*m_origin, path.empty() ? std::string(key) : path + "." + std::string(key), problem);
 }
 
 void Node::ExpectObject() const {
   if (!m_value->is_object()) Fail(std::string("must be an object, found ") + KindName(*m_value));
 }
 
+void Node::MarkRead(std::string_view key) const {
+  if (m_readCount < kInlineKeys)
+    m_read[m_readCount++] = {key.data(), key.size()};
+  else
+    m_readMore.push_back(key);
+}
+
+bool Node::WasRead(std::string_view key) const {
+  for (size_t i = 0; i < m_readCount; ++i)
+    if (std::string_view(m_read[i].data, m_read[i].size) == key) return true;
+  return std::find(m_readMore.begin(), m_readMore.end(), key) != m_readMore.end();
+}
+
 bool Node::Has(std::string_view key) const {
   ExpectObject();
-  m_read.emplace_back(key);
+  MarkRead(key);
   return m_value->contains(key);
 }
 
 Node Node::Field(std::string_view key) const {
   ExpectObject();
-  m_read.emplace_back(key);
-  const std::string path = m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
+  MarkRead(key);
   auto it = m_value->find(key);
-  if (it == m_value->end()) detail::Fail(*m_origin, path, "missing");
-  return Node(*it, *m_origin, path);
+  if (it == m_value->end()) FailAt(key, "missing");
+  return Node(*it, *m_entry, *m_origin);
 }
 
-std::vector<Node> Node::Items(size_t maxItems) const {
+Node::ItemList Node::Items(size_t maxItems) const {
   if (!m_value->is_array()) Fail(std::string("must be a list, found ") + KindName(*m_value));
   if (m_value->size() > maxItems)
     Fail("must hold at most " + std::to_string(maxItems) + " entries, found " + std::to_string(m_value->size()));
-  std::vector<Node> items;
-  items.reserve(m_value->size());
-  for (size_t i = 0; i < m_value->size(); ++i)
-    items.emplace_back((*m_value)[i], *m_origin, m_path + "[" + std::to_string(i) + "]");
-  return items;
+  return ItemList(*this);
 }
 
 void Node::Done() const {
   ExpectObject();
-  for (const auto& [key, value] : m_value->items()) {
-    if (std::find(m_read.begin(), m_read.end(), key) == m_read.end()) {
-      detail::Fail(*m_origin, m_path.empty() ? key : m_path + "." + key, "unknown field");
-    }
-  }
+  for (const auto& [key, value] : m_value->items())
+    if (!WasRead(key)) FailAt(key, "unknown field");
 }
 
 float Node::Number() const {
@@ -119,13 +158,13 @@ std::string Node::NonEmptyString() const {
 }
 
 fs::Vec3 Node::Vec3() const {
-  const std::vector<Node> items = Items();
+  const ItemList items = Items();
   if (items.size() != 3) Fail("must be a list of 3 numbers [x, y, z]");
   return {items[0].Number(), items[1].Number(), items[2].Number()};
 }
 
 fs::Color Node::Colour() const {
-  const std::vector<Node> items = Items();
+  const ItemList items = Items();
   if (items.size() != 3 && items.size() != 4) Fail("must be a list of 3 or 4 numbers [r, g, b, a]");
   fs::Color c{items[0].Number(), items[1].Number(), items[2].Number(), items.size() == 4 ? items[3].Number() : 1.0f};
   for (float v : {c.r, c.g, c.b, c.a})

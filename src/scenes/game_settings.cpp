@@ -143,7 +143,7 @@ GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file) {
   s.endSkyColour = root.Field("skycolr").Colour();
   {
     const Node buses = root.Field("buses");
-    const std::vector<Node> items = buses.Items();
+    const Node::ItemList items = buses.Items();
     if (items.size() != kBusCount)
       buses.Fail("must hold exactly 6 buses, found " + std::to_string(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {

@@ -316,7 +316,7 @@ LevelSet ReadLevelSet(const nlohmann::json& doc, Mode mode, const std::string& f
     set.sharedIntroCamera = ReadCamera(root.Field("CUTSCENECAMImpossible"));
   }
   const Node levels = root.Field("levels");
-  const std::vector<Node> items = levels.Items();
+  const Node::ItemList items = levels.Items();
   const int expected = LevelCount(mode);
   if (static_cast<int>(items.size()) != expected)
     levels.Fail("must hold exactly " + std::to_string(expected) + " levels, found " + std::to_string(items.size()));

@@ -44,24 +44,30 @@ std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() cons
   std::vector<Obstacle> out;
   const fs::SceneObject bus = Object();
   const fs::Vec3 at = bus.Position();
-  for (fs::Collider* c : GetEngine().FindObjectsOfType<fs::Collider>()) {
-    if (c->isTrigger) continue;
+  constexpr float kLookM = kReachM + 15.0f;
+  GetEngine().ForEachObjectOfType<fs::Collider>([&](fs::Collider& collider) {
+    const fs::Collider* c = &collider;
+    if (c->isTrigger) return;
     const fs::SceneObject o = c->Object();
     // The bus itself and what it carries.
     bool ours = false;
     for (fs::SceneObject p = o; p.IsAlive(); p = p.Parent())
       if (p.Id() == bus.Id()) ours = true;
-    if (ours) continue;
+    if (ours) return;
+    // Most colliders sit on their object's origin, and most are far away: their
+    // distance is known from the position alone, before scale and rotation.
+    const fs::Vec3 position = o.Position();
+    if (c->center == fs::Vec3{} && std::hypot(position.x - at.x, position.z - at.z) > kLookM) return;
     const fs::Vec3 scale = o.LossyScale();
     const fs::Vec3 size{c->size.x * scale.x, c->size.y * scale.y, c->size.z * scale.z};
-    if (std::max(size.x, size.z) > kWidestObstacleM) continue;
-    const fs::Vec3 centre = o.Position() + o.Rotation().Rotate(fs::Vec3{c->center.x * scale.x, c->center.y * scale.y,
-                                                                        c->center.z * scale.z});
+    if (std::max(size.x, size.z) > kWidestObstacleM) return;
+    const fs::Vec3 centre = position + o.Rotation().Rotate(fs::Vec3{c->center.x * scale.x, c->center.y * scale.y,
+                                                                    c->center.z * scale.z});
     // Lower than a bumper: the road under the bus.
-    if (centre.y + size.y / 2 < at.y - 0.1f) continue;
-    if (std::hypot(centre.x - at.x, centre.z - at.z) > kReachM + 15.0f) continue;
+    if (centre.y + size.y / 2 < at.y - 0.1f) return;
+    if (std::hypot(centre.x - at.x, centre.z - at.z) > kLookM) return;
     out.push_back({centre, 0.5f * std::max(size.x, size.z)});
-  }
+  });
   return out;
 }
 

@@ -2,6 +2,7 @@
 // names the file, the level (or bus) and the field.
 
 #include "scenes/data_loader.h"
+#include "scenes/data_reader.h"
 
 #include <unistd.h>
 
@@ -258,6 +259,35 @@ TEST_F(BrokenAssets, BadJsonGivesLineAndColumn) {
 TEST_F(BrokenAssets, TruncatedFileIsRefused) {
   std::ofstream(m_dir / "game.json") << "";
   EXPECT_THAT(LoadError(), StartsWith(Path("game.json") + ": line 1, column 1: invalid JSON: "));
+}
+
+// Objects with more keys than a node keeps in place still know every key read.
+TEST(DataReader, ManyKeysReadAndOnlyTheUnreadOneRefused) {
+  using scenes::detail::DataError;
+  using scenes::detail::Node;
+  json doc = {{"list", json::array({json::object(), json::object()})}};
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
+  for (const std::string& k : keys) doc["list"][1][k] = 1;
+  const scenes::detail::Origin origin{"f.json", "level 2 (L2)"};
+  auto readAllBut = [&](size_t skipped) -> std::string {
+    const Node root(doc, origin);
+    const Node::ItemList items = root.Field("list").Items();
+    const Node object = items[1];
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (i != skipped) {
+        EXPECT_EQ(object.Field(keys[i]).Integer(), 1);
+      }
+    try {
+      object.Done();
+      return "";
+    } catch (const DataError& e) {
+      return e.message;
+    }
+  };
+  EXPECT_EQ(readAllBut(keys.size()), "");
+  EXPECT_EQ(readAllBut(3), "f.json: level 2 (L2): field 'list[1].k3': unknown field");
+  EXPECT_EQ(readAllBut(39), "f.json: level 2 (L2): field 'list[1].k39': unknown field");
 }
 
 TEST(LevelGeometry, RoadStripsAndBoxes) {

@@ -66,12 +66,6 @@ bool Sequence::ChildAwaiter::await_suspend(Handle parent) {
   return scheduler->WaitChild(parent.promise().slot, child);
 }
 
-void WaitGame::await_suspend(Sequence::Handle h) const {
-  h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Game, seconds);
-}
-void WaitReal::await_suspend(Sequence::Handle h) const {
-  h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Real, seconds);
-}
 void WaitUntil::await_suspend(Sequence::Handle h) {
   std::function<bool()>* condition = m_condition;
   m_condition = nullptr;

@@ -31,6 +31,7 @@ uint32_t Scheduler::AllocSeq() {
     return s;
   }
   m_seqs.emplace_back();
+  m_links.emplace_back();
   m_conditions.emplace_back();
   return uint32_t(m_seqs.size() - 1);
 }
@@ -53,11 +54,10 @@ uint32_t Scheduler::Prepare(Sequence::Handle h, Behaviour* owner) {
   uint32_t slot = AllocSeq();
   SeqSlot& s = m_seqs[slot];
   s.handle = h;
-  s.owner = owner;
   s.wait = Wait::None;
   s.stopRequested = false;
   s.running = false;
-  s.parentSlot = UINT32_MAX;
+  m_links[slot] = SeqLinks{owner, UINT32_MAX, 0};
   h.promise().scheduler = this;
   h.promise().slot = slot;
   ++m_runningCount;
@@ -73,42 +73,45 @@ SequenceHandle Scheduler::Start(Sequence::Handle h, Behaviour* owner) {
   return SequenceHandle(this, slot, generation);
 }
 
-void Scheduler::Resume(uint32_t slot) {
-  {
-    // Owners that are hidden or destroyed have had their sequences stopped
-    // already, so there is no need to look at the owner here.
-    SeqSlot& s = m_seqs[slot];
-    if (s.stopRequested) {
-      Finish(slot);
-      return;
-    }
-    if (s.wait == Wait::Condition) m_conditions[slot] = nullptr;
-    s.wait = Wait::None;
-    s.running = true;
+// Inline into the passes of RunDue, where nearly every resume happens; only
+// the ends of a sequence leave this path.
+inline void Scheduler::ResumeInline(uint32_t slot) {
+  SeqSlot* s = &m_seqs[slot];
+  // Owners that are hidden or destroyed have had their sequences stopped
+  // already, so there is no need to look at the owner here.
+  if (s->stopRequested) {
+    Finish(slot);
+    return;
   }
-  Sequence::Handle h = m_seqs[slot].handle;
+  if (s->wait == Wait::Condition) m_conditions[slot] = nullptr;
+  s->wait = Wait::None;
+  s->running = true;
+  Sequence::Handle h = s->handle;
+  const size_t slots = m_seqs.size();
   h.resume();
   // The slot vector may have grown while the sequence ran.
-  SeqSlot& s = m_seqs[slot];
-  s.running = false;
-  if (h.done() || s.stopRequested) {
+  if (m_seqs.size() != slots) s = &m_seqs[slot];
+  s->running = false;
+  if (h.done() || s->stopRequested) [[unlikely]] {
     if (h.done() && h.promise().error) m_engine.Log("A timed sequence ended with an uncaught exception");
     Finish(slot);
   }
 }
 
+void Scheduler::Resume(uint32_t slot) { ResumeInline(slot); }
+
 void Scheduler::Finish(uint32_t slot) {
   SeqSlot& s = m_seqs[slot];
   if (!s.handle) return;
   Sequence::Handle h = s.handle;
-  Behaviour* owner = s.owner;
-  uint32_t parent = s.parentSlot;
-  uint32_t parentGen = s.parentGeneration;
+  SeqLinks& links = m_links[slot];
+  Behaviour* owner = links.owner;
+  uint32_t parent = links.parentSlot;
+  uint32_t parentGen = links.parentGeneration;
   s.handle = {};
-  s.owner = nullptr;
+  links = SeqLinks{};
   if (s.wait == Wait::Condition) m_conditions[slot] = nullptr;
   s.wait = Wait::None;
-  s.parentSlot = UINT32_MAX;
   ++s.generation;
   m_freeSeqs.push_back(slot);
   --m_runningCount;
@@ -131,7 +134,7 @@ void Scheduler::Stop(uint32_t slot, uint32_t generation) {
     s.stopRequested = true;
     return;
   }
-  s.parentSlot = UINT32_MAX;  // a stopped child does not wake its parent
+  m_links[slot].parentSlot = UINT32_MAX;  // a stopped child does not wake its parent
   Finish(slot);
 }
 
@@ -144,22 +147,19 @@ void Scheduler::StopSequencesOf(const Behaviour* owner) {
   if (!owner || owner->m_liveSequences == 0) return;
   for (uint32_t i = 0; i < m_seqs.size(); ++i) {
     SeqSlot& s = m_seqs[i];
-    if (!s.handle || s.owner != owner) continue;
+    if (!s.handle || m_links[i].owner != owner) continue;
     if (s.running) {
       s.stopRequested = true;
     } else {
-      s.parentSlot = UINT32_MAX;
+      m_links[i].parentSlot = UINT32_MAX;
       Finish(i);
     }
   }
 }
 
-void Scheduler::WaitTimer(uint32_t slot, TimeKind kind, double seconds) {
-  if (!(seconds > 0)) {
-    // Already due: the next frame's pass resumes it, as for NextFrame.
-    WaitNextFrame(slot);
-    return;
-  }
+void Scheduler::GrowNextFrameWaits(uint32_t slot) { m_nextFrameWaits.push_back(slot); }
+
+void Scheduler::WaitDeadline(uint32_t slot, TimeKind kind, double seconds) {
   SeqSlot& s = m_seqs[slot];
   s.wait = Wait::Timer;
   s.waitFrame = m_frame;
@@ -176,11 +176,11 @@ void Scheduler::WaitCondition(uint32_t slot, std::function<bool()> condition) {
 }
 
 bool Scheduler::WaitChild(uint32_t parentSlot, Sequence::Handle child) {
-  Behaviour* owner = m_seqs[parentSlot].owner;
+  Behaviour* owner = m_links[parentSlot].owner;
   uint32_t childSlot = Prepare(child, owner);
   uint32_t childGen = m_seqs[childSlot].generation;
-  m_seqs[childSlot].parentSlot = parentSlot;
-  m_seqs[childSlot].parentGeneration = m_seqs[parentSlot].generation;
+  m_links[childSlot].parentSlot = parentSlot;
+  m_links[childSlot].parentGeneration = m_seqs[parentSlot].generation;
   m_seqs[parentSlot].wait = Wait::Child;
   // The parent is still marked running here, so a child that ends in its
   // first step does not resume it re-entrantly; the false return does.
@@ -286,7 +286,7 @@ void Scheduler::RunDue() {
     }
     SeqSlot& s = m_seqs[e.slot];
     if (!s.handle || s.generation != e.generation || s.wait != Wait::Timer) continue;
-    Resume(e.slot);
+    ResumeInline(e.slot);
   }
   for (uint32_t slot : nextFrame) {
     SeqSlot& s = m_seqs[slot];
@@ -294,7 +294,7 @@ void Scheduler::RunDue() {
       if (s.handle && s.wait == Wait::NextFrame) m_nextFrameWaits.push_back(slot);
       continue;
     }
-    Resume(slot);
+    ResumeInline(slot);
   }
   for (uint32_t slot : conditions) {
     SeqSlot& s = m_seqs[slot];
@@ -306,7 +306,7 @@ void Scheduler::RunDue() {
       if (again.handle && again.wait == Wait::Condition) m_conditionWaits.push_back(slot);
       continue;
     }
-    Resume(slot);
+    ResumeInline(slot);
   }
 }
 

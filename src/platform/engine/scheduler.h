@@ -41,14 +41,25 @@ class Scheduler {
   // Resumes every sequence and runs every call that is due this frame.
   void RunDue();
 
-  // Used by the awaiters.
-  void WaitTimer(uint32_t slot, TimeKind kind, double seconds);
+  // Used by the awaiters; the common waits are inline, since a resume is
+  // mostly this bookkeeping.
+  void WaitTimer(uint32_t slot, TimeKind kind, double seconds) {
+    if (seconds > 0)
+      WaitDeadline(slot, kind, seconds);
+    else
+      WaitNextFrame(slot);  // already due: the next frame's pass resumes it
+  }
   void WaitCondition(uint32_t slot, std::function<bool()> condition);
   void WaitNextFrame(uint32_t slot) {
     SeqSlot& s = m_seqs[slot];
     s.wait = Wait::NextFrame;
     s.waitFrame = m_frame;
-    m_nextFrameWaits.push_back(slot);
+    // The list keeps its room between frames; growing it stays out of line, so
+    // that every sequence's own code stays small around its waits.
+    if (m_nextFrameWaits.size() < m_nextFrameWaits.capacity())
+      m_nextFrameWaits.push_back(slot);
+    else
+      GrowNextFrameWaits(slot);
   }
   // Starts child under the parent's owner; false when the child is already done.
   bool WaitChild(uint32_t parentSlot, Sequence::Handle child);
@@ -58,14 +69,18 @@ class Scheduler {
 
  private:
   enum class Wait : uint8_t { None, Timer, Condition, NextFrame, Child };
+  // What a resume reads and writes, kept small so that many sequences share
+  // few cache lines; the rest of a slot is in SeqLinks.
   struct SeqSlot {
     Sequence::Handle handle;
-    Behaviour* owner = nullptr;
+    uint64_t waitFrame = 0;     // frame in which the wait began
     uint32_t generation = 0;
     Wait wait = Wait::None;
     bool running = false;       // on the call stack right now
     bool stopRequested = false;
-    uint64_t waitFrame = 0;     // frame in which the wait began
+  };
+  struct SeqLinks {
+    Behaviour* owner = nullptr;
     uint32_t parentSlot = UINT32_MAX;  // a parent waiting for this one
     uint32_t parentGeneration = 0;
   };
@@ -89,10 +104,13 @@ class Scheduler {
   };
   using TimerHeap = std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<TimerEntry>>;
 
+  void WaitDeadline(uint32_t slot, TimeKind kind, double seconds);
+  [[gnu::noinline]] void GrowNextFrameWaits(uint32_t slot);
   uint32_t AllocSeq();
   uint32_t Prepare(Sequence::Handle h, Behaviour* owner);
   uint32_t AllocCall();
   void Resume(uint32_t slot);
+  void ResumeInline(uint32_t slot);
   void Finish(uint32_t slot);
   void ScheduleCall(uint32_t slot, double deadline);
   double Now(TimeKind kind) const;
@@ -102,6 +120,7 @@ class Scheduler {
   Engine& m_engine;
   const uint64_t& m_frame;
   std::vector<SeqSlot> m_seqs;
+  std::vector<SeqLinks> m_links;  // by sequence slot
   // Conditions by sequence slot, apart from the hot slot data.
   std::vector<std::function<bool()>> m_conditions;
   std::vector<uint32_t> m_freeSeqs;
@@ -119,5 +138,11 @@ class Scheduler {
 };
 
 inline void NextFrame::await_suspend(Sequence::Handle h) const { h.promise().scheduler->WaitNextFrame(h.promise().slot); }
+inline void WaitGame::await_suspend(Sequence::Handle h) const {
+  h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Game, seconds);
+}
+inline void WaitReal::await_suspend(Sequence::Handle h) const {
+  h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Real, seconds);
+}
 
 }  // namespace fs

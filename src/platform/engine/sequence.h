@@ -139,14 +139,14 @@ class CallHandle {
 struct WaitGame {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  inline void await_suspend(Sequence::Handle h) const;
   void await_resume() const noexcept {}
 };
 
 struct WaitReal {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  inline void await_suspend(Sequence::Handle h) const;
   void await_resume() const noexcept {}
 };
 
@@ -179,5 +179,5 @@ struct NextFrame {
 
 }  // namespace fs
 
-// NextFrame's wait is inline in the scheduler, so every user sees it.
+// The timer and next-frame waits are inline in the scheduler, so every user sees them.
 #include "platform/engine/scheduler.h"

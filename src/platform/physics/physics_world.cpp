@@ -231,6 +231,8 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc, co
   c.restitution = desc.restitution;
   c.center = ToBt(desc.center);
   c.body = onBody ? bodyId.index : kNoIndex;
+  im.colliderBriefs[index].body = c.body;
+  im.colliderBriefs[index].trigger = c.trigger;
   btTransform world = ToBt(Pose{worldPose.position, Normalize(worldPose.rotation)});
   if (onBody) {
     BodyRec& b = im.bodies[bodyId.index];

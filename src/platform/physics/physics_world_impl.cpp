@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world_impl.h"
 
 #include <cassert>
+#include <optional>
 
 namespace fs {
 
@@ -10,13 +11,35 @@ btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIde
 
 }  // namespace
 
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+    // Velocities are updated by the solver, not here.
+    body->applyDamping(timeStep);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
+bool SolidPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+  auto moved = [](const btCollisionObject* o) {
+    return static_cast<ObjectKind>(o->getUserIndex2()) == ObjectKind::Trigger || !o->isStaticOrKinematicObject();
+  };
+  return moved(oa) || moved(ob);
+}
+
 PhysicsWorld::Impl::Impl()
     : config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get())) {}
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
+  broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+}
 
 PhysicsWorld::Impl::~Impl() = default;
 
@@ -48,12 +71,14 @@ uint32_t PhysicsWorld::Impl::AllocBody() {
   } else {
     index = static_cast<uint32_t>(bodies.size());
     bodies.emplace_back();
+    stillThroughStep.push_back(0);
   }
   BodyRec& b = bodies[index];
   uint32_t generation = b.generation + 1;
   b = BodyRec{};
   b.generation = generation;
   b.alive = true;
+  stillThroughStep[index] = 0;
   return index;
 }
 
@@ -65,12 +90,14 @@ uint32_t PhysicsWorld::Impl::AllocCollider() {
   } else {
     index = static_cast<uint32_t>(colliders.size());
     colliders.emplace_back();
+    colliderBriefs.emplace_back();
   }
   ColliderRec& c = colliders[index];
   uint32_t generation = c.generation + 1;
   c = ColliderRec{};
   c.generation = generation;
   c.alive = true;
+  colliderBriefs[index] = ColliderBrief{generation, kNoIndex, true, false, false};
   return index;
 }
 
@@ -141,11 +168,13 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
 }
 
 void PhysicsWorld::Impl::SyncBodyTriggers(const BodyRec& b) {
-  btTransform object = ObjectTransform(b);
+  // Most bodies carry no trigger: their pose is not worked out for nothing.
+  std::optional<btTransform> object;
   for (uint32_t ci : b.colliders) {
     ColliderRec& c = colliders[ci];
     if (!c.trigger) continue;
-    btTransform t = object * c.local * Offset(c.center);
+    if (!object) object = ObjectTransform(b);
+    btTransform t = *object * c.local * Offset(c.center);
     c.object->setWorldTransform(t);
     c.object->setInterpolationWorldTransform(t);
     if (c.inWorld) world->updateSingleAabb(c.object.get());
@@ -205,8 +234,9 @@ void PhysicsWorld::Impl::EnableCollider(uint32_t index) {
 void PhysicsWorld::Impl::WakeStaticTrigger(uint32_t index) {
   ColliderRec& c = colliders[index];
   c.object->forceActivationState(ACTIVE_TAG);
-  if (!c.wokenThisStep) wokenTriggers.push_back(index);
-  c.wokenThisStep = true;
+  bool& woken = colliderBriefs[index].wokenThisStep;
+  if (!woken) wokenTriggers.push_back(index);
+  woken = true;
 }
 
 void PhysicsWorld::Impl::SleepStaticTriggers() {
@@ -220,14 +250,12 @@ void PhysicsWorld::Impl::SleepStaticTriggers() {
 bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const {
   const auto index = static_cast<uint32_t>(object.getUserIndex());
   switch (static_cast<ObjectKind>(object.getUserIndex2())) {
-    case ObjectKind::Body: {
-      const BodyRec& b = bodies[index];
-      return !b.awakeBefore && !b.rigid->isActive();
-    }
+    case ObjectKind::Body:
+      return stillThroughStep[index] != 0;
     case ObjectKind::StaticSolid:
       return true;
     case ObjectKind::Trigger: {
-      const ColliderRec& c = colliders[index];
+      const ColliderBrief& c = colliderBriefs[index];
       return c.body == kNoIndex && !c.wokenThisStep;
     }
     case ObjectKind::Unknown:
@@ -237,12 +265,12 @@ bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const
 }
 
 bool PhysicsWorld::Impl::StillThroughStep(ColliderId id) const {
-  const ColliderRec* c = Collider(id);
-  if (!c) return false;
-  if (c->body == kNoIndex) return c->trigger ? !c->wokenThisStep : true;
-  if (c->trigger) return false;
-  const BodyRec& b = bodies[c->body];
-  return !b.awakeBefore && !b.rigid->isActive();
+  if (id.index >= colliderBriefs.size()) return false;
+  const ColliderBrief& c = colliderBriefs[id.index];
+  if (!c.alive || c.generation != id.generation) return false;
+  if (c.body == kNoIndex) return c.trigger ? !c.wokenThisStep : true;
+  if (c.trigger) return false;
+  return stillThroughStep[c.body] != 0;
 }
 
 void PhysicsWorld::Impl::DisableCollider(uint32_t index) {
@@ -276,6 +304,7 @@ void PhysicsWorld::Impl::DropCollider(uint32_t index, bool rebuildBody) {
   c.object.reset();
   c.shape = BulletShape{};
   c.alive = false;
+  colliderBriefs[index].alive = false;
   freeColliders.push_back(index);
 }
 

@@ -37,7 +37,6 @@ struct ColliderRec {
   bool inWorld = false;  // its own object (static or trigger) is in Bullet's world
   int layer = 0;
   int childIndex = -1;  // place in the body's compound while enabled, solids on bodies
-  bool wokenThisStep = false;  // a static trigger awake for the current step
   uint32_t body = kNoIndex;
   uint64_t userData = 0;
   float friction = 0.6f;
@@ -68,19 +67,51 @@ struct BodyRec {
   std::vector<btActionInterface*> actions;
 };
 
+// Bullet's world, except that bodies asleep are not integrated ahead. Bullet
+// damps and predicts every movable body each step, asleep or not; a sleeping
+// body has no velocity, so that work changes nothing but its predicted pose,
+// which nothing reads before the body is awake again and predicted afresh.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
+// Pairs of solids neither of which the world moves (kinematic or static)
+// push nothing and raise nothing, so the broadphase never hands them to the
+// narrowphase; triggers keep all their pairs.
+struct SolidPairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
   // Declared in construction order; destroyed in reverse.
+  SolidPairFilter pairFilter;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
 
   std::vector<BodyRec> bodies;
   std::vector<ColliderRec> colliders;
+  // What telling the pairs at rest apart needs, read for every held pair each step:
+  // in small arrays beside the records, which would cost a cache miss apiece.
+  struct ColliderBrief {
+    uint32_t generation = 0;
+    uint32_t body = kNoIndex;
+    bool alive = false;
+    bool trigger = false;
+    bool wokenThisStep = false;  // a static trigger awake for the current step
+  };
+  std::vector<ColliderBrief> colliderBriefs;  // by collider slot
+  // Asleep when the step began and after it, by body slot.
+  std::vector<uint8_t> stillThroughStep;
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
   TouchTracker triggers;

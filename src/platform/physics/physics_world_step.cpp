@@ -35,7 +35,9 @@ void PhysicsWorld::Step(float dtSeconds) {
   // Triggers on bodies follow their body before Bullet looks for overlaps.
   for (BodyRec& b : im.bodies) {
     if (!b.alive) continue;
-    im.SyncBodyTriggers(b);
+    // A sleeping body has not moved since its triggers were placed; code that
+    // moves it places them itself.
+    if (b.rigid->isActive()) im.SyncBodyTriggers(b);
     b.linearBefore = b.rigid->getLinearVelocity();
     b.angularBefore = b.rigid->getAngularVelocity();
     b.awakeBefore = b.rigid->isActive();
@@ -48,10 +50,12 @@ void PhysicsWorld::Step(float dtSeconds) {
   im.SleepStaticTriggers();
   double t2 = Now(m_profilingClock);
   for (uint32_t i = 0; i < im.bodies.size(); ++i) {
-    const BodyRec& b = im.bodies[i];
+    BodyRec& b = im.bodies[i];
     if (!b.alive) continue;
     const bool awake = b.rigid->isActive();
-    if (b.awakeBefore || awake) m_movedBodies.push_back({i, b.generation});
+    const bool still = !b.awakeBefore && !awake;
+    im.stillThroughStep[i] = still;
+    if (!still) m_movedBodies.push_back({i, b.generation});
     // Its box was taken before this step's move and nothing renews it while it sleeps.
     if (b.awakeBefore && !awake) im.world->updateSingleAabb(b.rigid.get());
   }
@@ -170,7 +174,7 @@ void PhysicsWorld::CollectEvents() {
   }
   for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged))
     if (t.begins) m_contactEvents.push_back(im.contactScratch[t.payload]);
-  for (uint32_t index : im.wokenTriggers) im.colliders[index].wokenThisStep = false;
+  for (uint32_t index : im.wokenTriggers) im.colliderBriefs[index].wokenThisStep = false;
   im.wokenTriggers.clear();
   im.unsettled = false;
 }
