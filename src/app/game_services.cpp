@@ -12,6 +12,7 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/prefs_path.h"
 #include "platform/prefs/sqlite_prefs_store.h"
+#include "scenes/bus_model.h"
 #include "scenes/data_loader.h"
 #include "scenes/data_location.h"
 #include "scenes/scene_catalog.h"
@@ -156,6 +157,18 @@ void GameServices::Install(Engine& engine) {
       m_recorder.SetOnFinished([this](const replay::Replay& r) {
         for (const std::string& m : m_replays->Keep(r)) OnSaveProblem("replay not kept: " + m);
       });
+  }
+  if (m_options.record && m_replays && m_data) {
+    const replay::ReplayStore store = *m_replays;
+    std::shared_ptr<const scenes::GameData> data = m_data;
+    m_ghost = std::make_unique<replay::Ghost>(
+        m_recorder, [store](int mode, int level) { return store.Best(mode, level); },
+        [data](Engine& e, SceneObject root, int bus) {
+          const std::vector<scenes::BusSettings>& buses = data->settings.buses;
+          if (bus >= 0 && size_t(bus) < buses.size()) scenes::BuildBusModel(e, root, buses[size_t(bus)], bus);
+        });
+    m_ghost->Install(engine);
+    engine.SetService<replay::Ghost>(m_ghost.get());
   }
   if (m_data) m_driver.SetRouteSource(LevelRouteFromPrefs(*m_data));
 
