@@ -1,5 +1,6 @@
 #include "app/game_services.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "autopilot/level_route_source.h"
@@ -156,6 +157,13 @@ void GameServices::Install(Engine& engine) {
     if (m_replays)
       m_recorder.SetOnFinished([this](const replay::Replay& r) {
         for (const std::string& m : m_replays->Keep(r)) OnSaveProblem("replay not kept: " + m);
+        // The level panel shows the time the ghost drives, the time to beat.
+        if (r.outcome != replay::Outcome::Won || !r.clockSeconds) return;
+        if (std::optional<replay::Replay> best = m_replays->Best(r.mode, r.level); best && best->clockSeconds) {
+          const std::string key = prefs::LevelGhostTimeKey("L" + std::to_string(r.level), r.mode);
+          const int32_t millis = int32_t(std::lround(double(*best->clockSeconds) * 1000.0));
+          if (m_prefs->GetInt(key) != millis) m_prefs->SetInt(key, millis);
+        }
       });
   }
   if (m_options.record && m_replays && m_data) {

@@ -17,11 +17,11 @@
 #include "platform/engine/engine.h"
 #include "replay/replay.h"
 #include "replay/replay_recorder.h"
+#include "state/prefs_keys.h"
 
 namespace fs::replay {
 
-// An addition of ours beside the game's keys.
-inline constexpr std::string_view kGhostOffKey = "GhostOff";
+inline constexpr std::string_view kGhostOffKey = prefs::kGhostOff;
 // How see-through the ghost is drawn.
 inline constexpr float kGhostAlpha = 0.35f;
 
