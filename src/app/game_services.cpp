@@ -1,5 +1,6 @@
 #include "app/game_services.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "autopilot/level_route_source.h"
@@ -12,6 +13,7 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/prefs_path.h"
 #include "platform/prefs/sqlite_prefs_store.h"
+#include "scenes/bus_model.h"
 #include "scenes/data_loader.h"
 #include "scenes/data_location.h"
 #include "scenes/scene_catalog.h"
@@ -155,7 +157,26 @@ void GameServices::Install(Engine& engine) {
     if (m_replays)
       m_recorder.SetOnFinished([this](const replay::Replay& r) {
         for (const std::string& m : m_replays->Keep(r)) OnSaveProblem("replay not kept: " + m);
+        // The level panel shows the time the ghost drives, the time to beat.
+        if (r.outcome != replay::Outcome::Won || !r.clockSeconds) return;
+        if (std::optional<replay::Replay> best = m_replays->Best(r.mode, r.level); best && best->clockSeconds) {
+          const std::string key = prefs::LevelGhostTimeKey("L" + std::to_string(r.level), r.mode);
+          const int32_t millis = int32_t(std::lround(double(*best->clockSeconds) * 1000.0));
+          if (m_prefs->GetInt(key) != millis) m_prefs->SetInt(key, millis);
+        }
       });
+  }
+  if (m_options.record && m_replays && m_data) {
+    const replay::ReplayStore store = *m_replays;
+    std::shared_ptr<const scenes::GameData> data = m_data;
+    m_ghost = std::make_unique<replay::Ghost>(
+        m_recorder, [store](int mode, int level) { return store.Best(mode, level); },
+        [data](Engine& e, SceneObject root, int bus) {
+          const std::vector<scenes::BusSettings>& buses = data->settings.buses;
+          if (bus >= 0 && size_t(bus) < buses.size()) scenes::BuildBusModel(e, root, buses[size_t(bus)], bus);
+        });
+    m_ghost->Install(engine);
+    engine.SetService<replay::Ghost>(m_ghost.get());
   }
   if (m_data) m_driver.SetRouteSource(LevelRouteFromPrefs(*m_data));
 

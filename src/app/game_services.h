@@ -26,6 +26,7 @@
 #include "platform/vehicle/vehicle_controls.h"
 #include "scenes/input_setup.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "replay/ghost.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_store.h"
 #include "state/autopilot_switch.h"
@@ -128,6 +129,8 @@ class GameServices {
   std::optional<replay::ReplayStore> m_replays;
   // Last: it unhooks itself from the engine and the controls as it ends.
   replay::Recorder m_recorder;
+  // Reads the recorder; only where the attempts are kept.
+  std::unique_ptr<replay::Ghost> m_ghost;
 };
 
 // Loads build scene `buildIndex` after the first scene, which must already

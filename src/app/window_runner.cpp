@@ -9,6 +9,7 @@
 
 #include "app/input_script.h"
 #include "app/save_notice.h"
+#include "replay/ghost.h"
 #include "platform/audio/mixer_audio_output.h"
 #include "platform/engine/engine.h"
 #include "platform/render/gl_renderer.h"
@@ -237,6 +238,9 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     // The pad and the keys move between buttons unless they drive (or a
     // replay runs the frames).
     uiFrame->SetNavigation(!driver && drivingControls.WantsMenuNavigation(engine));
+    // G turns the ghost of the best run off or back on.
+    if (!driver && in.WasPressed(fs::Key::G))
+      if (auto* ghost = engine.Service<fs::replay::Ghost>()) ghost->Flip();
     bool screenshot = in.WasPressed(fs::Key::F12);
     int w = window->WidthPx(), h = window->HeightPx();
     // The layout stretches to the window's shape: anchors and banners are

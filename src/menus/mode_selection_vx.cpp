@@ -75,6 +75,14 @@ void ModeSelection_VX::SetLevelsStatus() {
         const int32_t millis = store.GetInt(prefs::LevelBestTimeKey(level.Name(), CurrentModeQZ));
         best->text = millis > 0 ? "best " + LevelTimeText(float(millis) / 1000.0f) : "best -";
       }
+      // The time the ghost of the best win drives: the time to beat.
+      if (fs::SceneObject beat = level.Find("GhostTime"); beat.IsAlive()) {
+        const int32_t millis = store.GetInt(prefs::LevelGhostTimeKey(level.Name(), CurrentModeQZ));
+        const bool shown = millis > 0 && store.GetInt(prefs::kGhostOff) != 1;
+        if (auto* text = beat.GetComponent<fs::Text>(); text && shown)
+          text->text = "beat " + LevelTimeText(float(millis) / 1000.0f);
+        beat.SetActive(shown);
+      }
     } else {
       if (button) button->interactable = false;
       level.Find("Lock").SetActive(true);

@@ -34,9 +34,14 @@ fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Le
   const std::string par = level.parSeconds ? "par " + LevelTimeText(*level.parSeconds) : "no clock";
   MakeText(b.engine, button, "ParTime", UiRect::At({0.5f, 0}, {0, 37}, {kButtonSize.x - 4, 18}), par, 14,
            colors::kDarkText);
-  if (level.timeLimitSeconds)
+  if (level.timeLimitSeconds) {
     MakeText(b.engine, button, "BestTime", UiRect::At({0.5f, 0}, {0, 19}, {kButtonSize.x - 4, 18}), "best -", 14,
              colors::kDarkText);
+    // The ghost's time, shown by the level status once there is a ghost.
+    MakeText(b.engine, button, "GhostTime", UiRect::At({0.5f, 0}, {0, 2}, {kButtonSize.x - 4, 18}), "", 14,
+             colors::kDarkText)
+        .SetActive(false);
+  }
   MakeImage(b.engine, button, "Lock", UiRect::Full(), {0.15f, 0.15f, 0.2f, 0.8f});
   fs::SceneObject done = MakeImage(b.engine, button, "Completed", UiRect::At({1, 1}, {-16, -16}, {28, 28}), colors::kGood);
   done.SetActive(false);

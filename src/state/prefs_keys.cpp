@@ -40,6 +40,13 @@ std::string LevelBestTimeKey(std::string_view levelObjectName, int mode) {
   return key;
 }
 
+std::string LevelGhostTimeKey(std::string_view levelObjectName, int mode) {
+  std::string key(levelObjectName);
+  key += std::to_string(mode);
+  key += "GhostTime";
+  return key;
+}
+
 std::string LevelCompletedKey(std::string_view levelObjectName, int mode) {
   std::string key(levelObjectName);
   key += std::to_string(mode);

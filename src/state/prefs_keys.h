@@ -64,6 +64,11 @@ inline constexpr int kImpossibleLevelCount = 10;
 // the player's best time on that level's clock in milliseconds (0 or absent:
 // not won yet). Only clocked levels (city and parking) keep one.
 [[nodiscard]] std::string LevelBestTimeKey(std::string_view levelObjectName, int mode);
+// Also ours: L7 in mode 2 -> "L72GhostTime", the clock's time of the best win
+// the ghost drives, in milliseconds (0 or absent: no ghost); "GhostOff" 1
+// turns the ghost off.
+[[nodiscard]] std::string LevelGhostTimeKey(std::string_view levelObjectName, int mode);
+inline constexpr std::string_view kGhostOff = "GhostOff";
 
 // Adds amount to "Coins" (read just before the write) and returns the new
 // balance, held within the 32-bit range instead of wrapping around.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -32,7 +34,14 @@ inline std::string AutopilotWin(int mode, int level) {
   return script + "until analytics completemode" + TwoDigits(mode) + "level" + TwoDigits(level) + " 400\n";
 }
 
-inline std::vector<Replay> RecordLevel(int mode, int level, const std::string& script) {
+// What a test adds to the run: after the services are installed, and after
+// every frame.
+struct RunHooks {
+  std::function<void(Engine&, app::GameServices&)> setup;
+  std::function<void(Engine&)> eachFrame;
+};
+
+inline std::vector<Replay> RecordLevel(int mode, int level, const std::string& script, const RunHooks& hooks = {}) {
   std::vector<Replay> attempts;
   app::RegisterGameHandlers();
   app::ServiceOptions options;
@@ -43,6 +52,7 @@ inline std::vector<Replay> RecordLevel(int mode, int level, const std::string& s
   ManualClock clock;
   Engine engine(clock);
   services.Install(engine);
+  if (hooks.setup) hooks.setup(engine, services);
   app::TraceWriter trace(engine);
   trace.WatchPrefs(services.Prefs());
   trace.WatchAnalytics(services.Analytics());
@@ -56,6 +66,7 @@ inline std::vector<Replay> RecordLevel(int mode, int level, const std::string& s
   auto step = [&] {
     clock.Advance(1.0 / 60.0);
     engine.Frame();
+    if (hooks.eachFrame) hooks.eachFrame(engine);
   };
   app::ScenarioParseResult parsed = app::ParseScenario(script, "(replay test)");
   EXPECT_TRUE(parsed.Ok()) << parsed.error;
