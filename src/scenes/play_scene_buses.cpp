@@ -13,6 +13,7 @@
 #include "scenes/bus_model.h"
 #include "scenes/end_cutscene_bus.h"
 #include "scenes/play_scene_parts.h"
+#include "scenes/rear_view_rig.h"
 #include "state/prefs_keys.h"
 #include "world/bus_lights.h"
 #include "world/parking_sensor_vx.h"
@@ -162,6 +163,8 @@ void BuildBuses(PlayBuild& b) {
     fs::SceneObject bus = h.AllVehicle_VX[i];
     // The parking sensor beeps while the bus backs up (reverse bays).
     bus.AddComponent<ParkingSensor_VX>();
+    // And shows what is behind it in a rear-view inset.
+    AddRearView(e, bus, bus.GetComponent<fs::VehicleDrive>()->tuning);
     auto* p = bus.AddComponent<Player_VX>();
     p->MaterialNew = std::make_shared<fs::Material>(fs::Material{"MaterialNew", Darker(busSettings[i].color, 0.8f), false});
     p->MaterialCUTSCENE =

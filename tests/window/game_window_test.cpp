@@ -497,6 +497,49 @@ TEST_F(EndCutsceneWindowTest, CityTwoShowsItsCutsceneBusInTheStreet) {
 // An ordinary end cutscene: the bus where it stopped, in the street.
 TEST_F(EndCutsceneWindowTest, CityThreeShowsTheBusWhereItStopped) { ExpectEndCutsceneShowsTheBus(EndCutsceneShot(3)); }
 
+// Backing into parking level 5's bay, the rear view shows at the top left
+// with its guide lines (red, amber, green bars and the bus's width), and the
+// main view never draws those lines on the ground.
+TEST_F(GameWindowTest, ReversingShowsTheRearViewWithItsGuideLines) {
+  const stdfs::path shot = m_dir / "rear.png";
+  ChildResult result = RunWindow(GameRun{2, 6000, "StoryLineBtn", 60}, MakeSaves(2, 2, 5), shot,
+                                 {"--autopilot", "--screenshot-after", "RearViewCam@30"});
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  const Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, kWidth);
+  auto red = [](const unsigned char* px) { return px[0] > 200 && px[1] < 90 && px[2] < 90; };
+  auto green = [](const unsigned char* px) { return px[1] > 200 && px[0] < 120 && px[2] < 120; };
+  auto amber = [](const unsigned char* px) { return px[0] > 200 && px[1] > 140 && px[1] < 230 && px[2] < 90; };
+  auto dark = [](const unsigned char* px) { return px[0] < 40 && px[1] < 40 && px[2] < 40; };
+  const int x0 = int(0.015f * kWidth), x1 = int(0.315f * kWidth), y0 = int(0.03f * kHeight), y1 = int(0.30f * kHeight);
+  int inRed = 0, inGreen = 0, inAmber = 0, outGreen = 0, frame = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* px = image.At(x, y);
+      const bool inside = x > x0 + 2 && x < x1 - 2 && y > y0 + 2 && y < y1 - 2;
+      if (inside) {
+        inRed += red(px);
+        inGreen += green(px);
+        inAmber += amber(px);
+      } else {
+        outGreen += green(px);
+      }
+    }
+  // The inset's dark frame along its left edge (a pixel or two either way,
+  // as the edge rounds to the scene target's pixels).
+  const int rows = (y1 - 3) - (y0 + 3);
+  for (int y = y0 + 3; y < y1 - 3; ++y) {
+    bool edge = false;
+    for (int x = std::max(0, x0 - 3); x <= x0 + 1; ++x) edge = edge || dark(image.At(x, y));
+    frame += edge;
+  }
+  EXPECT_GT(inRed, 10) << "no red stop bar in the rear view";
+  EXPECT_GT(inGreen, 10) << "no green bar in the rear view";
+  EXPECT_GT(inAmber, 20) << "no amber guide lines in the rear view";
+  EXPECT_EQ(outGreen, 0) << "guide lines drawn outside the rear view";
+  EXPECT_GE(frame, rows * 9 / 10) << "the rear view has no frame";
+}
+
 TEST_F(GameWindowTest, StartingInTheLevelHonoursTheStoredQuality) {
   const struct {
     int stored;
