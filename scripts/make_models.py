@@ -14,7 +14,7 @@ at the centre of its footprint on the ground. Nodes the game changes are named:
 "Walls", "Roof", "Body", "Awning" are drawn white so that the game tints them
 per instance; limbs and moving parts have their pivot at the node's origin.
 Colours below are written as shown on screen (sRGB) and stored linear, as
-glTF wants them. Occlusion is the application attribute _OCCLUSION (float,
+glTF wants them. Occlusion is the application attribute _AO (float,
 1 = open sky, lower in corners, under eaves and near the ground).
 """
 
@@ -786,7 +786,7 @@ def write_glb(path, name, root):
                 "POSITION": accessor(pos, "VEC3", 3, 34962, minmax=True),
                 "NORMAL": accessor(nrm, "VEC3", 3, 34962),
                 "COLOR_0": accessor(col, "VEC3", 3, 34962),
-                "_OCCLUSION": accessor(occ, "SCALAR", 1, 34962),
+                "_AO": accessor(occ, "SCALAR", 1, 34962),
             }
             fmt, ctype = ("H", 5123) if len(pos) < 65536 else ("I", 5125)
             data = struct.pack(f"<{len(idx)}{fmt}", *idx)
