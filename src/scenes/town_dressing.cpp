@@ -362,6 +362,10 @@ bool DressHouse(fs::Engine& e, fs::SceneObject parent, const GameData& data, con
                 {"Roof", Pick(kRoofColours, index, 2)},
                 {"Awning", Pick(kAwningColours, index, 3)}};
   FitModelToUnitBox(e, solid, *model, localYaw, look);
+  // Every other house is brick; the rest are rendered in their plain colour.
+  if (index % 2 == 0)
+    if (fs::SceneObject walls = solid.FindDeep("Walls"))
+      if (auto* r = walls.GetComponent<fs::MeshRenderer>()) r->material->surface = fs::SurfaceKind::Brick;
   return true;
 }
 
