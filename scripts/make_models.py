@@ -14,7 +14,7 @@ at the centre of its footprint on the ground. Nodes the game changes are named:
 "Walls", "Roof", "Body", "Awning" are drawn white so that the game tints them
 per instance; limbs and moving parts have their pivot at the node's origin.
 Colours below are written as shown on screen (sRGB) and stored linear, as
-glTF wants them. Occlusion is the application attribute _OCCLUSION (float,
+glTF wants them. Occlusion is the application attribute _AO (float,
 1 = open sky, lower in corners, under eaves and near the ground).
 """
 
@@ -474,7 +474,169 @@ def fence_picket():
     return root
 
 
+SKIN = (0.93, 0.76, 0.62)
+HAIR = (0.25, 0.17, 0.1)
+SHOE = (0.12, 0.1, 0.1)
+
+
+def person():
+    """A low-poly person 1.75 m tall facing +z. Limbs hang from pivots at hips
+    and shoulders (their nodes' origins) so the game swings them to walk;
+    "Shirt", "ArmL", "ArmR" are tinted with the shirt, "LegL", "LegR" with the
+    trousers."""
+    root = Node("Person")
+    shirt = root.child("Shirt")
+    shirt.box((-0.22, 0.92, -0.12), (0.22, 1.48, 0.12), WHITE)
+    head = root.child("Head")
+    head.box((-0.06, 1.48, -0.06), (0.06, 1.54, 0.06), SKIN)
+    head.box((-0.12, 1.54, -0.12), (0.12, 1.78, 0.12), SKIN)
+    head.box((-0.13, 1.7, -0.13), (0.13, 1.8, 0.13), HAIR)
+    head.box((-0.13, 1.56, -0.13), (0.13, 1.72, -0.08), HAIR)
+    for x in (-0.06, 0.06):
+        head.box((x - 0.02, 1.66, 0.12), (x + 0.02, 1.69, 0.13), (0.1, 0.1, 0.12))
+    for name, x in (("LegL", -0.11), ("LegR", 0.11)):
+        leg = root.child(name, (x, 0.92, 0.0))
+        leg.box((-0.09, -0.84, -0.09), (0.09, 0.0, 0.09), WHITE)
+        leg.box((-0.095, -0.92, -0.1), (0.095, -0.84, 0.16), SHOE)
+    for name, x in (("ArmL", -0.29), ("ArmR", 0.29)):
+        arm = root.child(name, (x, 1.44, 0.0))
+        arm.box((-0.065, -0.32, -0.065), (0.065, 0.0, 0.065), WHITE)
+        arm.box((-0.055, -0.58, -0.055), (0.055, -0.32, 0.055), (0.97, 0.82, 0.7))
+    return root
+
+
+def legs4(node, dx, front, back, height, thick, colour, hoof=None):
+    for x in (-dx, dx):
+        for z in (front, back):
+            node.box((x - thick / 2, 0, z - thick / 2), (x + thick / 2, height, z + thick / 2), colour)
+            if hoof:
+                node.box((x - thick / 2 - 0.01, 0, z - thick / 2 - 0.01), (x + thick / 2 + 0.01, 0.1, z + thick / 2 + 0.01),
+                         hoof)
+
+
+def bear():
+    root = Node("Bear")
+    d = root.child("Animal")
+    fur, dark = (0.42, 0.29, 0.18), (0.3, 0.2, 0.12)
+    legs4(d, 0.32, 0.55, -0.55, 0.55, 0.28, dark)
+    d.box((-0.48, 0.45, -0.85), (0.48, 1.25, 0.75), fur)
+    d.box((-0.4, 1.2, -0.2), (0.4, 1.38, 0.55), fur)  # shoulder hump
+    d.box((-0.3, 0.85, 0.75), (0.3, 1.4, 1.25), fur)
+    d.box((-0.14, 0.9, 1.25), (0.14, 1.12, 1.48), (0.62, 0.48, 0.34))
+    d.box((-0.05, 1.06, 1.46), (0.05, 1.12, 1.5), (0.08, 0.06, 0.05))
+    for x in (-0.22, 0.22):
+        d.box((x - 0.07, 1.4, 0.9), (x + 0.07, 1.52, 1.0), dark)
+        d.box((x * 0.55 - 0.03, 1.2, 1.25), (x * 0.55 + 0.03, 1.26, 1.27), (0.05, 0.05, 0.05))
+    return root
+
+
+def deer():
+    root = Node("Deer")
+    d = root.child("Animal")
+    coat, belly, antler = (0.62, 0.42, 0.24), (0.86, 0.78, 0.64), (0.85, 0.78, 0.64)
+    legs4(d, 0.17, 0.5, -0.5, 0.9, 0.1, coat, hoof=(0.15, 0.12, 0.1))
+    d.box((-0.26, 0.88, -0.7), (0.26, 1.35, 0.7), coat, colours={"-y": belly})
+    d.box((-0.11, 1.2, 0.55), (0.11, 1.8, 0.78), coat)
+    d.box((-0.13, 1.72, 0.6), (0.13, 1.95, 1.05), coat)
+    d.box((-0.07, 1.74, 1.03), (0.07, 1.84, 1.1), (0.1, 0.08, 0.07))
+    d.box((-0.1, 1.2, -0.78), (0.1, 1.32, -0.7), belly)
+    for s in (-1, 1):
+        d.box((s * 0.08 - 0.025, 1.95, 0.72), (s * 0.08 + 0.025, 2.35, 0.77), antler)
+        d.box((s * 0.08 - 0.02, 2.2, 0.72), (s * 0.3 + 0.02, 2.24, 0.76), antler)
+        d.box((s * 0.26 - 0.02, 2.2, 0.72), (s * 0.26 + 0.02, 2.45, 0.76), antler)
+        d.box((s * 0.12 - 0.03, 1.9, 0.62), (s * 0.2 + 0.03, 1.98, 0.68), coat)
+    return root
+
+
+def elephant():
+    root = Node("Elephant")
+    d = root.child("Animal")
+    grey, light, tusk = (0.52, 0.52, 0.55), (0.6, 0.6, 0.63), (0.95, 0.92, 0.84)
+    legs4(d, 0.6, 0.95, -0.95, 1.4, 0.5, grey, hoof=light)
+    d.box((-0.95, 1.3, -1.5), (0.95, 3.0, 1.5), grey)
+    d.box((-0.65, 1.9, 1.45), (0.65, 3.1, 2.3), grey)
+    d.box((-0.2, 0.9, 2.15), (0.2, 2.2, 2.5), grey)
+    d.box((-0.15, 0.5, 2.3), (0.15, 0.95, 2.6), grey)
+    for s in (-1, 1):
+        d.box((s * 0.65, 1.7, 1.45), (s * 1.35, 3.0, 1.6), light)
+        d.box((s * 0.32 - 0.06, 1.5, 2.2), (s * 0.32 + 0.06, 1.95, 2.75), tusk)
+        d.box((s * 0.35 - 0.05, 2.6, 2.28), (s * 0.35 + 0.05, 2.7, 2.31), (0.08, 0.08, 0.08))
+    d.box((-0.06, 1.6, -1.7), (0.06, 2.6, -1.5), grey)
+    return root
+
+
+def giraffe():
+    root = Node("Giraffe")
+    d = root.child("Animal")
+    coat, patch, mane = (0.92, 0.74, 0.36), (0.58, 0.36, 0.16), (0.5, 0.32, 0.14)
+    legs4(d, 0.3, 0.6, -0.6, 1.75, 0.14, coat, hoof=(0.2, 0.15, 0.1))
+    d.box((-0.45, 1.65, -0.85), (0.45, 2.35, 0.85), coat)
+    d.box((-0.16, 2.1, 0.6), (0.16, 4.4, 0.92), coat)
+    d.box((-0.05, 2.3, 0.52), (0.05, 4.3, 0.6), mane)
+    d.box((-0.17, 4.25, 0.6), (0.17, 4.6, 1.3), coat)
+    d.box((-0.1, 4.3, 1.3), (0.1, 4.48, 1.38), (0.3, 0.2, 0.12))
+    for s in (-1, 1):
+        d.box((s * 0.08 - 0.03, 4.6, 0.7), (s * 0.08 + 0.03, 4.82, 0.76), mane)
+        d.box((s * 0.19, 4.45, 0.7), (s * 0.32, 4.55, 0.8), coat)
+    # Patches on the back and the sides.
+    for i, (z, y) in enumerate(((-0.55, 2.0), (-0.1, 2.15), (0.4, 1.9), (0.1, 1.8), (-0.4, 1.75))):
+        d.box((-0.46, y - 0.12, z - 0.16), (0.46, y + 0.12, z + 0.16), patch)
+    for y in (2.6, 3.2, 3.8):
+        d.box((-0.17, y - 0.12, 0.66), (0.17, y + 0.12, 0.86), patch)
+    return root
+
+
+def guard_rail():
+    """A 4 m length of steel guard rail along z on posts, 0.9 m high."""
+    root = Node("GuardRail")
+    d = root.child("Rail")
+    for z in (-1.6, 0.0, 1.6):
+        d.box((-0.07, 0, z - 0.07), (0.07, 0.85, z + 0.07), METAL)
+    d.box((-0.12, 0.5, -2.0), (-0.02, 0.82, 2.0), STEEL, colours={"-x": (0.78, 0.8, 0.82)})
+    d.box((-0.11, 0.58, -2.0), (-0.05, 0.62, 2.0), (0.5, 0.52, 0.55))
+    # Red and white reflectors so the edge reads from far.
+    for z in (-1.2, 1.2):
+        d.box((-0.14, 0.62, z - 0.12), (-0.12, 0.72, z + 0.12), (0.9, 0.12, 0.1))
+    return root
+
+
+def track_support():
+    """A concrete column with a cap, 1.6 m across and 10 m tall (scaled to each)."""
+    root = Node("TrackSupport")
+    d = root.child("Support")
+    concrete, band = (0.7, 0.69, 0.66), (0.56, 0.55, 0.53)
+    d.box((-1.0, 0, -1.0), (1.0, 0.6, 1.0), band)
+    d.box((-0.7, 0.6, -0.7), (0.7, 9.2, 0.7), concrete)
+    for y in (3.0, 6.0):
+        d.box((-0.72, y, -0.72), (0.72, y + 0.15, 0.72), band)
+    d.box((-0.95, 9.2, -0.95), (0.95, 10.0, 0.95), concrete)
+    return root
+
+
+def barrier_arm():
+    """A car-park barrier: a post with its box at x = 0 and an arm along +x,
+    4 m long, whose node "Arm" turns about its own origin (the hinge) to open."""
+    root = Node("BarrierArm")
+    post = root.child("Post")
+    post.box((-0.25, 0, -0.25), (0.25, 1.05, 0.25), (0.95, 0.75, 0.12))
+    post.box((-0.27, 1.0, -0.27), (0.27, 1.12, 0.27), METAL)
+    arm = root.child("Arm", (0.0, 0.92, 0.0))
+    n = 8
+    for i in range(n):
+        x0 = 0.25 + i * 3.9 / n
+        arm.box((x0, -0.07, -0.06), (x0 + 3.9 / n, 0.07, 0.06), (0.9, 0.12, 0.1) if i % 2 else WHITE)
+    return root
+
+
 MODELS = {
+    "person": person,
+    "bear": bear,
+    "deer": deer,
+    "elephant": elephant,
+    "giraffe": giraffe,
+    "guard_rail": guard_rail,
+    "track_support": track_support,
+    "barrier_arm": barrier_arm,
     "house_gabled": house_gabled,
     "house_broad": house_broad,
     "terrace_flat": terrace_flat,
@@ -624,7 +786,7 @@ def write_glb(path, name, root):
                 "POSITION": accessor(pos, "VEC3", 3, 34962, minmax=True),
                 "NORMAL": accessor(nrm, "VEC3", 3, 34962),
                 "COLOR_0": accessor(col, "VEC3", 3, 34962),
-                "_OCCLUSION": accessor(occ, "SCALAR", 1, 34962),
+                "_AO": accessor(occ, "SCALAR", 1, 34962),
             }
             fmt, ctype = ("H", 5123) if len(pos) < 65536 else ("I", 5125)
             data = struct.pack(f"<{len(idx)}{fmt}", *idx)

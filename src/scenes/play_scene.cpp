@@ -10,6 +10,7 @@
 #include "platform/engine/physics_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "scenes/bus_camera_rig.h"
+#include "scenes/model_instance.h"
 #include "scenes/play_scene_parts.h"
 #include "state/prefs_keys.h"
 
@@ -98,7 +99,10 @@ void BuildDriverScenes(PlayBuild& build) {
     scene.SetActive(false);
     play::MakeShotCamera(e, scene, "Camera", CameraShot{spot + fs::Vec3{6, 4, -8}, spot + fs::Vec3{0, 1.5f, 0}})
         .SetActive(true);
-    fs::SceneObject driver = play::MakeFigure(e, scene, play::Numbered("Drivers", i + 1), spot + fs::Vec3{3, 0, 0}, kShirts[i]);
+    fs::SceneObject driver = play::MakeFigure(e, scene, play::Numbered("Drivers", i + 1), spot + fs::Vec3{3, 0, 0},
+                                              kShirts[i], build.data.Model("person"));
+    // Facing the camera of the driver scene.
+    driver.SetRotation(fs::Quat::Euler({0, 150, 0}));
     auto* animator = driver.AddComponent<fs::Animator>();
     animator->AddState({"Idle", 0, "", {}});
     animator->AddState({"Wave", 0, "", {}});
@@ -119,7 +123,8 @@ void BuildEnvironments(PlayBuild& build) {
   play::MakeShape(e, h.ENV, "Fields", fs::MeshKind::Plane, {0, -0.05f, 0}, {3000, 1, 3000}, {0.36f, 0.55f, 0.3f, 1});
   h.IMPENV = e.CreateObject("IMPENV", build.world);
   h.IMPENV.SetActive(false);
-  play::MakeShape(e, h.IMPENV, "Valley", fs::MeshKind::Plane, {0, -6, 0}, {3000, 1, 3000}, {0.25f, 0.3f, 0.42f, 1});
+  // Deep water to the horizon, round the level's own valley.
+  play::MakeShape(e, h.IMPENV, "Valley", fs::MeshKind::Plane, {0, -6, 0}, {3000, 1, 3000}, {0.13f, 0.32f, 0.5f, 1});
 }
 
 }  // namespace
@@ -144,9 +149,22 @@ fs::SceneObject MakeShape(fs::Engine& engine, fs::SceneObject parent, std::strin
   return o;
 }
 
-fs::SceneObject MakeFigure(fs::Engine& e, fs::SceneObject parent, std::string name, fs::Vec3 at, fs::Color shirt) {
+fs::SceneObject MakeFigure(fs::Engine& e, fs::SceneObject parent, std::string name, fs::Vec3 at, fs::Color shirt,
+                           const fs::Model* person) {
+  constexpr fs::Color kTrousers[] = {{0.2f, 0.25f, 0.4f, 1}, {0.3f, 0.3f, 0.32f, 1}, {0.45f, 0.35f, 0.25f, 1},
+                                     {0.15f, 0.15f, 0.17f, 1}, {0.55f, 0.5f, 0.42f, 1}};
+  constexpr fs::Color kSkin[] = {{1, 1, 1, 1}, {0.85f, 0.72f, 0.62f, 1}, {0.62f, 0.46f, 0.36f, 1},
+                                 {0.45f, 0.32f, 0.25f, 1}};
+  const std::size_t h = std::hash<std::string>{}(name);
   fs::SceneObject figure = e.CreateObject(std::move(name), parent);
   figure.SetPosition(at);
+  if (person) {
+    ModelLook look;
+    look.tints = {{"Shirt", shirt}, {"ArmL", shirt}, {"ArmR", shirt}, {"LegL", kTrousers[h % 5]},
+                  {"LegR", kTrousers[h % 5]}, {"Head", kSkin[(h / 5) % 4]}};
+    InstantiateModel(e, figure, *person, look);
+    return figure;
+  }
   play::MakeShape(e, figure, "Body", fs::MeshKind::Cylinder, {0, 0.8f, 0}, {0.5f, 1.6f, 0.5f}, shirt);
   play::MakeShape(e, figure, "Head", fs::MeshKind::Sphere, {0, 1.85f, 0}, {0.4f, 0.4f, 0.4f},
                   {0.92f, 0.76f, 0.62f, 1});

@@ -4,6 +4,7 @@
 // vehicle package's drive and the bus rules (Player_VX) with their scene
 // settings; and the cutscene copies of each bus.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "scenes/rear_view_rig.h"
 #include "state/prefs_keys.h"
 #include "world/bus_lights.h"
+#include "world/bus_motion.h"
 #include "world/parking_sensor_vx.h"
 #include "world/player_vx.h"
 
@@ -59,8 +61,17 @@ void MakeWheels(fs::Engine& e, fs::SceneObject bus, const fs::VehicleTuning& tun
   for (size_t i = 0; i < tuning.wheels.size(); ++i) {
     const fs::WheelDesc& w = tuning.wheels[i];
     const float d = w.radiusM * 2;
-    MakeShape(e, bus, Numbered("Wheel", int(i)), fs::MeshKind::Wheel,
-              w.connectionPoint - fs::Vec3{0, tuning.suspensionRestLengthM, 0}, {0.4f, d, d}, {0.1f, 0.1f, 0.1f, 1});
+    fs::SceneObject wheel = MakeShape(e, bus, Numbered("Wheel", int(i)), fs::MeshKind::Wheel,
+                                      w.connectionPoint - fs::Vec3{0, tuning.suspensionRestLengthM, 0}, {0.4f, d, d},
+                                      {0.1f, 0.1f, 0.1f, 1});
+    // A cross on the hub, so the wheel is seen to turn (its rim is round).
+    for (fs::Vec3 bar : {fs::Vec3{1.04f, 0.16f, 0.62f}, fs::Vec3{1.04f, 0.62f, 0.16f}}) {
+      fs::SceneObject hub = e.CreateObject("Hub", wheel);
+      hub.SetLocalScale(bar);
+      auto* r = hub.AddComponent<fs::MeshRenderer>();
+      r->material->color = {0.55f, 0.56f, 0.58f, 1};
+      r->castShadows = false;
+    }
   }
 }
 
@@ -69,6 +80,25 @@ fs::SceneObject Effect(fs::Engine& e, fs::SceneObject bus, std::string name, fs:
   effect.GetComponent<fs::MeshRenderer>()->material->emissive = true;
   effect.SetActive(false);
   return effect;
+}
+
+// The drawn motion of a drivable bus: doors at the stop, the body's sway,
+// dust at speed.
+void AddBusMotion(fs::SceneObject bus, fs::SceneObject model, const fs::VehicleTuning& tuning) {
+  auto* doors = bus.AddComponent<world::BusDoors>();
+  for (fs::SceneObject part : model.Children()) {
+    const std::string_view name = part.Name();
+    const bool front = name.ends_with("LeafFront"), rear = name.ends_with("LeafRear");
+    if (!front && !rear) continue;
+    // Plug doors: out a little, then along the side, each leaf its own way.
+    const fs::Vec3 shut = part.LocalPosition();
+    const float slide = part.LocalScale().z + 0.02f;
+    doors->leaves.push_back({part, shut, shut + fs::Vec3{0.06f, 0, front ? slide : -slide}});
+  }
+  bus.AddComponent<world::BodySway>()->model = model;
+  float rear = 0;
+  for (const fs::WheelDesc& w : tuning.wheels) rear = std::min(rear, w.connectionPoint.z);
+  bus.AddComponent<world::DustTrail>()->rearAxleZ = rear;
 }
 
 // A copy of a bus for cutscenes: the model only, hidden, at a pose.
@@ -138,6 +168,7 @@ void BuildBuses(PlayBuild& b) {
     bodies.push_back(made.body.Get());
     lamps.push_back(std::move(made));
     MakeWheels(e, model, tuning);
+    AddBusMotion(bus, model, tuning);
     bus.AddComponent<fs::VehicleDrive>()->tuning = tuning;
     bus.AddComponent<VehicleLink>();
     bus.AddComponent<BusVehicleBinder>();

@@ -9,6 +9,8 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/audio_source.h"
 #include "platform/engine/physics_components.h"
+#include "scenes/model_instance.h"
+#include "scenes/people_motion.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/town_dressing.h"
 #include "state/prefs_keys.h"
@@ -223,7 +225,7 @@ void AnimalModel(fs::Engine& e, fs::SceneObject animal, const std::string& kind)
   }
 }
 
-void BuildAnimals(fs::Engine& e, fs::SceneObject root, const Level& level) {
+void BuildAnimals(fs::Engine& e, fs::SceneObject root, const GameData& data, const Level& level) {
   int index = 0;
   for (const Animal& animal : level.props.animals) {
     fs::SceneObject holder = e.CreateObject(Numbered("Animal", ++index), root);
@@ -235,7 +237,11 @@ void BuildAnimals(fs::Engine& e, fs::SceneObject root, const Level& level) {
     rule->Bear = e.CreateObject("Bear", holder);
     rule->Bear.SetPosition(animal.pose.position);
     rule->Bear.SetRotation(animal.pose.Rotation());
-    AnimalModel(e, rule->Bear, animal.kind);
+    const bool known = animal.kind == "deer" || animal.kind == "elephant" || animal.kind == "giraffe";
+    if (const fs::Model* model = data.Model(known ? animal.kind : std::string("bear")))
+      InstantiateModel(e, rule->Bear, *model);
+    else
+      AnimalModel(e, rule->Bear, animal.kind);
     rule->Bear.SetActive(false);
     // Its call sounds when the rule shows this object.
     rule->sound = e.CreateObject("sound", holder);
@@ -283,16 +289,19 @@ void BuildCarWashes(fs::Engine& e, fs::SceneObject root, const Level& level) {
   }
 }
 
-void BuildGates(fs::Engine& e, fs::SceneObject root, const Level& level) {
+void BuildGates(fs::Engine& e, fs::SceneObject root, const GameData& data, const Level& level) {
   int index = 0;
   for (const Gate& gate : level.props.gates) {
     fs::SceneObject zone = MakeZone(e, root, Numbered("Gate", ++index), "Gate", gate.trigger);
     fs::SceneObject barrier = e.CreateObject("Barrier", zone);
     barrier.SetPosition(gate.pose.position);
     barrier.SetRotation(gate.pose.Rotation());
-    MakeShape(e, barrier, "Post", fs::MeshKind::Box, {-gate.widthM / 2 - 0.3f, 0.6f, 0}, {0.4f, 1.2f, 0.4f},
-              {0.3f, 0.3f, 0.3f, 1});
-    MakeShape(e, barrier, "Arm", fs::MeshKind::Box, {0, 1.0f, 0}, {gate.widthM, 0.15f, 0.15f}, {0.9f, 0.15f, 0.1f, 1});
+    if (!DressGate(e, barrier, data, gate.widthM)) {
+      MakeShape(e, barrier, "Post", fs::MeshKind::Box, {-gate.widthM / 2 - 0.3f, 0.6f, 0}, {0.4f, 1.2f, 0.4f},
+                {0.3f, 0.3f, 0.3f, 1});
+      MakeShape(e, barrier, "Arm", fs::MeshKind::Box, {0, 1.0f, 0}, {gate.widthM, 0.15f, 0.15f},
+                {0.9f, 0.15f, 0.1f, 1});
+    }
     auto* animator = barrier.AddComponent<fs::Animator>();
     animator->AddState({"Closed", 0, "", {}});
     animator->AddState({"Open", 0, "", {}});
@@ -338,6 +347,8 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
                 {level.area.size.x, 1.0f, level.area.size.z}, raised ? fs::Color{0.3f, 0.35f, 0.3f, 1} : kGrass,
                 level.area.yawDegrees);
   ground.GetComponent<fs::MeshRenderer>()->material->surface = fs::SurfaceKind::Grass;
+  if (raised && HasStreetModels(b.data)) DressValley(e, scenery, level, ground, groundTop);
+  if (b.mode == prefs::kModeParking) DressCarPark(e, scenery, level);
   // City streets get pavements, whose edge is the kerb.
   const bool streets = b.mode == prefs::kModeCity && HasStreetModels(b.data);
   BuildRoad(e, scenery, level, raised, !streets);
@@ -361,7 +372,9 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
     int n = 0;
     for (fs::Vec3 at : level.stop->passengers) {
       fs::SceneObject passenger = MakeFigure(e, group, Numbered("Passenger", ++n), at,
-                                             {0.3f + 0.1f * float(n % 5), 0.4f, 0.8f - 0.1f * float(n % 4), 1});
+                                             {0.3f + 0.1f * float(n % 5), 0.4f, 0.8f - 0.1f * float(n % 4), 1},
+                                             b.data.Model("person"));
+      WalkToTheBus(passenger, stop, n);
       auto* walk = passenger.AddComponent<fs::Animator>();
       walk->AddState({"Idle", 0, "", {}});
       walk->AddState({"Walk", 0, "", {}});
@@ -388,9 +401,9 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   BuildCones(e, root, level);
   BuildScenery(e, scenery, b.data, level);
   BuildArrows(b, root, level);
-  BuildAnimals(e, root, level);
+  BuildAnimals(e, root, b.data, level);
   BuildCarWashes(e, root, level);
-  BuildGates(e, root, level);
+  BuildGates(e, root, b.data, level);
 }
 
 // The roots of one mode, hidden until the controller shows the running one.

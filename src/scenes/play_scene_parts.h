@@ -66,9 +66,10 @@ fs::SceneObject MakeSolid(fs::Engine& engine, fs::SceneObject parent, std::strin
 // A hidden camera at `shot`, looking at its target.
 fs::SceneObject MakeShotCamera(fs::Engine& engine, fs::SceneObject parent, std::string name,
                                const CameraShot& shot);
-// A standing figure (body and head) with its feet at `at`.
+// A standing figure with its feet at `at`, facing +z: the person model
+// (its shirt tinted) when there is one, else a body and a head.
 fs::SceneObject MakeFigure(fs::Engine& engine, fs::SceneObject parent, std::string name, fs::Vec3 at,
-                           fs::Color shirt);
+                           fs::Color shirt, const fs::Model* person = nullptr);
 // "prefix<n>", the naming of array elements: element i is prefix<i + 1>.
 std::string Numbered(std::string prefix, int n);
 

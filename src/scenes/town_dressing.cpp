@@ -9,6 +9,7 @@
 #include "platform/engine/physics_components.h"
 #include "platform/engine/render_components.h"
 #include "scenes/model_instance.h"
+#include "scenes/prop_motion.h"
 
 namespace scenes::play {
 namespace {
@@ -361,6 +362,10 @@ bool DressHouse(fs::Engine& e, fs::SceneObject parent, const GameData& data, con
                 {"Roof", Pick(kRoofColours, index, 2)},
                 {"Awning", Pick(kAwningColours, index, 3)}};
   FitModelToUnitBox(e, solid, *model, localYaw, look);
+  // Every other house is brick; the rest are rendered in their plain colour.
+  if (index % 2 == 0)
+    if (fs::SceneObject walls = solid.FindDeep("Walls"))
+      if (auto* r = walls.GetComponent<fs::MeshRenderer>()) r->material->surface = fs::SurfaceKind::Brick;
   return true;
 }
 
@@ -376,6 +381,21 @@ bool DressScenery(fs::Engine& e, fs::SceneObject parent, const GameData& data, c
     if (!car) return false;
     fs::SceneObject solid = ColliderOnly(e, parent, name, item.box.Centre(), item.box.size, item.box.yawDegrees);
     FitModelToUnitBox(e, solid, *car, 0, ModelLook{{{"Body", Pick(kCarColours, index, 4)}}, true});
+    return true;
+  }
+  if (item.kind == "rail" || item.kind == "pillar") {
+    const fs::Model* model = data.Model(item.kind == "rail" ? "guard_rail" : "track_support");
+    if (!model) return false;
+    fs::SceneObject solid = ColliderOnly(e, parent, name, item.box.Centre(), item.box.size, item.box.yawDegrees);
+    // Rails run along their box's length, the plank (the model's -x side)
+    // towards the track.
+    float yaw = 0;
+    if (item.kind == "rail") {
+      const NearestRoad road = NearestRoadTo(level, item.box.position);
+      const fs::Vec3 toRoad = Yaw(item.box.yawDegrees).Conjugate().Rotate(road.point - item.box.position);
+      yaw = toRoad.x > 0 ? 180.0f : 0.0f;
+    }
+    FitModelToUnitBox(e, solid, *model, yaw);
     return true;
   }
   if (item.kind == "tree" || item.kind == "lamp") {
@@ -411,6 +431,74 @@ void DressStreets(fs::Engine& e, fs::SceneObject parent, const GameData& data, c
   DrawSketch(e, parent, "LaneMarkings", paint, false);
   if (const fs::Model* lamp = data.Model("street_lamp")) StreetLamps(e, parent, *lamp, level);
   if (const fs::Model* fence = data.Model("fence_picket")) GardenFences(e, parent, *fence, level);
+}
+
+void DressValley(fs::Engine& e, fs::SceneObject parent, const Level& level, fs::SceneObject ground, float groundTop) {
+  constexpr fs::Color kWater{0.16f, 0.4f, 0.6f, 1}, kCrest{0.3f, 0.55f, 0.74f, 1};
+  if (auto* r = ground.GetComponent<fs::MeshRenderer>()) {
+    r->material->color = kWater;
+    r->material->surface = fs::SurfaceKind::Plain;  // water, not grass
+    r->castShadows = false;
+  }
+  // Crests across the water, drifting and swelling together; a hand above
+  // it, so the depth buffer keeps them apart from the track's height.
+  Sketch crests;
+  const Box& area = level.area;
+  const fs::Quat turn = Yaw(area.yawDegrees);
+  const fs::Vec3 across = turn.Rotate(fs::Vec3{1, 0, 0}), along = turn.Rotate(fs::Vec3::Forward());
+  // Broken crests of uneven length, scattered rather than in rows, read as
+  // waves rather than as paint; the scatter is fixed, so every run looks alike.
+  unsigned seed = 12345u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  for (float z = -area.size.z / 2 + 4; z < area.size.z / 2 - 4; z += 5.0f) {
+    for (float x = -area.size.x / 2 + 6 + next() * 10.0f; x < area.size.x / 2 - 6; x += 12.0f + next() * 14.0f) {
+      const fs::Vec3 at = area.position + across * x + along * (z + next() * 3.0f);
+      crests.Strip({at.x, groundTop + 0.25f, at.z}, across, 3.0f + next() * 7.0f, 0.5f + next() * 0.5f, kCrest);
+    }
+  }
+  if (crests.Empty()) return;
+  fs::SceneObject waves = PlaceAt(e, parent, "Waves", {0, 0, 0}, 0);
+  auto* renderer = waves.AddComponent<fs::MeshRenderer>();
+  renderer->model = crests.Finish();
+  renderer->castShadows = false;
+  waves.AddComponent<WaterDrift>();
+}
+
+void DressCarPark(fs::Engine& e, fs::SceneObject parent, const Level& level) {
+  constexpr fs::Color kPaint{0.95f, 0.95f, 0.92f, 1}, kGoalPaint{1.0f, 0.85f, 0.15f, 1};
+  Sketch paint;
+  // A bay: lines down both sides and across the far end.
+  auto bay = [&](const Box& box, float widthM, float lengthM, fs::Color colour) {
+    const fs::Quat turn = Yaw(box.yawDegrees);
+    const fs::Vec3 x = turn.Rotate(fs::Vec3{1, 0, 0}), z = turn.Rotate(fs::Vec3::Forward());
+    fs::Vec3 base = box.position;
+    if (const RoadSegment* s = SegmentAt(level, base)) base.y = s->HeightAt(base);
+    base.y += kPaintM;
+    for (float side : {-1.0f, 1.0f}) paint.Strip(base + x * (side * widthM / 2), z, lengthM, 0.14f, colour);
+    paint.Strip(base - z * (lengthM / 2), x, widthM + 0.14f, 0.14f, colour);
+  };
+  for (const Scenery& item : level.props.scenery)
+    if (item.kind == "car") bay(item.box, item.box.size.x + 0.7f, item.box.size.z + 0.8f, kPaint);
+  if (level.goal) bay(level.goal->zone, level.goal->zone.size.x, level.goal->zone.size.z, kGoalPaint);
+  DrawSketch(e, parent, "BayLines", paint, false);
+}
+
+bool DressGate(fs::Engine& e, fs::SceneObject barrier, const GameData& data, float widthM) {
+  const fs::Model* model = data.Model("barrier_arm");
+  if (!model) return false;
+  // The post stands off the road's side; the arm reaches across the gate.
+  fs::SceneObject holder = e.CreateObject("BarrierModel", barrier);
+  holder.SetLocalPosition({-widthM / 2 - 0.3f, 0, 0});
+  fs::SceneObject root = InstantiateModel(e, holder, *model);
+  fs::SceneObject arm = root.FindDeep("Arm");
+  // Only the arm is stretched to the gate's width, not the post.
+  const float reach = model->boundsMax.x > 1.0f ? (widthM + 0.3f) / (model->boundsMax.x - 0.25f) : 1.0f;
+  if (arm) arm.SetLocalScale({std::max(0.5f, reach), 1, 1});
+  barrier.AddComponent<BarrierSwing>()->arm = arm;
+  return true;
 }
 
 bool DressStop(fs::Engine& e, fs::SceneObject parent, const GameData& data, const Level& level, const Stop& stop) {

@@ -30,6 +30,18 @@ void DressStreets(fs::Engine& engine, fs::SceneObject parent, const GameData& da
 bool DressStop(fs::Engine& engine, fs::SceneObject parent, const GameData& data, const Level& level,
                const Stop& stop);
 
+// The valley under the impossible tracks as water with drifting crests;
+// `ground` is its solid, recoloured.
+void DressValley(fs::Engine& engine, fs::SceneObject parent, const Level& level, fs::SceneObject ground,
+                 float groundTop);
+
+// Painted bays around the parked cars and the goal of a car park.
+void DressCarPark(fs::Engine& engine, fs::SceneObject parent, const Level& level);
+
+// A striped barrier arm on its post under the gate's `barrier` object,
+// swinging up while the gate is open. False when the model is missing.
+bool DressGate(fs::Engine& engine, fs::SceneObject barrier, const GameData& data, float widthM);
+
 // Whether models drew the level's streets (then the plain kerbs are left out).
 [[nodiscard]] bool HasStreetModels(const GameData& data);
 

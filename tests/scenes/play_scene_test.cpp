@@ -330,8 +330,9 @@ TEST(PlayScene, RoadsideAnimalsHaveTheirOwnShapeAndCall) {
   const struct {
     int level;
     const char* kind;
-    const char* part;  // a part only this kind has
-  } cases[] = {{3, "bear", "Ear"}, {7, "deer", "Antler"}, {10, "elephant", "Trunk"}, {14, "giraffe", "Neck"}};
+    const char* model;  // the root of the kind's own model
+  } cases[] = {{3, "bear", "Bear"}, {7, "deer", "Deer"}, {10, "elephant", "Elephant"}, {14, "giraffe", "Giraffe"}};
+  std::set<const fs::MeshData*> shapes;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     PlayWorld w(1, c.level);
@@ -339,7 +340,9 @@ TEST(PlayScene, RoadsideAnimalsHaveTheirOwnShapeAndCall) {
     ASSERT_TRUE(holder.IsAlive());
     auto* rule = holder.GetComponent<SoundAnimal_VX>();
     ASSERT_NE(rule, nullptr);
-    EXPECT_TRUE(rule->Bear.Find(c.part).IsAlive());
+    ASSERT_TRUE(rule->Bear.Find(c.model).IsAlive());
+    for (fs::MeshRenderer* r : rule->Bear.GetComponentsInChildren<fs::MeshRenderer>(true))
+      if (r->model) shapes.insert(r->model.get());
     auto* call = rule->sound.GetComponent<fs::AudioSource>();
     ASSERT_NE(call, nullptr);
     ASSERT_NE(call->clip, nullptr);
@@ -347,6 +350,7 @@ TEST(PlayScene, RoadsideAnimalsHaveTheirOwnShapeAndCall) {
     EXPECT_NE(fs::MakeClip(call->clip->sound), nullptr);
     EXPECT_TRUE(call->playOnAwake);
   }
+  EXPECT_EQ(shapes.size(), 4u) << "the four kinds share a shape";
 }
 
 // The buses' models: every part stays within the bus's collider seen from

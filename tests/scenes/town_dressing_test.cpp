@@ -11,6 +11,7 @@
 
 #include "platform/engine/physics_components.h"
 #include "platform/engine/render_components.h"
+#include "scenes/people_motion.h"
 #include "support/play_world.h"
 
 namespace {
@@ -136,6 +137,75 @@ TEST(TownDressing, AddsNothingTheBusCanTouch) {
   // The shelter stands off the road, beside the stop.
   EXPECT_FALSE(CityLevel(3).OnRoad(shelter.Position()));
   EXPECT_LT(fs::Distance(shelter.Position(), CityLevel(3).stop->zone.position), 12.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawn model under a scenery solid: its first child, a model root
+// whose meshes come from the model files.
+bool DrawnByModel(fs::SceneObject solid) {
+  if (!solid.IsAlive() || solid.GetComponent<fs::MeshRenderer>() || solid.Children().empty()) return false;
+  for (fs::MeshRenderer* r : solid.Children().front().GetComponentsInChildren<fs::MeshRenderer>(true))
+    if (r->model) return true;
+  return false;
+}
+
+TEST(TownDressing, TracksHaveGuardRailsSupportsAndWaterThatMoves) {
+  PlayWorld world(3, 8);
+  const scenes::Level& level = *Data().impossible.Find(8);
+  int index = 0, rails = 0, supports = 0;
+  for (const scenes::Scenery& item : level.props.scenery) {
+    ++index;
+    fs::SceneObject solid = world.Find(item.kind + std::to_string(index));
+    if (item.kind != "rail" && item.kind != "pillar") continue;
+    EXPECT_NE(solid.GetComponent<fs::Collider>(), nullptr) << solid.Name();
+    EXPECT_TRUE(DrawnByModel(solid)) << solid.Name();
+    (item.kind == "rail" ? rails : supports) += 1;
+  }
+  EXPECT_GT(rails, 0);
+  EXPECT_GT(supports, 0);
+  fs::SceneObject waves = world.Find("Waves");
+  ASSERT_TRUE(waves.IsAlive());
+  const fs::Vec3 before = waves.LocalPosition();
+  world.f.Simulate(1.0);
+  EXPECT_GT(fs::Distance(waves.LocalPosition(), before), 0.05f) << "the water stands still";
+}
+
+TEST(TownDressing, CarParksPaintTheirBaysAndTheGoal) {
+  PlayWorld world(2, 3);
+  const scenes::Level& level = *Data().parking.Find(3);
+  const std::vector<fs::Vec3> paint = DrawnVertices(world.Find("BayLines"));
+  ASSERT_FALSE(paint.empty());
+  // Lines beside the goal's bay and beside every parked car.
+  auto near = [&](const scenes::Box& box) {
+    int n = 0;
+    for (fs::Vec3 p : paint) n += box.ContainsXZ(p, -1.0f);
+    return n;
+  };
+  ASSERT_TRUE(level.goal.has_value());
+  EXPECT_GE(near(level.goal->zone), 8);
+  for (const scenes::Scenery& item : level.props.scenery) {
+    if (item.kind == "car") {
+      EXPECT_GE(near(item.box), 8) << item.box.position.x << "," << item.box.position.z;
+    }
+  }
+}
+
+TEST(TownDressing, PassengersAndAnimalsAreDrawnFromTheirModels) {
+  PlayWorld world(1, 3);
+  fs::SceneObject passenger = world.Find("Passenger1");
+  ASSERT_TRUE(passenger.IsAlive());
+  for (const char* part : {"Shirt", "Head", "LegL", "LegR", "ArmL", "ArmR"})
+    EXPECT_TRUE(passenger.FindDeep(part).IsAlive()) << part;
+  EXPECT_NE(passenger.GetComponent<scenes::PersonWalk>(), nullptr);
+  // City level 3's animal is a bear, drawn by the bear's model.
+  fs::SceneObject bear = world.Find("Bear");
+  ASSERT_TRUE(bear.IsAlive());
+  ASSERT_FALSE(bear.Children().empty());
+  EXPECT_EQ(bear.Children().front().Name(), "Bear");
+  EXPECT_FALSE(bear.GetComponentsInChildren<fs::MeshRenderer>(true).empty());
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ bool AddPrimitive(const tinygltf::Model& gltf, const tinygltf::Primitive& p, Mes
   int colourComponents = 0;
   const int colourAt = attribute("COLOR_0");
   if (colourAt >= 0 && !read.Floats(colourAt, {3, 4}, colours, colourComponents, "COLOR_0")) return false;
-  const int occlusionAt = attribute("_OCCLUSION");
-  if (occlusionAt >= 0 && !read.Floats(occlusionAt, {1}, occlusion, n, "_OCCLUSION")) return false;
+  const int occlusionAt = attribute("_AO");
+  if (occlusionAt >= 0 && !read.Floats(occlusionAt, {1}, occlusion, n, "_AO")) return false;
   if ((!normals.empty() && normals.size() != count * 3) ||
       (!colours.empty() && colours.size() != count * std::size_t(colourComponents)) ||
       (!occlusion.empty() && occlusion.size() != count))

@@ -7,7 +7,7 @@
 // or plain triangle primitives, POSITION, NORMAL (computed when absent),
 // COLOR_0 (float or normalised integers, RGB or RGBA; converted from glTF's
 // linear space to the encoding materials use) times the primitive's base
-// colour factor, and the application attribute _OCCLUSION (float, 1 when
+// colour factor, and the application attribute _AO (float, 1 when
 // absent). Not: textures (images are never decoded), skins, morph targets,
 // animations, cameras, lights, other primitive modes (refused).
 // Every index and accessor range is checked: a broken file is an error

@@ -69,7 +69,7 @@ struct Fixture {
     }
     json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
       "nodes":[{"name":"Root","children":[1]},{"name":"Leaf","translation":[0,1,0],"mesh":0}],
-      "meshes":[{"primitives":[{"attributes":{"POSITION":0,"COLOR_0":1,"_OCCLUSION":2},"indices":3,"mode":4}]}],
+      "meshes":[{"primitives":[{"attributes":{"POSITION":0,"COLOR_0":1,"_AO":2},"indices":3,"mode":4}]}],
       "accessors":[
         {"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,0,1]},
         {"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},
