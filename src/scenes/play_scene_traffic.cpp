@@ -12,6 +12,7 @@
 #include "scenes/ui_kit.h"
 #include "state/prefs_keys.h"
 #include "traffic/traffic_director.h"
+#include "traffic/walkers.h"
 
 namespace scenes::play {
 
@@ -143,6 +144,29 @@ void BuildTraffic(PlayBuild& b) {
       const fs::Vec3 way = main ? j.Forward() : j.Right();
       for (float sign : {1.0f, -1.0f}) SignalHead(e, poles, j, way * sign, main, lamps, ++heads);
       director->lamps.push_back(lamps);
+    }
+  }
+
+  // People on the pavements of the main streets, walking to and fro.
+  fs::SceneObject people = e.CreateObject("Pedestrians", poles);
+  int walkers = 0;
+  for (const RoadSegment& road : b.level->road) {
+    const fs::Vec3 d = road.to - road.from;
+    const float length = std::hypot(d.x, d.z);
+    if (road.widthM < 11.5f || length < 40.0f) continue;
+    const fs::Vec3 along{d.x / length, 0, d.z / length};
+    const fs::Vec3 side{along.z, 0, -along.x};
+    for (float sign : {1.0f, -1.0f}) {
+      ++walkers;
+      const fs::Vec3 kerb = side * (sign * (road.widthM / 2 + 1.0f));
+      const fs::Vec3 from = road.from + along * 14.0f + kerb, to = road.from + along * (length - 14.0f) + kerb;
+      fs::SceneObject person = MakeFigure(e, people, Numbered("Pedestrian", walkers), from,
+                                          kPaints[size_t(walkers * 5 + int(b.level->traffic.seed)) % kPaints.size()]);
+      auto* walk = person.AddComponent<traffic::PavementWalker>();
+      walk->from = from;
+      walk->to = to;
+      walk->speedMps = 1.1f + 0.1f * float(walkers % 4);
+      walk->startAlong = float((walkers * 37) % 100) / 100.0f;
     }
   }
 
