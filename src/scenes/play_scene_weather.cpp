@@ -78,8 +78,23 @@ void LightBuses(PlayBuild& b) {
     }
 }
 
-// Lamp posts along both kerbs of every street, staggered, each lighting a
-// pool of road beneath it.
+// The street lamps the town was dressed with (their model's head hangs 1.3 m
+// out over the road, 5.3 m up): each head glows and lights a pool beneath.
+int LightStreetLamps(PlayBuild& b) {
+  if (!b.scenery.IsAlive()) return 0;
+  int lit = 0;
+  for (fs::SceneObject lamp : b.scenery.Children()) {
+    if (lamp.Name().rfind("StreetLamp", 0) != 0) continue;
+    ++lit;
+    Glow(b.engine, lamp, "LampGlow", fs::MeshKind::Box, {0, 5.32f, 1.3f}, {0.36f, 0.06f, 0.52f}, kLampGlow);
+    Glow(b.engine, lamp, "LampPool", fs::MeshKind::Cylinder, {0, -0.1f, 2.2f}, {6.5f, 0.01f, 6.5f},
+         {1.0f, 0.85f, 0.55f, 0.16f});
+  }
+  return lit;
+}
+
+// Where the town has no lamps of its own: lamp posts along both kerbs of
+// every street, staggered, each lighting a pool of road beneath it.
 void BuildStreetLamps(PlayBuild& b) {
   fs::Engine& e = b.engine;
   fs::SceneObject holder = e.CreateObject("StreetLamps", b.scenery.IsAlive() ? b.scenery : b.world);
@@ -101,8 +116,8 @@ void BuildStreetLamps(PlayBuild& b) {
       MakeShape(e, post, "Pole", fs::MeshKind::Cylinder, {0, 2.75f, 0}, {0.16f, 5.5f, 0.16f}, {0.2f, 0.21f, 0.23f, 1});
       MakeShape(e, post, "Arm", fs::MeshKind::Box, {-sign * 0.7f, 5.45f, 0}, {1.4f, 0.1f, 0.12f},
                 {0.2f, 0.21f, 0.23f, 1});
-      Glow(e, post, "Head", fs::MeshKind::Box, {-sign * 1.3f, 5.3f, 0}, {0.5f, 0.18f, 0.3f}, kLampGlow);
-      Glow(e, post, "Pool", fs::MeshKind::Cylinder, {-sign * 1.6f, 0.03f, 0}, {6.5f, 0.01f, 6.5f},
+      Glow(e, post, "LampGlow", fs::MeshKind::Box, {-sign * 1.3f, 5.3f, 0}, {0.5f, 0.18f, 0.3f}, kLampGlow);
+      Glow(e, post, "LampPool", fs::MeshKind::Cylinder, {-sign * 1.6f, 0.03f, 0}, {6.5f, 0.01f, 6.5f},
            {1.0f, 0.85f, 0.55f, 0.16f});
     }
   }
@@ -184,7 +199,7 @@ void BuildTownLook(PlayBuild& b) {
   settings.clearColor = look.sky;
   settings.fogEndM = look.fogEndM;
   if (look.headlights) LightBuses(b);
-  if (look.streetLamps && b.mode == prefs::kModeCity) BuildStreetLamps(b);
+  if (look.streetLamps && b.mode == prefs::kModeCity && LightStreetLamps(b) == 0) BuildStreetLamps(b);
   if (look.wetRoad) WetRoads(b);
   if (look.rain) BuildRain(b);
 }

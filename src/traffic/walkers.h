@@ -11,7 +11,12 @@
 // PavementWalker: walks to and fro along a stretch of pavement, standing a
 // moment at each end.
 //
-// Both walk in game time, so they stand still while the game is paused.
+// CrossingWalker: crosses the street at a zebra crossing, to and fro. It
+// waits at the kerb while the bus comes towards the crossing within
+// `clearM` (so it never steps out in front of a bus that could not stop),
+// and crosses in front of a bus that stands still short of the crossing.
+//
+// All of them walk in game time, so they stand still while the game is paused.
 
 #include "platform/engine/component.h"
 
@@ -49,6 +54,28 @@ class PavementWalker : public fs::Behaviour {
   float m_along = 0;  // metres from `from`
   float m_direction = 1;
   float m_pauseLeft = 0;
+};
+
+class CrossingWalker : public fs::Behaviour {
+ public:
+  std::string_view TypeName() const override { return "CrossingWalker"; }
+
+  fs::Vec3 from, to;  // the two kerbs
+  float speedMps = 1.4f;
+  float clearM = 120.0f;
+  float waitSeconds = 3.0f;  // at the kerb, at the least, before each crossing
+
+  void Update() override;
+  bool Crossing() const { return m_crossing; }
+  // Whether the bus at `centre`, facing `forward`, moving at `speedMps`,
+  // leaves the crossing at `at` free to walk over.
+  static bool SafeToCross(fs::Vec3 at, fs::Vec3 centre, fs::Vec3 forward, float speedMps, float clearM);
+
+ private:
+  float m_along = 0;  // metres from the kerb it set out from
+  bool m_crossing = false;
+  bool m_outbound = true;  // from `from` to `to`
+  float m_waited = 0;
 };
 
 }  // namespace traffic

@@ -53,11 +53,16 @@ TEST(PlaySceneTown, NightAndRainAreDrawnOnly) {
   auto* shower = e.FindObjectOfType<weather::RainShower>(true);
   ASSERT_NE(shower, nullptr);
   EXPECT_GT(shower->drops.size(), 50u);
-  for (const char* part : {"Rain", "StreetLamps", "Pedestrians", "Wipers"}) {
+  for (const char* part : {"Rain", "Pedestrians", "Wipers"}) {
     fs::SceneObject o = wet.Find(part);
     ASSERT_TRUE(o.IsAlive()) << part;
     EXPECT_EQ(Colliders(o), 0) << part << " would be felt by the bus";
   }
+  // The street lamps glow, and light the road under them.
+  fs::SceneObject glow = wet.Find("LampGlow");
+  ASSERT_TRUE(glow.IsAlive());
+  EXPECT_TRUE(glow.GetComponent<fs::MeshRenderer>()->material->emissive);
+  EXPECT_TRUE(wet.Find("LampPool").IsAlive());
   fs::SceneObject beam = wet.Find("HeadlightBeam");
   ASSERT_TRUE(beam.IsAlive());
   EXPECT_EQ(beam.GetComponent<fs::Collider>(), nullptr);
@@ -67,7 +72,7 @@ TEST(PlaySceneTown, NightAndRainAreDrawnOnly) {
   PlayWorld dry(prefs::kModeCity, 3);
   EXPECT_EQ(dry.f.engine().GetRenderSettings().fogEndM, 0.0f);
   EXPECT_EQ(dry.f.engine().FindObjectOfType<weather::RainShower>(true), nullptr);
-  EXPECT_FALSE(dry.Find("StreetLamps").IsAlive());
+  EXPECT_FALSE(dry.Find("LampGlow").IsAlive());
   EXPECT_FALSE(dry.Find("HeadlightBeam").IsAlive());
 }
 
