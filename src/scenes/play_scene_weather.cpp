@@ -197,6 +197,9 @@ void BuildTownLook(PlayBuild& b) {
   fs::RenderSettings& settings = b.engine.GetRenderSettings();
   settings.ambientSky = look.ambient;
   settings.clearColor = look.sky;
+  settings.skyZenith = look.zenith;
+  settings.ambientGround = look.groundAmbient;
+  settings.cloudCover = look.cloudCover;
   settings.fogEndM = look.fogEndM;
   if (look.headlights) LightBuses(b);
   if (look.streetLamps && b.mode == prefs::kModeCity && LightStreetLamps(b) == 0) BuildStreetLamps(b);

@@ -56,6 +56,8 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.sunIntensity = 0.85f;
       look.ambient = {0.5f, 0.53f, 0.62f, 1};
       look.sky = {0.74f, 0.8f, 0.9f, 1};
+      look.zenith = {0.45f, 0.62f, 0.9f, 1};
+      look.groundAmbient = {0.34f, 0.31f, 0.27f, 1};
       break;
     case TimeOfDay::Dusk:
       look.sunEulerDegrees = {9, -115, 0};
@@ -63,6 +65,8 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.sunIntensity = 0.6f;
       look.ambient = {0.34f, 0.3f, 0.4f, 1};
       look.sky = {0.86f, 0.5f, 0.36f, 1};
+      look.zenith = {0.32f, 0.3f, 0.52f, 1};
+      look.groundAmbient = {0.28f, 0.2f, 0.17f, 1};
       look.streetLamps = look.headlights = true;
       break;
     case TimeOfDay::Night:
@@ -72,6 +76,9 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.sunIntensity = 0.2f;
       look.ambient = {0.1f, 0.12f, 0.2f, 1};
       look.sky = {0.03f, 0.04f, 0.1f, 1};
+      look.zenith = {0.01f, 0.015f, 0.05f, 1};
+      look.groundAmbient = {0.04f, 0.04f, 0.05f, 1};
+      look.cloudCover = 0.2f;
       look.streetLamps = look.headlights = true;
       break;
   }
@@ -82,6 +89,9 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.sunIntensity *= 0.5f;
       look.ambient = Scale(Mix(look.ambient, {0.5f, 0.52f, 0.56f, 1}, 0.4f), 0.85f);
       look.sky = Mix(look.sky, dark ? fs::Color{0.05f, 0.06f, 0.08f, 1} : fs::Color{0.45f, 0.49f, 0.54f, 1}, 0.75f);
+      look.zenith = Mix(look.zenith, look.sky, 0.8f);
+      look.groundAmbient = Scale(look.groundAmbient, 0.7f);
+      look.cloudCover = 0.95f;
       look.fogEndM = 320;
       look.rain = look.wetRoad = look.headlights = true;
       break;
@@ -89,6 +99,8 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.sunIntensity *= 0.55f;
       look.ambient = Mix(look.ambient, {0.6f, 0.62f, 0.65f, 1}, 0.35f);
       look.sky = Mix(look.sky, dark ? fs::Color{0.12f, 0.13f, 0.16f, 1} : fs::Color{0.76f, 0.78f, 0.8f, 1}, 0.85f);
+      look.zenith = look.sky;
+      look.cloudCover = 1.0f;
       look.fogEndM = 100;
       look.headlights = true;
       break;

@@ -25,7 +25,10 @@ struct TownLook {
   fs::Color sunColor{1, 0.97f, 0.9f, 1};
   float sunIntensity = 1.0f;
   fs::Color ambient{0.55f, 0.65f, 0.8f, 1};
-  fs::Color sky{0.53f, 0.75f, 0.95f, 1};  // also the fog's colour
+  fs::Color sky{0.53f, 0.75f, 0.95f, 1};  // at the horizon; also the fog's colour
+  fs::Color zenith{0.33f, 0.58f, 0.93f, 1};        // the sky straight up
+  fs::Color groundAmbient{0.36f, 0.34f, 0.3f, 1};  // the ground's bounce
+  float cloudCover = 0.4f;                          // 0 clear, 1 overcast
   float fogEndM = 0;                      // 0: no fog nearer than the draw distance
   bool streetLamps = false;
   bool headlights = false;

@@ -17,6 +17,9 @@ TEST(TownLook, ClearNoonIsTheLookLevelsHadBefore) {
   const fs::Light sun;
   EXPECT_TRUE(Same(noon.ambient, scene.ambientSky));
   EXPECT_TRUE(Same(noon.sky, scene.clearColor));
+  EXPECT_TRUE(Same(noon.zenith, scene.skyZenith));
+  EXPECT_TRUE(Same(noon.groundAmbient, scene.ambientGround));
+  EXPECT_EQ(noon.cloudCover, scene.cloudCover);
   EXPECT_TRUE(Same(noon.sunColor, sun.color));
   EXPECT_EQ(noon.sunIntensity, sun.intensity);
   EXPECT_EQ(noon.fogEndM, 0);
