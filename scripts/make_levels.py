@@ -1337,8 +1337,32 @@ def set_clocks(levels, mode_name, key):
         level["par"] = r2(par)
 
 
+# Time of day and weather by level: a mode's first levels are driven at a
+# clear noon, the later ones vary, with the dark and the wet towards the end.
+SKIES = {
+    "city": ["noon", "noon", "noon", "morning", "noon rain", "dusk", "morning fog", "noon", "night",
+             "dusk rain", "noon fog", "night rain", "morning", "dusk fog", "night"],
+    "parking": ["noon"] * 3 + ["morning", "noon", "dusk", "noon rain", "morning", "night", "noon fog",
+                               "dusk", "morning rain", "noon", "night", "dusk rain", "morning fog", "noon",
+                               "night rain", "dusk", "morning", "noon rain", "night", "dusk fog", "noon",
+                               "night rain", "dusk"],
+    "impossible": ["noon"] * 2 + ["morning", "dusk", "noon rain", "night", "morning fog", "dusk",
+                                  "night rain", "noon"],
+}
+
+
+def set_skies(data, mode_name):
+    skies = SKIES[mode_name]
+    assert len(skies) == len(data["levels"]), mode_name
+    for level, sky in zip(data["levels"], skies):
+        words = sky.split()
+        level["timeOfDay"] = words[0]
+        level["weather"] = words[1] if len(words) > 1 else "clear"
+    return data
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    write("city.json", make_city())
-    write("parking.json", make_parking())
-    write("impossible.json", make_impossible())
+    write("city.json", set_skies(make_city(), "city"))
+    write("parking.json", set_skies(make_parking(), "parking"))
+    write("impossible.json", set_skies(make_impossible(), "impossible"))

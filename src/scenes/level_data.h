@@ -14,6 +14,7 @@
 
 #include "platform/engine/math.h"
 #include "traffic/traffic_plan.h"
+#include "weather/town_look.h"
 
 namespace scenes {
 
@@ -184,6 +185,9 @@ struct Level {
   std::vector<std::string> manoeuvres;
   // Signals, cars and their lanes; empty where the streets are quiet.
   traffic::TrafficPlan traffic;
+  // The light and the weather it is driven in.
+  weather::TimeOfDay timeOfDay = weather::TimeOfDay::Noon;
+  weather::Weather weather = weather::Weather::Clear;
 
   // Summed length of the route's legs, in the ground plane.
   float RouteLengthM() const;

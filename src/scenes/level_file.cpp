@@ -278,6 +278,18 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
   for (const Node& c : node.Field("cones").Items(kMaxCones)) level.cones.push_back(c.Vec3());
   if (node.Has("props")) level.props = ReadProps(node.Field("props"));
   if (node.Has("traffic")) level.traffic = ReadTraffic(node.Field("traffic"));
+  if (node.Has("timeOfDay")) {
+    const Node time = node.Field("timeOfDay");
+    const auto parsed = weather::ParseTimeOfDay(time.String());
+    if (!parsed) time.Fail("must be 'morning', 'noon', 'dusk' or 'night'");
+    level.timeOfDay = *parsed;
+  }
+  if (node.Has("weather")) {
+    const Node sky = node.Field("weather");
+    const auto parsed = weather::ParseWeather(sky.String());
+    if (!parsed) sky.Fail("must be 'clear', 'rain' or 'fog'");
+    level.weather = *parsed;
+  }
   if (node.Has("manoeuvres"))
     for (const Node& m : node.Field("manoeuvres").Items()) level.manoeuvres.push_back(m.NonEmptyString());
   for (const Node& w : node.Field("route").Items()) {

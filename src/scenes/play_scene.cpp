@@ -225,6 +225,7 @@ void BuildPlayScene(fs::Engine& engine, const GameData& data) {
   play::BuildPlayUi(build);
   play::BuildTraffic(build);
   play::BuildBuses(build);
+  play::BuildTownLook(build);
 }
 
 }  // namespace scenes

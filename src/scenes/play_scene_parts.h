@@ -54,6 +54,9 @@ void BuildPlayUi(PlayBuild& build);
 // play_scene_traffic.cpp: the selected level's signals and cars, after the
 // levels and the user interface.
 void BuildTraffic(PlayBuild& build);
+// play_scene_weather.cpp: the selected level's light and weather, after
+// everything else (it lights the buses' and cars' lamps).
+void BuildTownLook(PlayBuild& build);
 // play_scene_buses.cpp: Bus1..Bus6 and their cutscene copies.
 void BuildBuses(PlayBuild& build);
 

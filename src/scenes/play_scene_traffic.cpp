@@ -9,9 +9,11 @@
 
 #include "platform/engine/physics_components.h"
 #include "scenes/play_scene_parts.h"
+#include "scenes/town_dressing.h"
 #include "scenes/ui_kit.h"
 #include "state/prefs_keys.h"
 #include "traffic/traffic_director.h"
+#include "traffic/walkers.h"
 
 namespace scenes::play {
 
@@ -143,6 +145,55 @@ void BuildTraffic(PlayBuild& b) {
       const fs::Vec3 way = main ? j.Forward() : j.Right();
       for (float sign : {1.0f, -1.0f}) SignalHead(e, poles, j, way * sign, main, lamps, ++heads);
       director->lamps.push_back(lamps);
+    }
+  }
+
+  // People on the pavements of the main streets, walking to and fro.
+  fs::SceneObject people = e.CreateObject("Pedestrians", poles);
+  int walkers = 0;
+  // On the raised pavements where the streets have them.
+  const fs::Vec3 lift{0, HasStreetModels(b.data) ? 0.14f : 0.0f, 0};
+  for (const RoadSegment& road : b.level->road) {
+    const fs::Vec3 d = road.to - road.from;
+    const float length = std::hypot(d.x, d.z);
+    if (road.widthM < 11.5f || length < 40.0f) continue;
+    const fs::Vec3 along{d.x / length, 0, d.z / length};
+    const fs::Vec3 side{along.z, 0, -along.x};
+    for (float sign : {1.0f, -1.0f}) {
+      ++walkers;
+      const fs::Vec3 kerb = side * (sign * (road.widthM / 2 + 1.0f)) + lift;
+      const fs::Vec3 from = road.from + along * 14.0f + kerb, to = road.from + along * (length - 14.0f) + kerb;
+      fs::SceneObject person = MakeFigure(e, people, Numbered("Pedestrian", walkers), from,
+                                          kPaints[size_t(walkers * 5 + int(b.level->traffic.seed)) % kPaints.size()]);
+      auto* walk = person.AddComponent<traffic::PavementWalker>();
+      walk->from = from;
+      walk->to = to;
+      walk->speedMps = 1.1f + 0.1f * float(walkers % 4);
+      walk->startAlong = float((walkers * 37) % 100) / 100.0f;
+    }
+  }
+
+  // Two people crossing at the zebra just past the stop, from each side.
+  if (b.level->stop) {
+    const Box& zone = b.level->stop->zone;
+    const fs::Vec3 forward = fs::Quat::Euler({0, zone.yawDegrees, 0}).Rotate(fs::Vec3::Forward());
+    const fs::Vec3 at = zone.position + forward * (zone.size.z / 2 + 5.0f);
+    for (const RoadSegment& road : b.level->road) {
+      if (road.OutsideBy(at) > 0) continue;
+      const fs::Vec3 d = road.to - road.from;
+      const float length = std::hypot(d.x, d.z);
+      const fs::Vec3 along{d.x / length, 0, d.z / length};
+      const fs::Vec3 side{along.z, 0, -along.x};
+      const fs::Vec3 centre = road.from + along * fs::Dot(at - road.from, along) + lift;
+      const fs::Vec3 kerbs[2] = {centre + side * (road.widthM / 2 + 0.8f), centre - side * (road.widthM / 2 + 0.8f)};
+      for (int k = 0; k < 2; ++k) {
+        fs::SceneObject person = MakeFigure(e, people, Numbered("Crossing", k + 1), kerbs[k], kPaints[size_t(k * 3 + 1)]);
+        auto* walk = person.AddComponent<traffic::CrossingWalker>();
+        walk->from = kerbs[k];
+        walk->to = kerbs[1 - k];
+        walk->waitSeconds = 3.0f + 4.0f * float(k);
+      }
+      break;
     }
   }
 

@@ -557,4 +557,61 @@ TEST_F(GameWindowTest, StartingInTheLevelHonoursTheStoredQuality) {
   }
 }
 
+// Luma on a 0..255 scale.
+int Luma(const unsigned char* px) { return (px[0] * 3 + px[1] * 6 + px[2]) / 10; }
+
+// City level 9 is driven at night: a dark sky, and the bus's headlights
+// light the road ahead of it, seen past its roof from the chase camera.
+TEST_F(GameWindowTest, HeadlightsLightTheRoadAheadAtNight) {
+  stdfs::path shot = m_dir / "night.png";
+  ChildResult result = RunWindow(GameRun{2, 400, "StoryLineBtn", 60}, MakeSaves(0, 1, 9), shot);
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, kWidth);
+  // The night sky along the top, between the corner buttons.
+  long sky = 0;
+  int skyPixels = 0;
+  for (int y = 2; y < int(image.height * 0.08); ++y)
+    for (int x = int(image.width * 0.3); x < int(image.width * 0.7); ++x, ++skyPixels) sky += Luma(image.At(x, y));
+  const int skyLuma = int(sky / std::max(1, skyPixels));
+  EXPECT_LT(skyLuma, 40) << "the sky is not dark";
+  // Down the middle of the view, from under the horizon to the bus's roof:
+  // rows lit well above the dark in the lamps' warm white (the night's
+  // road and the bus's roof are as blue as the moonlight).
+  int lit = 0;
+  for (int y = int(image.height * 0.3); y < int(image.height * 0.5); ++y) {
+    const unsigned char* px = image.At(image.width / 2, y);
+    lit += Luma(px) >= std::max(25, skyLuma * 5 / 2) && int(px[2]) - int(px[0]) < 22;
+  }
+  EXPECT_GE(lit, 6) << "no light on the road ahead of the bus";
+}
+
+// City level 12 is rainy: drops fall through the view, so two frames a
+// moment apart differ all over it, where a dry level's stand still (the
+// level waits on its instruction panel; nothing else moves at its edges).
+TEST_F(GameWindowTest, RainFallsOnARainyLevel) {
+  auto moving = [&](int level) {
+    Image first, second;
+    for (int frames : {300, 304}) {
+      stdfs::path shot = m_dir / ("rain" + std::to_string(frames) + ".png");
+      ChildResult result = RunWindow(GameRun{2, frames}, MakeSaves(0, 1, level), shot);
+      EXPECT_EQ(result.exitCode, 0) << result.out;
+      (frames == 300 ? first : second) = LoadPng(shot);
+    }
+    int changed = 0;
+    if (first.width != kWidth || second.width != kWidth) return -1;
+    // The left and right edges, clear of the instruction panel.
+    for (int y = 0; y < int(first.height * 0.65); ++y)
+      for (int x : {0, 1}) {
+        const int from = x == 0 ? 0 : int(first.width * 0.88);
+        for (int px = from; px < from + int(first.width * 0.12); ++px)
+          changed += std::abs(Luma(first.At(px, y)) - Luma(second.At(px, y))) > 12;
+      }
+    return changed;
+  };
+  const int rainy = moving(12), dry = moving(3);
+  EXPECT_GT(rainy, 40) << "no rain drops moved";
+  EXPECT_LT(dry, 10) << "the dry level moves too: the check cannot tell rain";
+}
+
 }  // namespace

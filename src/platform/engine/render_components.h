@@ -82,6 +82,8 @@ struct RenderSettings {
   Color ambientGround{0.36f, 0.34f, 0.3f, 1};
   // 0 a clear sky, 1 overcast.
   float cloudCover = 0.4f;
+  // Where fog hides everything, in metres; 0: only the draw distance does.
+  float fogEndM = 0;
 };
 
 }  // namespace fs

@@ -230,8 +230,10 @@ void GlRenderer::DrawView(const RenderFrame& frame, const ViewSetup& view, const
   }
   m_lit.viewProjection = projection * ViewMatrix(camera);
   m_lit.cameraPosition = camera.position;
-  m_lit.fogStartM = view.drawDistanceM * 0.45f;
-  m_lit.fogEndM = view.drawDistanceM;
+  // Fog or rain close in well before the draw distance.
+  const float fogEnd = frame.fogEndM > 0 ? std::min(frame.fogEndM, view.drawDistanceM) : view.drawDistanceM;
+  m_lit.fogStartM = frame.fogEndM > 0 ? fogEnd * 0.1f : view.drawDistanceM * 0.45f;
+  m_lit.fogEndM = fogEnd;
   ++m_litStamp;
   m_boundLit = nullptr;
 

@@ -86,6 +86,8 @@ struct RenderFrame {
   Color clearColor{0.53f, 0.74f, 0.92f, 1};
   SkyLook sky;
   DirectionalLight light;
+  // Fog's far end in metres (fog or rain); 0: the draw distance, as on a clear day.
+  float fogEndM = 0;
   std::vector<DrawItem> items;
   std::optional<InsetView> inset;
 };

@@ -23,6 +23,7 @@ void BuildRenderFrame(Engine& engine, RenderFrame& frame) {
   frame.sky.zenith = look.skyZenith;
   frame.sky.groundAmbient = look.ambientGround;
   frame.sky.cloudCover = look.cloudCover;
+  frame.fogEndM = look.fogEndM;
 
   // The newest shown camera that fills the window is the main view; the
   // newest shown one with a smaller viewport draws over it as an inset.
