@@ -21,27 +21,8 @@ frames=${2:-1320}
 [ -x "$game" ] || { echo "frame_budget.sh: no game at $game (build it in Release first)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "frame_budget.sh: Xvfb is missing (Debian package xvfb)" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-display=
-for n in $(seq 400 499); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  i=0
-  while [ $i -lt 100 ] && [ ! -e /tmp/.X11-unix/X$n ] && kill -0 "$xvfb_pid" 2>/dev/null; do
-    sleep 0.05; i=$((i + 1))
-  done
-  if [ -e /tmp/.X11-unix/X$n ]; then display=":$n"; break; fi
-  kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=
-done
-[ -n "$display" ] || { echo "frame_budget.sh: no Xvfb display could be started" >&2; exit 1; }
+. "$here/bench/window/xvfb.sh"
+start_xvfb frame_budget.sh 400 499
 
 report=60
 skip=12   # reports before frame 721

@@ -17,27 +17,8 @@ game=${1:-$here/build-rel/src/app/farestage}
 [ -x "$game" ] || { echo "profile.sh: no game at $game (build it in Release first)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "profile.sh: Xvfb is missing (Debian package xvfb)" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-display=
-for n in $(seq 300 399); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  i=0
-  while [ $i -lt 100 ] && [ ! -e /tmp/.X11-unix/X$n ] && kill -0 "$xvfb_pid" 2>/dev/null; do
-    sleep 0.05; i=$((i + 1))
-  done
-  if [ -e /tmp/.X11-unix/X$n ]; then display=":$n"; break; fi
-  kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=
-done
-[ -n "$display" ] || { echo "profile.sh: no Xvfb display could be started" >&2; exit 1; }
+. "$here/bench/window/xvfb.sh"
+start_xvfb profile.sh 300 399
 
 # One mean over the frame-time reports after the first `skip` of them.
 mean_after() {
