@@ -71,6 +71,8 @@ std::string HelpText() {
          "  --press NAME@FRAME    press the button of the shown object NAME after FRAME frames\n"
          "  --screenshot-after NAME@N  with --screenshot: save it N frames after the object\n"
          "                        NAME is first shown and quit (--frames: the most frames)\n"
+         "  --draw-from N|shown   with --screenshot: run the frames before N (or before the\n"
+         "                        --screenshot-after object shows) without drawing them\n"
          "  --profile N           print the mean frame time every N frames\n"
          "  --click X,Y@FRAME     click the mouse at window pixel X,Y after FRAME frames\n"
          "                        (several joined by +)\n"
@@ -175,6 +177,12 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
           o.shotAfterFrames < 0)
         return fail("--screenshot-after needs OBJECT@FRAMES (FRAMES 0 or more)");
       o.shotAfterObject = std::string(v.substr(0, at));
+    } else if (arg == "--draw-from") {
+      if (value(v) && v == "shown") {
+        o.drawFrom = AppOptions::kDrawFromShown;
+      } else if (v.empty() || !ParseNumber(v, o.drawFrom) || o.drawFrom < 1) {
+        return fail("--draw-from needs a frame (1 or more) or 'shown'");
+      }
     } else if (arg == "--size") {
       if (!value(v) || !ParseSize(v, o.widthPx, o.heightPx))
         return fail("--size needs WIDTHxHEIGHT in pixels, each 64 to 8192");
@@ -267,10 +275,13 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   if (o.screenshotPath) {
     if (headless || h.demo) return fail("--screenshot renders a window: drop --headless and --demo");
     if (!h.frames || *h.frames == 0) return fail("--screenshot needs --frames N (N above 0)");
+    if (o.drawFrom == AppOptions::kDrawFromShown && o.shotAfterObject.empty())
+      return fail("--draw-from shown needs --screenshot-after NAME@N");
     o.mode = AppMode::Window;
     return {o, {}};
   }
   if (seen.contains("--screenshot-after")) return fail("--screenshot-after needs --screenshot FILE");
+  if (seen.contains("--draw-from")) return fail("--draw-from needs --screenshot FILE");
   if (o.fullscreen && (headless || h.demo || h.frames)) return fail("--fullscreen needs the window");
   if (o.profileFrames && (headless || h.demo || h.frames)) return fail("--profile needs the window");
   for (std::string_view only : {"--size", "--fixed-step", "--autopilot", "--press", "--click", "--input"})

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
       window.pressFrame = options.pressFrame;
       window.shotAfterObject = options.shotAfterObject;
       window.shotAfterFrames = options.shotAfterFrames;
+      window.drawFrom = options.drawFrom;
       for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
       if (!options.inputScriptPath.empty()) {
         std::ifstream file(options.inputScriptPath, std::ios::binary);

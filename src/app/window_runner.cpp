@@ -1,5 +1,6 @@
 #include "app/window_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -259,12 +260,18 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     }
     lastWall = wallNow;
 
-    renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
-    // Both fill buffers kept from frame to frame.
-    fs::BuildRenderFrame(engine, renderFrame);
-    if (driver) driver->AdjustCamera(engine, renderFrame.camera);
-    renderer->Render(renderFrame, w, h);
-    painter->Draw(uiFrame->Compose(canvas), in, uiFrame->DrawnInteraction());
+    // The UI is composed every frame (presses and clicks hit-test it); only
+    // the drawing waits when the caller wants just the one late picture.
+    const bool draw = options.drawFrom == -1 ? shotFrame != 0 : frame + 1 >= options.drawFrom;
+    const std::vector<fs::UiElement>& ui = uiFrame->Compose(canvas);
+    if (draw) {
+      renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
+      // Both fill buffers kept from frame to frame.
+      fs::BuildRenderFrame(engine, renderFrame);
+      if (driver) driver->AdjustCamera(engine, renderFrame.camera);
+      renderer->Render(renderFrame, w, h);
+      painter->Draw(ui, in, uiFrame->DrawnInteraction());
+    }
 
     ++frame;
     for (const WindowOptions::Click& c : options.clicks) {
@@ -287,7 +294,9 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     bool last = options.frames > 0 && frame >= options.frames;
     bool shoot = last && !options.screenshotPath.empty();
     if (!options.shotAfterObject.empty()) {
-      if (shotFrame == 0 && engine.Find(options.shotAfterObject)) shotFrame = frame + options.shotAfterFrames;
+      // Undrawn until the object shows, the picture is at least one frame later.
+      if (shotFrame == 0 && engine.Find(options.shotAfterObject))
+        shotFrame = frame + std::max(options.shotAfterFrames, options.drawFrom == -1 ? 1 : 0);
       // Waiting for an object, running out of frames is a failed run: no
       // picture of some other moment is left for whoever checks it.
       shoot = shotFrame != 0 && frame >= shotFrame;

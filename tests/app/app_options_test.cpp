@@ -66,6 +66,14 @@ TEST(AppOptions, ReadsTheLayoutCheckAndScriptedClicks) {
   // The frame count follows the last '@'; a name may hold one.
   EXPECT_EQ(end.options->shotAfterObject, "End_CutScene@2");
   EXPECT_EQ(end.options->shotAfterFrames, 120);
+  EXPECT_EQ(end.options->drawFrom, 0);
+
+  auto late = Parse({"--screenshot", "e.png", "--frames", "90", "--draw-from", "60"});
+  ASSERT_TRUE(late.Ok()) << late.error;
+  EXPECT_EQ(late.options->drawFrom, 60);
+  auto shown = Parse({"--screenshot", "e.png", "--frames", "90", "--screenshot-after", "X@3", "--draw-from", "shown"});
+  ASSERT_TRUE(shown.Ok()) << shown.error;
+  EXPECT_EQ(shown.options->drawFrom, fs::app::AppOptions::kDrawFromShown);
 }
 
 TEST(AppOptions, ReadsTheLevelReportOptions) {
@@ -119,6 +127,10 @@ TEST(AppOptions, RefusesBadUsageWithOneLine) {
       {{"--screenshot-after", "X@1"}, "--screenshot-after needs --screenshot FILE"},
       {{"--screenshot", "s.png", "--frames", "9", "--screenshot-after", "X"},
        "--screenshot-after needs OBJECT@FRAMES (FRAMES 0 or more)"},
+      {{"--draw-from", "5"}, "--draw-from needs --screenshot FILE"},
+      {{"--screenshot", "s.png", "--frames", "9", "--draw-from", "0"}, "--draw-from needs a frame (1 or more) or 'shown'"},
+      {{"--screenshot", "s.png", "--frames", "9", "--draw-from", "shown"},
+       "--draw-from shown needs --screenshot-after NAME@N"},
       {{"--mode", "2"}, "--mode needs --level-report"},
       {{"--level-report", "--mode", "4"}, "--mode needs a number from 1 to 3"},
       {{"--level-report", "--level", "0", "--mode", "1"}, "--level needs a number from 1 to 26"},

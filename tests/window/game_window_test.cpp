@@ -483,7 +483,7 @@ class EndCutsceneWindowTest : public GameWindowTest {
     const std::string cutscene = "End_CutScene" + std::to_string(level);
     // At most about three times the level's drive: the run stops at the shot.
     ChildResult result = RunWindow(GameRun{2, 12000, "StoryLineBtn", 60}, MakeSaves(0, 1, level), shot,
-                                   {"--autopilot", "--screenshot-after", cutscene + "@120"});
+                                   {"--autopilot", "--screenshot-after", cutscene + "@120", "--draw-from", "shown"});
     EXPECT_EQ(result.exitCode, 0) << result.out;
     return LoadPng(shot);
   }
@@ -503,7 +503,7 @@ TEST_F(EndCutsceneWindowTest, CityThreeShowsTheBusWhereItStopped) { ExpectEndCut
 TEST_F(GameWindowTest, ReversingShowsTheRearViewWithItsGuideLines) {
   const stdfs::path shot = m_dir / "rear.png";
   ChildResult result = RunWindow(GameRun{2, 6000, "StoryLineBtn", 60}, MakeSaves(2, 2, 5), shot,
-                                 {"--autopilot", "--screenshot-after", "RearViewCam@30"});
+                                 {"--autopilot", "--screenshot-after", "RearViewCam@30", "--draw-from", "shown"});
   ASSERT_EQ(result.exitCode, 0) << result.out;
   const Image image = LoadPng(shot);
   ASSERT_EQ(image.width, kWidth);
