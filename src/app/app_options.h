@@ -85,10 +85,10 @@ struct AppOptions {
   // then quit; --frames is then the most frames run.
   std::string shotAfterObject;
   int shotAfterFrames = 0;
-  // Window only, with --screenshot: frames before this one are run but not
-  // drawn (--draw-from N), or none is drawn until the --screenshot-after
-  // object shows (--draw-from shown: kDrawFromShown). A long drive to one
-  // picture then costs the game's time, not the software rasteriser's.
+  // Window only, with --screenshot: the world is drawn only from this frame
+  // on (--draw-from N), or once the --screenshot-after object shows
+  // (--draw-from shown: kDrawFromShown). A long drive to one picture then
+  // costs the game's time, not the software rasteriser's.
   static constexpr int kDrawFromShown = -1;
   int drawFrom = 0;
   // --render-icon SIZE FILE: the icon's edge in pixels and where it goes.

@@ -260,18 +260,17 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     }
     lastWall = wallNow;
 
-    // The UI is composed every frame (presses and clicks hit-test it); only
-    // the drawing waits when the caller wants just the one late picture.
-    const bool draw = options.drawFrom == -1 ? shotFrame != 0 : frame + 1 >= options.drawFrom;
-    const std::vector<fs::UiElement>& ui = uiFrame->Compose(canvas);
-    if (draw) {
+    // The world's drawing waits when the caller wants just the one late
+    // picture; the UI is painted every frame, since painting it is what
+    // finds the buttons under fingers and clicks.
+    if (options.drawFrom == -1 ? shotFrame != 0 : frame + 1 >= options.drawFrom) {
       renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
       // Both fill buffers kept from frame to frame.
       fs::BuildRenderFrame(engine, renderFrame);
       if (driver) driver->AdjustCamera(engine, renderFrame.camera);
       renderer->Render(renderFrame, w, h);
-      painter->Draw(ui, in, uiFrame->DrawnInteraction());
     }
+    painter->Draw(uiFrame->Compose(canvas), in, uiFrame->DrawnInteraction());
 
     ++frame;
     for (const WindowOptions::Click& c : options.clicks) {

@@ -60,8 +60,9 @@ struct WindowOptions {
   // name is first shown and quit; frames is then the most frames run.
   std::string shotAfterObject;
   int shotAfterFrames = 0;
-  // Frames before this one are run but not drawn; -1: none is drawn until
-  // shotAfterObject shows (the screenshot is the only picture wanted).
+  // The world is drawn only from this frame on; -1: once shotAfterObject
+  // shows (the screenshot is the only picture wanted). The UI is painted
+  // every frame.
   int drawFrom = 0;
   // Mouse clicks at window pixels: pressed after `frame` frames, released
   // one frame later, as SDL mouse events, so they take the player's path.

@@ -118,7 +118,9 @@ class InputWindowTest : public ::testing::Test {
     std::ofstream(script) << input;
     std::vector<std::string> args = {FARESTAGE_PATH, "--prefs", saves, "--start-scene", std::to_string(scene),
                                      "--fixed-step", "--size", "640x360", "--screenshot", m_dir / "shot.png",
-                                     "--frames", std::to_string(frames), "--input", script};
+                                     "--frames", std::to_string(frames), "--input", script,
+                                     // Only what the game read is checked, not the picture.
+                                     "--draw-from", std::to_string(frames)};
     if (scene == 2) {
       args.push_back("--press");
       args.push_back("StoryLineBtn@60");
