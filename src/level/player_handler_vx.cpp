@@ -14,6 +14,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "state/access_points.h"
 #include "state/horn_setting.h"
+#include "state/level_log.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -150,6 +151,7 @@ fs::SceneObject PlayerHandler_VX::Bus() const { return ElementOr(AllVehicle_VX, 
 // ---- checkpoints
 
 void PlayerHandler_VX::SetCheckPoints() {
+  fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::SetCheckPoints);
   const int index = SelectedLevel - 1;
   fs::SceneObject root;
   if (CurrentMode_VX == prefs::kModeImpossible)

@@ -57,6 +57,9 @@ void PressLevelCommand(Engine& engine, LevelCommand command) {
     case LevelCommand::Driver3:
       if (level) level->ClickDriver3();
       return;
+    case LevelCommand::SetCheckPoints:
+      if (level) level->SetCheckPoints();
+      return;
   }
 }
 

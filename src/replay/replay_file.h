@@ -24,7 +24,9 @@
 
 namespace fs::replay {
 
-inline constexpr uint16_t kFormatVersion = 1;
+// 2: the story-line button's second handler (the checkpoint list) is kept
+// as a command of its own; a file of 1 reads the same.
+inline constexpr uint16_t kFormatVersion = 2;
 // Far above any level attempt (an hour of frames is a few hundred kB).
 inline constexpr uint32_t kMaxBodyBytes = 64u << 20;
 

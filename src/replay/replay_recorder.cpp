@@ -60,6 +60,7 @@ void Recorder::OnSceneLoaded(int buildIndex, std::string_view) {
   m_lastSample = m_replay.start.clockSample;
   m_lastScale = m_replay.start.scale;
   m_recording = true;
+  m_resultIn = false;
 }
 
 void Recorder::OnComponentDestroyed(Component& component) {
@@ -69,6 +70,8 @@ void Recorder::OnComponentDestroyed(Component& component) {
 
 void Recorder::FrameStep(float, float) {
   if (!m_recording) return;
+  // The frame of the result has ended: every step it ran is kept.
+  if (m_resultIn) return Finish();
   const double sample = m_engine->SaveTime().clockSample;
   m_replay.frameSeconds.push_back(sample - m_lastSample);
   m_lastSample = sample;
@@ -90,7 +93,7 @@ VehicleInput Recorder::OnVehicleStep(const VehicleInput& resolved) {
 }
 
 void Recorder::OnLevelCommand(LevelCommand command) {
-  if (!m_recording) return;
+  if (!m_recording || m_resultIn) return;
   const FramePass pass = m_engine->CurrentPass();
   // What the frame's own passes press, the replay's frames press again.
   if (pass == FramePass::Simulation) return;
@@ -99,16 +102,20 @@ void Recorder::OnLevelCommand(LevelCommand command) {
 }
 
 void Recorder::OnLevelResult(bool won, std::optional<float> clockSeconds) {
-  if (!m_recording) return;
+  if (!m_recording || m_resultIn) return;
   m_replay.outcome = won ? Outcome::Won : Outcome::Failed;
   m_replay.resultFrame = FrameIndex();
   m_replay.clockSeconds = clockSeconds;
-  Finish();
+  // A result in one of the frame's fixed steps has more steps of the same
+  // frame after it (a slow frame on the wall clock runs several), and a
+  // replay runs whole frames: the attempt ends with its frame.
+  m_resultIn = true;
 }
 
 void Recorder::Finish() {
   if (!m_recording) return;
   m_recording = false;
+  m_resultIn = false;
   if (m_replay.inputs.empty() && m_replay.commands.empty()) return;
   if (m_onFinished) m_onFinished(m_replay);
 }

@@ -12,6 +12,8 @@
 // simulation itself (a sequence, a rule) are not kept: a replay does them
 // again by itself.
 //
+// The attempt ends with the frame in which the level's result comes.
+//
 // Ownership: one per engine, installed once. It must outlive the engine (or
 // be uninstalled before the engine ends) and end before the controls; an
 // attempt still running when the engine ends is finished as left then.
@@ -74,6 +76,8 @@ class Recorder final : public EngineObserver, public FrameSystem, public Vehicle
   VehicleControls* m_controls = nullptr;
   FinishedFn m_onFinished;
   bool m_recording = false;
+  // The level's result came in the frame being run; the attempt ends with it.
+  bool m_resultIn = false;
   Replay m_replay;
   uint64_t m_startFrame = 0;
   double m_lastSample = 0;

@@ -26,8 +26,11 @@ enum class LevelCommand : uint8_t {
   Driver1 = 8,
   Driver2 = 9,
   Driver3 = 10,
+  // The level's checkpoint list taken as play is about to start: the
+  // story-line button does it after its own handler.
+  SetCheckPoints = 11,
 };
-inline constexpr uint8_t kLastLevelCommand = 10;
+inline constexpr uint8_t kLastLevelCommand = 11;
 
 class LevelLog {
  public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include <string>
@@ -27,18 +28,20 @@ inline std::string TwoDigits(int n) {
   return text;
 }
 
-// The autopilot's drive to the end of the level.
+// The autopilot's drive to the end of the level, started as a player starts
+// it: by clicking the story-line button (which does more than its handler).
 inline std::string AutopilotWin(int mode, int level) {
-  std::string script = "wait 2\nautopilot on\ncall PlayerHandler_VX.OnclickStoryLine\n";
+  std::string script = "wait 2\nautopilot on\nclick StoryLineBtn\n";
   if (mode == 1 && level == 1) script += "until show driverbtn 200\nclick Driver1\n";
   return script + "until analytics completemode" + TwoDigits(mode) + "level" + TwoDigits(level) + " 400\n";
 }
 
 // What a test adds to the run: after the services are installed, and after
-// every frame.
+// every frame; and the clock's step for each frame (from 1), 1/60 s if none.
 struct RunHooks {
   std::function<void(Engine&, app::GameServices&)> setup;
   std::function<void(Engine&)> eachFrame;
+  std::function<double(uint64_t frame)> frameSeconds;
 };
 
 inline std::vector<Replay> RecordLevel(int mode, int level, const std::string& script, const RunHooks& hooks = {}) {
@@ -63,8 +66,10 @@ inline std::vector<Replay> RecordLevel(int mode, int level, const std::string& s
   engine.LoadSceneNow(0);
   app::StartAtScene(engine, 2);
   engine.Frame();
+  uint64_t frame = 0;
   auto step = [&] {
-    clock.Advance(1.0 / 60.0);
+    ++frame;
+    clock.Advance(hooks.frameSeconds ? hooks.frameSeconds(frame) : 1.0 / 60.0);
     engine.Frame();
     if (hooks.eachFrame) hooks.eachFrame(engine);
   };

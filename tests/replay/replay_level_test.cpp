@@ -39,6 +39,25 @@ TEST(ReplayLevel, AWinPlaysBackToTheSameWinAndTheSameBus) {
   }
 }
 
+TEST(ReplayLevel, AWinOnAnUnevenWallClockPlaysBackToTheSameWin) {
+  // A slow machine's frames, in whole milliseconds as the window reads its
+  // clock: some run no fixed step, some several, so the level's result
+  // comes with steps of its frame still to run after it.
+  const double pattern[] = {0.004, 0.016, 0.051, 0.017, 0.033, 0.009, 0.071, 0.016};
+  testing_support::RunHooks hooks;
+  hooks.frameSeconds = [&](uint64_t frame) { return pattern[frame % std::size(pattern)]; };
+  for (auto [mode, level] : {std::pair{2, 1}, std::pair{2, 5}}) {
+    const std::vector<Replay> attempts = RecordLevel(mode, level, AutopilotWin(mode, level), hooks);
+    ASSERT_EQ(attempts.size(), 1u);
+    const Replay& recorded = attempts[0];
+    ASSERT_EQ(recorded.outcome, Outcome::Won) << mode << "/" << level;
+    const app::ReplayOutcome played = app::ReplayHeadless(recorded);
+    ASSERT_EQ(played.error, "");
+    EXPECT_TRUE(played.check.Matches(recorded)) << mode << "/" << level << "\n"
+                                                << app::DescribeCheck(recorded, played.check);
+  }
+}
+
 TEST(ReplayLevel, AChangedInputIsCaughtAtItsSecond) {
   const Replay recorded = RecordedWin(2, 5);
   ASSERT_GT(recorded.inputs.size(), 900u);
@@ -78,10 +97,11 @@ TEST(ReplayLevel, AnAttemptAfterARestartPlaysBackFromAFreshStart) {
 TEST(ReplayLevel, PausesAndButtonsAreKeptWithTheirFrames) {
   // Pause in the middle of the drive (behind the interstitial's notice),
   // resume after three seconds of real time, the horn and an indicator on
-  // the way: the buttons clicked, the handlers called.
+  // the way: the buttons clicked, the handlers called. The story-line
+  // button runs two handlers, both kept.
   const std::vector<Replay> attempts =
       RecordLevel(2, 5,
-                  "wait 2\nautopilot on\ncall PlayerHandler_VX.OnclickStoryLine\nwait 12 game\n"
+                  "wait 2\nautopilot on\nclick StoryLineBtn\nwait 12 game\n"
                   "click PauseBtn\nuntil timescale 0 10\nwait 3\nclick ResumeBtn\n"
                   "call PlayerHandler_VX.OnHorn\ncall Player_VX.OnLIndicator\n"
                   "until analytics completemode02level05 300\n");
@@ -89,8 +109,8 @@ TEST(ReplayLevel, PausesAndButtonsAreKeptWithTheirFrames) {
   const Replay& r = attempts[0];
   std::vector<LevelCommand> commands;
   for (const Command& c : r.commands) commands.push_back(c.command);
-  EXPECT_EQ(commands, (std::vector{LevelCommand::StoryLine, LevelCommand::Pause, LevelCommand::Resume,
-                                   LevelCommand::Horn, LevelCommand::LeftIndicator}));
+  EXPECT_EQ(commands, (std::vector{LevelCommand::StoryLine, LevelCommand::SetCheckPoints, LevelCommand::Pause,
+                                   LevelCommand::Resume, LevelCommand::Horn, LevelCommand::LeftIndicator}));
   for (const Command& c : r.commands) EXPECT_EQ(c.pass, FramePass::BetweenFrames);
   ASSERT_GE(r.scales.size(), 2u);
   EXPECT_EQ(r.scales[0].scale, 0.0);
