@@ -233,6 +233,7 @@ void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
     c->parent = {};
     m_roots.push_back(child);
   }
+  MarkWorldStale(*c);
   if (keepWorldPose) SceneObject(this, child).SetPositionAndRotation(worldPos, worldRot);
   // Without keepWorldPose the world pose moves with the new parent, and with
   // it the scale.
@@ -580,26 +581,51 @@ void Engine::Post(std::function<void()> fn) {
 
 // ---------------------------------------------------------------- transforms
 
+// Worked out as a walk to the root did it, one parent at a time, so the
+// numbers are the same to the last bit; each parent's pose is kept, so a walk
+// ends at the first object already up to date.
+const ObjectData& Engine::WorldPose(const ObjectData& d) const {
+  if (!d.worldStale) return d;
+  const Mat4 local = Mat4::Trs(d.localPosition, d.localRotation, d.localScale);
+  if (d.parent.IsNull()) {
+    d.worldMatrix = local;
+    d.worldRotation = d.localRotation;
+    d.worldScale = d.localScale;
+  } else if (const ObjectData* p = Data(d.parent)) {
+    const ObjectData& parent = WorldPose(*p);
+    d.worldMatrix = parent.worldMatrix * local;
+    d.worldRotation = parent.worldRotation * d.localRotation;
+    d.worldScale = Scale(parent.worldScale, d.localScale);
+  } else {
+    // A parent that is gone stands for the identity.
+    d.worldMatrix = Mat4::Identity() * local;
+    d.worldRotation = Quat{} * d.localRotation;
+    d.worldScale = Scale(Vec3::One(), d.localScale);
+  }
+  d.worldStale = false;
+  return d;
+}
+
+void Engine::MarkWorldStale(ObjectData& d) {
+  if (d.worldStale) return;
+  d.worldStale = true;
+  for (ObjectId child : d.children)
+    if (ObjectData* c = Data(child)) MarkWorldStale(*c);
+}
+
 Mat4 Engine::WorldMatrix(ObjectId id) const {
   const ObjectData* d = Data(id);
-  if (!d) return Mat4::Identity();
-  Mat4 local = Mat4::Trs(d->localPosition, d->localRotation, d->localScale);
-  if (d->parent.IsNull()) return local;
-  return WorldMatrix(d->parent) * local;
+  return d ? WorldPose(*d).worldMatrix : Mat4::Identity();
 }
 
 Quat Engine::WorldRotation(ObjectId id) const {
   const ObjectData* d = Data(id);
-  if (!d) return {};
-  if (d->parent.IsNull()) return d->localRotation;
-  return WorldRotation(d->parent) * d->localRotation;
+  return d ? WorldPose(*d).worldRotation : Quat{};
 }
 
 Vec3 Engine::LossyScale(ObjectId id) const {
   const ObjectData* d = Data(id);
-  if (!d) return Vec3::One();
-  if (d->parent.IsNull()) return d->localScale;
-  return Scale(LossyScale(d->parent), d->localScale);
+  return d ? WorldPose(*d).worldScale : Vec3::One();
 }
 
 }  // namespace fs

@@ -255,6 +255,10 @@ class Engine {
   void RemoveFromParent(ObjectData& data, ObjectId id);
   void AdjustTransformWatchers(ObjectId from, int64_t delta);
   void NotifyTransformChangedIn(const ObjectData& data);
+  // The object's world pose, brought up to date from its parents' if stale.
+  const ObjectData& WorldPose(const ObjectData& data) const;
+  // The object's pose changed: its world pose and those below it are stale.
+  void MarkWorldStale(ObjectData& data);
   void NotifyShownHidden(const std::vector<ObjectId>& shown, const std::vector<ObjectId>& hidden);
   void CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const;
   void DispatchTriggerTo(SceneObject target, bool enter, Collider& other);

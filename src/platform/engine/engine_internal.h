@@ -45,6 +45,14 @@ struct ObjectData {
   // move of this object reaches them, and one with none costs nothing.
   uint32_t transformWatchers = 0;
   std::vector<std::shared_ptr<Component>> components;
+  // The world pose, worked out from the parents' when first asked and kept
+  // until this object or one of its parents moves, turns, scales or changes
+  // parent. A stale object's descendants are all stale too, so marking a
+  // subtree stops where it finds one already marked.
+  mutable Mat4 worldMatrix;
+  mutable Quat worldRotation;
+  mutable Vec3 worldScale{1, 1, 1};
+  mutable bool worldStale = true;
 
   bool PendingDestroy() const { return state == ObjectState::PendingDestroy; }
   bool Shown() const { return activeInHierarchy && state != ObjectState::PendingDestroy; }

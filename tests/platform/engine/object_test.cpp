@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,6 +212,81 @@ TEST(Hierarchy, FindChildrenAndWorldPoses) {
   EXPECT_NEAR(b.Position().y, 5, 1e-4);
   root.SetParent(a);
   EXPECT_FALSE(root.Parent().IsAlive());
+}
+
+// World poses are kept between reads: every change above an object that was
+// read must reach it, however far up it happens. The expected pose is worked
+// out afresh from the local poses along the chain.
+TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  SceneObject root = e.CreateObject("root");
+  SceneObject a = e.CreateObject("a", root);
+  SceneObject b = e.CreateObject("b", a);
+  SceneObject c = e.CreateObject("c", b);
+  SceneObject elsewhere = e.CreateObject("elsewhere");
+  elsewhere.SetLocalPosition({-7, 2, 4});
+  elsewhere.SetEulerAngles({0, 30, 0});
+  a.SetLocalPosition({1, 0, 0});
+  b.SetLocalPosition({0, 2, 0});
+  c.SetLocalPosition({0, 0, 3});
+
+  auto expectFresh = [](SceneObject o, const std::string& after) {
+    Mat4 m;
+    Quat q;
+    Vec3 s = Vec3::One();
+    std::vector<SceneObject> chain;
+    for (SceneObject p = o; p.IsAlive(); p = p.Parent()) chain.insert(chain.begin(), p);
+    for (SceneObject p : chain) {
+      m = m * Mat4::Trs(p.LocalPosition(), p.LocalRotation(), p.LocalScale());
+      q = q * p.LocalRotation();
+      s = Scale(s, p.LocalScale());
+    }
+    const Mat4 world = o.WorldMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(world.m[i], m.m[i], 1e-5) << after << ", element " << i;
+    const Vec3 p = o.Position();
+    EXPECT_NEAR(p.x, m.m[12], 1e-5) << after;
+    EXPECT_NEAR(p.y, m.m[13], 1e-5) << after;
+    EXPECT_NEAR(p.z, m.m[14], 1e-5) << after;
+    const Quat r = o.Rotation();
+    EXPECT_NEAR(std::fabs(Dot(Vec3{r.x, r.y, r.z}, Vec3{q.x, q.y, q.z}) + r.w * q.w), 1.0f, 1e-5) << after;
+    const Vec3 ls = o.LossyScale();
+    EXPECT_NEAR(ls.x, s.x, 1e-6) << after;
+    EXPECT_NEAR(ls.y, s.y, 1e-6) << after;
+    EXPECT_NEAR(ls.z, s.z, 1e-6) << after;
+  };
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"the root moves", [&] { root.SetLocalPosition({5, 0, -2}); }},
+      {"the root turns", [&] { root.SetEulerAngles({0, 90, 0}); }},
+      {"the middle scales", [&] { a.SetLocalScale({2, 1, 0.5f}); }},
+      {"the parent turns", [&] { b.SetEulerAngles({10, 0, 45}); }},
+      {"the object itself moves", [&] { c.SetLocalPosition({1, 1, 1}); }},
+      {"the root moves again", [&] { root.SetPosition({0, 3, 0}); }},
+      {"the parent moves to another tree", [&] { b.SetParent(elsewhere, /*keepWorldPose=*/false); }},
+      {"the new tree's root turns", [&] { elsewhere.SetEulerAngles({0, -60, 0}); }},
+      {"the old tree moves (no effect)", [&] { root.SetLocalPosition({100, 0, 0}); }},
+      {"the parent goes back, keeping its place", [&] { b.SetParent(a, /*keepWorldPose=*/true); }},
+      {"the object leaves its parent", [&] { c.SetParent({}, /*keepWorldPose=*/false); }},
+      {"the object joins the root's tree", [&] { c.SetParent(root, /*keepWorldPose=*/true); }},
+      {"the root scales", [&] { root.SetLocalScale({3, 3, 3}); }},
+  };
+  // Every object read first, so that each one's pose is kept before the change.
+  for (const Change& change : changes) {
+    for (SceneObject o : {root, a, b, c, elsewhere}) (void)o.WorldMatrix();
+    change.apply();
+    for (SceneObject o : {root, a, b, c, elsewhere}) expectFresh(o, std::string(change.what) + ", " + std::string(o.Name()));
+  }
+
+  // A child made under a parent whose pose is kept starts from it.
+  (void)c.Position();
+  SceneObject d = e.CreateObject("d", c);
+  d.SetLocalPosition({0, 1, 0});
+  expectFresh(d, "a new child");
 }
 
 // Records what systems hear of the scene.
