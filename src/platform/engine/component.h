@@ -46,8 +46,9 @@ enum class ComponentState : uint8_t {
 };
 
 // What a component is, for systems that pick theirs out of an object's
-// components without a dynamic_cast.
-enum class ComponentKind : uint8_t { Other, Collider, PhysicsBody };
+// components without a dynamic_cast. The engine keeps its own list of the
+// cameras, so a search for them needs no walk of the scene.
+enum class ComponentKind : uint8_t { Other, Collider, PhysicsBody, Camera };
 
 class Component : public std::enable_shared_from_this<Component> {
  public:
@@ -109,6 +110,7 @@ class Component : public std::enable_shared_from_this<Component> {
 
 class Behaviour : public Component {
  public:
+  Behaviour() = default;
   bool IsBehaviour() const override { return true; }
   std::string_view TypeName() const override { return "Behaviour"; }
 
@@ -137,6 +139,9 @@ class Behaviour : public Component {
   CallHandle Invoke(std::function<void()> fn, float delaySeconds, float periodSeconds = 0);
   CallHandle InvokeReal(std::function<void()> fn, float delaySeconds, float periodSeconds = 0);
   void CancelInvokes();
+
+ protected:
+  explicit Behaviour(ComponentKind kind) : Component(kind) {}
 
  private:
   friend class Lifecycle;

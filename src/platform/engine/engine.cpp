@@ -195,6 +195,13 @@ Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> co
   c->m_engine = this;
   c->m_serial = m_nextSerial++;
   d->components.push_back(std::move(component));
+  if (c->Kind() == ComponentKind::Camera) {
+    // Newer than every listed component of its own object, so it goes after
+    // them and before those of later slots.
+    auto after = std::upper_bound(m_cameras.begin(), m_cameras.end(), id.index,
+                                  [](uint32_t slot, const Component* listed) { return slot < listed->m_object.Id().index; });
+    m_cameras.insert(after, c);
+  }
   m_lifecycle->Added(*c, *d, m_phase == Phase::BuildingScene);
   if (c->IsAlive())
     for (EngineObserver* obs : m_observers) obs->OnComponentAdded(*c);
@@ -208,6 +215,12 @@ void Engine::NoteMissingHook() { m_lifecycle->NoteMissingHook(); }
 void Engine::NotifyComponentRemoved(Component& c) {
   for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(c);
   SetTransformWatched(c, false);
+  if (c.Kind() == ComponentKind::Camera) std::erase(m_cameras, &c);
+}
+
+bool Engine::SearchFinds(const Component& c, bool includeHidden) const {
+  const ObjectData* d = Data(c.m_object.Id());
+  return d && !d->PendingDestroy() && (includeHidden || d->activeInHierarchy);
 }
 
 void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {

@@ -34,6 +34,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -234,6 +235,16 @@ class Engine {
   // a slot, or nullptr when the slot is empty, pending destroy or (unless
   // includeHidden) hidden.
   size_t SlotCount() const { return m_slots.size(); }
+  // Cameras (and kinds derived from them) are found through the engine's own
+  // list instead of a walk of every object.
+  template <class T>
+  static constexpr bool kListedType = std::is_base_of_v<Camera, T>;
+  // Calls fn(T&) for the listed components that a walk of the slots would
+  // find, in its order, while fn returns true.
+  template <class T, class Fn>
+  void ForEachListed(Fn&& fn, bool includeHidden) const;
+  // Whether a walk of the slots looks at this component's object.
+  bool SearchFinds(const Component& component, bool includeHidden) const;
   const std::vector<std::shared_ptr<Component>>* SlotComponents(size_t slot, bool includeHidden) const;
   void NotifyComponentRemoved(Component& component);
 
@@ -284,6 +295,8 @@ class Engine {
   bool m_firstFrame = true;
   std::vector<Slot> m_slots;
   std::vector<uint32_t> m_freeSlots;
+  // Every camera on a live object, by slot and then by age.
+  std::vector<Component*> m_cameras;
   std::vector<ObjectId> m_roots;
   size_t m_liveObjects = 0;
   uint32_t m_nextSerial = 1;

@@ -51,8 +51,26 @@ T* SceneObject::GetComponentInParent() const {
   return nullptr;
 }
 
+template <class T, class Fn>
+void Engine::ForEachListed(Fn&& fn, bool includeHidden) const {
+  // By slot, then by age within an object: the order a walk of the slots
+  // finds them in.
+  for (size_t i = 0; i < m_cameras.size(); ++i)
+    if (Component* c = m_cameras[i]; SearchFinds(*c, includeHidden))
+      if (auto* t = dynamic_cast<T*>(c))
+        if (!fn(*t)) return;
+}
+
 template <class T>
 T* Engine::FindObjectOfType(bool includeHidden) const {
+  if constexpr (kListedType<T>) {
+    T* found = nullptr;
+    ForEachListed<T>([&](T& t) {
+      if (includeHidden || t.Enabled()) found = &t;
+      return found == nullptr;
+    }, includeHidden);
+    return found;
+  }
   for (size_t slot = 0, n = SlotCount(); slot < n; ++slot) {
     const auto* components = SlotComponents(slot, includeHidden);
     if (!components) continue;
@@ -65,6 +83,13 @@ T* Engine::FindObjectOfType(bool includeHidden) const {
 
 template <class T, class Fn>
 void Engine::ForEachObjectOfType(Fn&& fn, bool includeHidden) const {
+  if constexpr (kListedType<T>) {
+    ForEachListed<T>([&](T& t) {
+      fn(t);
+      return true;
+    }, includeHidden);
+    return;
+  }
   for (size_t slot = 0, n = SlotCount(); slot < n; ++slot) {
     const auto* components = SlotComponents(slot, includeHidden);
     if (!components) continue;
@@ -76,6 +101,13 @@ void Engine::ForEachObjectOfType(Fn&& fn, bool includeHidden) const {
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeHidden) const {
   std::vector<T*> out;
+  if constexpr (kListedType<T>) {
+    ForEachListed<T>([&](T& t) {
+      out.push_back(&t);
+      return true;
+    }, includeHidden);
+    return out;
+  }
   for (size_t slot = 0, n = SlotCount(); slot < n; ++slot) {
     const auto* components = SlotComponents(slot, includeHidden);
     if (!components) continue;

@@ -43,6 +43,7 @@ class MeshRenderer : public Component {
 
 class Camera : public Behaviour {
  public:
+  Camera() : Behaviour(ComponentKind::Camera) {}
   std::string_view TypeName() const override { return "Camera"; }
   float fieldOfViewDegrees = 60.0f;
   float nearClipPlane = 0.3f;

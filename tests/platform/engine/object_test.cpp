@@ -289,6 +289,79 @@ TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
   expectFresh(d, "a new child");
 }
 
+class InsetCamera : public Camera {};
+
+// Cameras come from the engine's own list; whatever happens to the objects
+// they sit on, a search finds the same ones in the same order as a walk over
+// every behaviour of the scene.
+TEST(Search, CamerasAreFoundAsAWalkOfTheSceneFindsThem) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  auto walk = [&](bool includeHidden) {
+    std::vector<Camera*> out;
+    for (Behaviour* b : e.FindObjectsOfType<Behaviour>(includeHidden))
+      if (auto* c = dynamic_cast<Camera*>(b)) out.push_back(c);
+    return out;
+  };
+  auto expectSame = [&](const std::string& after) {
+    for (bool includeHidden : {false, true}) {
+      const std::vector<Camera*> expected = walk(includeHidden);
+      EXPECT_EQ(e.FindObjectsOfType<Camera>(includeHidden), expected) << after << ", hidden " << includeHidden;
+      std::vector<Camera*> visited;
+      e.ForEachObjectOfType<Camera>([&](Camera& c) { visited.push_back(&c); }, includeHidden);
+      EXPECT_EQ(visited, expected) << after;
+      Camera* first = nullptr;
+      for (Camera* c : expected)
+        if (includeHidden || c->Enabled()) {
+          first = c;
+          break;
+        }
+      EXPECT_EQ(e.FindObjectOfType<Camera>(includeHidden), first) << after;
+      std::vector<InsetCamera*> insets;
+      for (Camera* c : expected)
+        if (auto* inset = dynamic_cast<InsetCamera*>(c)) insets.push_back(inset);
+      EXPECT_EQ(e.FindObjectsOfType<InsetCamera>(includeHidden), insets) << after;
+    }
+  };
+
+  SceneObject rig = e.CreateObject("rig");
+  SceneObject a = e.CreateObject("a", rig);
+  a.AddComponent<Camera>();
+  SceneObject b = e.CreateObject("b");
+  b.AddComponent<Hooks>();
+  SceneObject c = e.CreateObject("c");
+  c.AddComponent<InsetCamera>();
+  // Two on one object: by age within it.
+  a.AddComponent<InsetCamera>();
+  b.AddComponent<Camera>();
+  expectSame("made");
+  ASSERT_EQ(e.FindObjectsOfType<Camera>().size(), 4u);
+
+  rig.SetActive(false);
+  expectSame("the rig hidden");
+  a.GetComponent<Camera>()->SetEnabled(false);
+  rig.SetActive(true);
+  expectSame("the first camera disabled");
+
+  b.Destroy();
+  expectSame("one destroyed, before the frame's end");
+  f.Step();
+  expectSame("one destroyed");
+  // The destroyed object's slot is taken again by a new object, which a walk
+  // finds before older objects in later slots.
+  SceneObject d = e.CreateObject("d");
+  d.AddComponent<Camera>();
+  SceneObject g = e.CreateObject("g", d);
+  g.AddComponent<InsetCamera>();
+  expectSame("new ones in free slots");
+
+  rig.Destroy();
+  f.Step();
+  expectSame("the rig destroyed");
+  ASSERT_EQ(e.FindObjectsOfType<Camera>(true).size(), 3u);
+  EXPECT_EQ(e.FindObjectsOfType<Camera>(true).front(), d.GetComponent<Camera>());
+}
+
 // Records what systems hear of the scene.
 class SceneWatcher : public EngineObserver {
  public:
