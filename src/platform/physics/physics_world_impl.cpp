@@ -9,6 +9,17 @@ namespace {
 
 btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
 
+// Bullet's pools of contact manifolds and pair algorithms, made with every
+// world (each level scene starts a fresh one). Its default of 4,096 each
+// touches megabytes that a level never fills (a few hundred pairs at most);
+// past the pool Bullet takes from the heap, with the same results.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 }  // namespace
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -33,7 +44,7 @@ bool SolidPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphase
 }
 
 PhysicsWorld::Impl::Impl()
-    : config(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),

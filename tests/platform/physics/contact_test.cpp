@@ -66,6 +66,31 @@ TEST_F(ContactTest, RestingOnTheGroundIsOneTouchNotOnePerStep) {
   EXPECT_NEAR(events.contacts[0].point.y, 0.0f, 0.05f);
 }
 
+// More cones touching the ground at once than the world keeps room for in
+// its pools of touching pairs: the ones past that room are held up and
+// reported all the same.
+TEST_F(ContactTest, MoreTouchingPairsThanThePoolsHoldAllRestAndReport) {
+  std::vector<Made> cones;
+  for (int x = 0; x < 25; ++x)
+    for (int z = 0; z < 24; ++z)
+      cones.push_back(MakeCone({-36.0f + 3.0f * float(x), 0.01f, -36.0f + 3.0f * float(z)}, uint64_t(cones.size())));
+  Simulate(40);
+  ASSERT_EQ(cones.size(), 600u);
+  std::vector<int> touches(cones.size(), 0);
+  for (const auto& e : events.contacts) {
+    const ColliderId other = e.a == ground ? e.b : e.a;
+    ASSERT_TRUE(e.a == ground || e.b == ground) << "cones stand apart";
+    ++touches[size_t(world.UserData(other))];
+  }
+  for (size_t i = 0; i < cones.size(); ++i) {
+    EXPECT_EQ(touches[i], 1) << "cone " << i;
+    // On the ground, standing or tipped over, never through it.
+    const float y = world.GetBodyPose(cones[i].body).position.y;
+    EXPECT_GT(y, -0.05f) << "cone " << i;
+    EXPECT_LT(y, 0.4f) << "cone " << i;
+  }
+}
+
 TEST_F(ContactTest, KinematicAgainstStaticAndDisabledCollidersRaiseNothing) {
   Made kinematic = MakeBox({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, 1, true);  // on the ground
   Made hidden = MakeBox({3, 0.52f, 0}, {0.5f, 0.5f, 0.5f});
