@@ -119,6 +119,8 @@ void PlayerHandler_VX::Start() {
       break;
   }
 
+  ReadRaceFigures();
+
   // Started on the ad manager, so it belongs to it and outlives this scene.
   ads->StartSequence(ads->CheckInternetConnectionCo());
   AnalyticsManager::Instance()->StartLevel(CurrentMode_VX, SelectedLevel);
@@ -138,10 +140,21 @@ void PlayerHandler_VX::Update() {
   QZTimeDisplay(VX_time);
   // A level the bus has already ended (a failure that leaves time running)
   // gets no second failure from the clock.
-  if (!TryEndLevel(LevelResult::Failed)) return;
+  if (!TryEndLevel(LevelResult::Failed, FailReason::TimeUp)) return;
   SOUND_VX::Instance()->PlayFailure_VX();
   GetEngine().SetTimeScale(0);
   ShowResult(*this, LevelResult::Failed);
+}
+
+void PlayerHandler_VX::ReadRaceFigures() {
+  fs::PrefsStore& store = GetEngine().Prefs();
+  m_coinsAtStart = store.GetInt(prefs::kCoins);
+  const bool city = CurrentMode_VX == prefs::kModeCity;
+  if (!city && CurrentMode_VX != prefs::kModeParking) return;
+  fs::SceneObject root = ElementOr(city ? LevelThings : ParkingThings, SelectedLevel - 1);
+  if (!root || store.GetInt(prefs::kGhostOff) == 1) return;
+  const int32_t millis = store.GetInt(prefs::LevelGhostTimeKey(root.Name(), CurrentMode_VX));
+  if (millis > 0) m_ghostSeconds = float(millis) / 1000.0f;
 }
 
 void PlayerHandler_VX::QZTimeDisplay(float timeToDisplay) { VX_Timetext->text = FormatLevelClock(timeToDisplay); }

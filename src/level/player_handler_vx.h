@@ -123,7 +123,22 @@ class PlayerHandler_VX : public fs::Behaviour {
   fs::SceneObject LoadingPannel;
   bool isSkipPress = false;
 
+  // ---- additions of ours: what the result panels tell the player (scene
+  // settings unless noted; each may be left empty)
+  // The line on the failed panel that says why the level failed.
+  fs::Ref<fs::Text> FailReasonText;
+  // The complete panel's figures: the coins this level paid, the time on the
+  // level's clock beside its par and the player's best, and the time the
+  // ghost of the best win drives.
+  fs::Ref<fs::Text> CoinsEarnedText;
+  fs::Ref<fs::Text> ResultTimesText;
+  fs::Ref<fs::Text> TimeToBeatText;
+  // The running level's par in seconds (0: none).
+  float ParSeconds = 0;
+
   enum class LevelResult { Playing, Won, Failed };
+  // Why a level failed, for the failed panel's line.
+  enum class FailReason { Unknown, TimeUp, Cones, FellOff, LeftArea };
 
   // ---- engine hooks
   void Awake() override;
@@ -147,6 +162,7 @@ class PlayerHandler_VX : public fs::Behaviour {
   // result: the first start of either sequence runs; any later start (a
   // second fail zone in the same frame, a failure after the win, a second
   // LoadingC of the same end) ends at once.
+  // A failure freezes the level where it stands (see HoldAfterFailure).
   void ShowResult(fs::Behaviour& owner, LevelResult result);
   fs::Sequence Loading();
   fs::Sequence LoadingC();
@@ -202,8 +218,10 @@ class PlayerHandler_VX : public fs::Behaviour {
   // Records that the level has ended with `result`. True only for the first
   // ending: a level that is won or failed is never ended again, so a later
   // zone, cone or time-up must not start a second result.
-  [[nodiscard]] bool TryEndLevel(LevelResult result);
+  // A failure says why (`reason`), which the failed panel then shows.
+  [[nodiscard]] bool TryEndLevel(LevelResult result, FailReason reason = FailReason::Unknown);
   LevelResult Result() const;
+  FailReason WhyFailed() const { return m_failReason; }
 
   // False when the stored mode, level or bus could not be played and the
   // controller sent the player back to the menu.
@@ -215,6 +233,14 @@ class PlayerHandler_VX : public fs::Behaviour {
 
  private:
   void RecordBestTime();
+  // A failed level stands still behind its panels from the moment it
+  // fails: game time stops, the clock stops for good and the bus is held
+  // where it is (made kinematic, engine off), so a pop-up that later sets
+  // the time scale back to 1 cannot roll it, drop it or run the clock out.
+  void HoldAfterFailure();
+  // The figures of the complete panel and the reason of the failed one.
+  void FillCompletePanel();
+  void FillFailedPanel();
   // How long the level's clock has run, on a level whose clock counts.
   std::optional<float> ClockUsedSeconds() const;
   void TellResult(bool won);
@@ -248,7 +274,25 @@ class PlayerHandler_VX : public fs::Behaviour {
   // The skip-level reward went to the menu because there is no next level.
   bool m_skipToMenu = false;
   bool m_levelUsable = true;
+  FailReason m_failReason = FailReason::Unknown;
+  // The coin balance when the level started, and the time on the level's
+  // clock of a win by the bus (none for the driver scene or a level without
+  // a clock); the complete panel shows both.
+  int32_t m_coinsAtStart = 0;
+  std::optional<float> m_wonSeconds;
+  // The player's best time before this win, in seconds (none: no best yet).
+  std::optional<float> m_previousBest;
+  // The time the ghost of the best win drives, as it stood when the level
+  // started (none: no ghost, or the player turned it off).
+  std::optional<float> m_ghostSeconds;
+  void ReadRaceFigures();
 };
+
+// A level time as the level panels show it: "45.3 s", or "1:05.3" from a
+// minute on.
+std::string ResultTimeText(float seconds);
+// The failed panel's line for `reason` in `mode` (empty for Unknown).
+std::string FailReasonLine(PlayerHandler_VX::FailReason reason, int mode);
 
 // The time display's text: minutes and seconds, each at least two digits,
 // minutes not wrapped ("02:05" for 125.7; "100:00" for 6000; negative as 0).

@@ -1,7 +1,8 @@
 // PlayerHandler_VX: pausing behind an interstitial, resuming, and the horn.
-// The pause freezes game time (time scale 0), so the clock, the start
-// countdown and the intro cutscenes stand still while the real-time
-// sequences (instruction reveal, pop-ups) go on.
+// The pause freezes game time (time scale 0) the moment it is pressed, so
+// the clock, the bus, the start countdown and the intro cutscenes stand
+// still under the interstitial and the pause panel, while the real-time
+// sequences (instruction reveal, pop-ups, the ad's wait) go on.
 
 #include "ads/ads_manager.h"
 #include "analytics/analytics_manager.h"
@@ -19,6 +20,9 @@ constexpr int kPauseBannerSlot = 1;
 }  // namespace
 
 void PlayerHandler_VX::OnClickPause_VX() {
+  // A level that has ended stands still behind its result already; a
+  // resume from here would set it going again.
+  if (Result() != LevelResult::Playing) return;
   fs::NoteLevelCommand(GetEngine(), fs::LevelCommand::Pause);
   SOUND_VX::Instance()->PlayButtonClickSound_VX();
   StartSequence(VXLoadAd());
@@ -28,6 +32,10 @@ void PlayerHandler_VX::OnClickPause_VX() {
 
 fs::Sequence PlayerHandler_VX::VXLoadAd() {
   CanvasCBTn.SetActive(false);
+  // Before the interstitial, not after it: a level left running under the
+  // ad could be lost (a held throttle, a rolling bus) while the player
+  // cannot see it.
+  GetEngine().SetTimeScale(0);
   AdsManager::Instance()->ShowInterstitial();
   co_await fs::WaitUntil(AdsManager::MoveOn);
   // The interstitial of this level has been asked for: the loading screen

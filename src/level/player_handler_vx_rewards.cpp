@@ -53,6 +53,8 @@ void PlayerHandler_VX::CoinsDouble() {
   if (!IsAlive()) return;
   const int32_t total = prefs::AddCoins(GetEngine().Prefs(), kDoubleCoinsReward);
   if (fs::Text* text = Coins.Get()) text->text = std::to_string(total);
+  // The panel's figures count the reward among the coins this level paid.
+  FillCompletePanel();
   Rewardbtn.SetActive(false);
   CompleteBg.SetActive(true);
   OnVX_CongratsPopUp();

@@ -84,6 +84,12 @@ fs::Sequence PlayerHandler_VX::StartPanel() {
   ElementOr(StartT, 1).SetActive(false);
   co_await fs::WaitGame(0.4f);
   ElementOr(StartT, 0).SetActive(false);
+  // A level that ended during the countdown (a script's failure, a skip)
+  // does not put the bus in play behind its result.
+  if (Result() != LevelResult::Playing) {
+    StartP.SetActive(false);
+    co_return;
+  }
   GoS.SetActive(true);
   StartP.SetActive(false);
   HandOverBus();

@@ -200,11 +200,17 @@ void BuildTraffic(PlayBuild& b) {
   director->notice = MakeText(e, h.CanvasCBTn1, "RedLightNotice", UiRect::At({0.5f, 1}, {0, -235}, {560, 56}),
                               "You ran a red light!", 36, colors::kBad);
   director->notice.SetActive(false);
-  for (fs::SceneObject panel : {h.CompleteP, h.failedP})
-    if (panel.IsAlive())
+  // The tally is the last line of the complete panel's figures, and stands
+  // under the reason on the failed panel.
+  const struct {
+    fs::SceneObject panel;
+    UiRect rect;
+  } tallies[] = {{h.CompleteP.Find("ResultFigures"), UiRect::Centre({0, -48}, {600, 28})},
+                 {h.failedP, UiRect::Centre({0, 98}, {600, 30})}};
+  for (const auto& tally : tallies)
+    if (tally.panel.IsAlive())
       director->tallies.emplace_back(
-          MakeText(e, panel, "RedLights", UiRect::Centre({0, -205}, {500, 44}), traffic::RedLightTally(0), 30)
-              .GetComponent<fs::Text>());
+          MakeText(e, tally.panel, "RedLights", tally.rect, traffic::RedLightTally(0), 22).GetComponent<fs::Text>());
 }
 
 }  // namespace scenes::play

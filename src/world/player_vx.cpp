@@ -62,9 +62,9 @@ void Player_VX::AddLevelCoins() {
   prefs::AddCoins(store, kLevelWinBonusCoins);
 }
 
-bool Player_VX::FailLevel() {
+bool Player_VX::FailLevel(::PlayerHandler_VX::FailReason why) {
   ::PlayerHandler_VX* handler = PlayerHandler_VX.Get();
-  if (handler && !handler->TryEndLevel(::PlayerHandler_VX::LevelResult::Failed)) return false;
+  if (handler && !handler->TryEndLevel(::PlayerHandler_VX::LevelResult::Failed, why)) return false;
   return true;
 }
 
@@ -114,7 +114,7 @@ void Player_VX::OnTriggerEnter(fs::Collider& other) { OnZoneEntered(other); }
 void Player_VX::OnZoneEntered(fs::Collider& zone) {
   std::string_view tag = zone.Tag();
   if (tag == "png") {
-    if (!FailLevel()) return;
+    if (!FailLevel(::PlayerHandler_VX::FailReason::FellOff)) return;
     StopEngine();
     GetEngine().SetTimeScale(0);
     SOUND_VX::Instance()->PlayFailure_VX();
@@ -221,9 +221,9 @@ void Player_VX::OnTriggerExit(fs::Collider& other) {
   if (tag == "EndPointGateTrigger") {
     if (auto* door = Zoo.Child(0).GetComponent<fs::Animator>()) door->SetBool("isDoorOpen", false);
   } else if (tag == "plane") {
-    // Leaving the zone the bus must stay in fails the level but leaves time
-    // and the engine running.
-    if (!FailLevel()) return;
+    // Leaving the zone the bus must stay in fails the level; the failure
+    // sequence then freezes the level as every failure does.
+    if (!FailLevel(::PlayerHandler_VX::FailReason::LeftArea)) return;
     SOUND_VX::Instance()->PlayFailure_VX();
     if (PlayerHandler_VX) PlayerHandler_VX->ShowResult(*this, ::PlayerHandler_VX::LevelResult::Failed);
   } else if (tag == "Gate") {
@@ -248,7 +248,7 @@ void Player_VX::OnConeHit() {
   if (n >= kConeCards) return;
   if (auto* image = ElementOr(VX_cards, n).GetComponent<fs::Image>()) image->color = fs::Color{0, 0, 0, 1};
   if (n != kConeCards - 1) return;
-  if (!FailLevel()) return;
+  if (!FailLevel(::PlayerHandler_VX::FailReason::Cones)) return;
   StopEngine();
   SOUND_VX::Instance()->PlayFailure_VX();
   if (PlayerHandler_VX) PlayerHandler_VX->ShowResult(*this, ::PlayerHandler_VX::LevelResult::Failed);

@@ -105,7 +105,7 @@ class Player_VX : public fs::Behaviour, public LevelBus {
   void OnConeHit();
   // Records the failure with the controller; false when the level had
   // already ended.
-  bool FailLevel();
+  bool FailLevel(::PlayerHandler_VX::FailReason why);
   // Starts the controller's completion sequence on this bus.
   void ShowCompletion();
   void StopEngine();

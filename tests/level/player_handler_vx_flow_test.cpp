@@ -98,17 +98,27 @@ TEST(Pause, ThePlayersSoundSettingHoldsThroughEnteringPausingAndResuming) {
   }
 }
 
-TEST(Pause, WaitsForTheInterstitialAndEveryPauseAsksForAnother) {
+TEST(Pause, FreezesAtThePressWaitsForTheInterstitialAndEveryPauseAsksForAnother) {
   LevelScene s(1, 3);
   s.EnableAds();
   s.Load();
   PlayerHandler_VX& h = *s.handler;
+  // The level is being driven: its clock runs.
+  h.VX_time = 50.0f;
+  h.VX_EngineStart = true;
   for (int pause = 0; pause < 2; ++pause) {
+    s.f.Simulate(1.0);
+    ASSERT_LT(h.VX_time, 50.0f - 0.9f * float(pause + 1)) << "pause " << pause;
     h.OnClickPause_VX();
+    // Frozen before the interstitial, not after it: nothing runs under the ad.
+    EXPECT_EQ(s.engine().TimeScale(), 0.0);
+    const float clockAtPress = h.VX_time;
     s.f.Simulate(1.1);  // the one-second notice, then the advertisement
     ASSERT_TRUE(s.AdOnScreen()) << "pause " << pause;
     EXPECT_FALSE(h.PausePanel_VX.ActiveSelf());
-    EXPECT_EQ(s.engine().TimeScale(), 1.0);
+    s.f.Simulate(4.0);
+    EXPECT_EQ(h.VX_time, clockAtPress);
+    EXPECT_EQ(s.engine().TimeScale(), 0.0);
     ASSERT_TRUE(s.CloseAd());
     s.f.Step(2);
     EXPECT_TRUE(h.PausePanel_VX.ActiveSelf());
@@ -469,4 +479,123 @@ TEST(BestTime, AWonLevelKeepsTheTimeOnItsClockWhenItIsTheBest) {
     h.BusEndedLevel(PlayerHandler_VX::LevelResult::Won);
     EXPECT_EQ(s.prefs.GetInt(key), c.expected);
   }
+}
+
+// ---- what the result panels say
+
+namespace {
+
+struct PanelTexts {
+  fs::Text* reason = nullptr;
+  fs::Text* coins = nullptr;
+  fs::Text* times = nullptr;
+  fs::Text* beat = nullptr;
+};
+
+PanelTexts AddPanelTexts(fs::Engine& e, PlayerHandler_VX& h) {
+  PanelTexts t;
+  h.FailReasonText = t.reason = e.CreateObject("FailReason", h.failedP).AddComponent<fs::Text>();
+  h.CoinsEarnedText = t.coins = e.CreateObject("CoinsEarned", h.CompleteP).AddComponent<fs::Text>();
+  h.ResultTimesText = t.times = e.CreateObject("ResultTimes", h.CompleteP).AddComponent<fs::Text>();
+  h.TimeToBeatText = t.beat = e.CreateObject("TimeToBeat", h.CompleteP).AddComponent<fs::Text>();
+  return t;
+}
+
+}  // namespace
+
+// A win by the bus on parking level 3 (a 203 s clock in the fixture) with
+// 150 s left: 53 s on the clock, against a par of 60 s, the best kept and
+// the ghost's time as they stood when the level started.
+TEST(CompletePanel, ShowsTheCoinsEarnedTheTimeItsParTheBestAndTheTimeToBeat) {
+  struct Case {
+    const char* name;
+    int32_t best;   // kept before this win, ms (0: none)
+    int32_t ghost;  // ms (0: none)
+    bool ghostOff;
+    const char* times;
+    const char* beat;  // "" hidden
+  } cases[] = {
+      {"first win", 0, 0, false, "Time 53.0 s   Par 1:00.0   First best!", ""},
+      {"a new best, the ghost beaten", 61500, 61500, false, "Time 53.0 s   Par 1:00.0   New best! (was 1:01.5)",
+       "Time to beat 1:01.5: beaten!"},
+      {"slower than the best", 50000, 50000, false, "Time 53.0 s   Par 1:00.0   Best 50.0 s", "Time to beat 50.0 s"},
+      {"ghost turned off", 50000, 50000, true, "Time 53.0 s   Par 1:00.0   Best 50.0 s", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelScene s(2, 3);
+    s.prefs.SetInt(prefs::kCoins, 1000);
+    if (c.best) s.prefs.SetInt(prefs::LevelBestTimeKey("L3", 2), c.best);
+    if (c.ghost) s.prefs.SetInt(prefs::LevelGhostTimeKey("L3", 2), c.ghost);
+    if (c.ghostOff) s.prefs.SetInt(prefs::kGhostOff, 1);
+    PanelTexts t;
+    s.extra = [&t](fs::Engine& e, LevelScene& scene) {
+      t = AddPanelTexts(e, *scene.handler);
+      scene.handler->ParSeconds = 60.0f;
+    };
+    s.Load();
+    PlayerHandler_VX& h = *s.handler;
+    // The recorder keeps the new ghost when the win ends; the panel still
+    // names the one this run raced.
+    if (c.ghost) s.prefs.SetInt(prefs::LevelGhostTimeKey("L3", 2), 53000);
+    h.VX_time = 150.0f;
+    ASSERT_TRUE(h.TryEndLevel(Result::Won));
+    h.BusEndedLevel(Result::Won);
+    prefs::AddCoins(s.prefs, 225);
+    prefs::AddCoins(s.prefs, 500);
+    h.StartSequence(h.LoadingC());
+    s.f.Simulate(6.0);
+    ASSERT_TRUE(h.CompleteP.ActiveSelf());
+    EXPECT_EQ(t.coins->text, "+725 coins");
+    EXPECT_EQ(t.times->text, c.times);
+    EXPECT_EQ(t.beat->text, c.beat);
+    EXPECT_EQ(t.beat->Object().ActiveSelf(), std::string(c.beat) != "");
+
+    // Taking the offer adds its 500 to what the panel says was earned.
+    h.CoinsDouble();
+    EXPECT_EQ(t.coins->text, "+1225 coins");
+    EXPECT_EQ(h.Coins->text, "2225");
+  }
+}
+
+TEST(CompletePanel, TheDriverSceneShowsItsCoinsAndNoTimes) {
+  LevelScene s(1, 1);
+  PanelTexts t;
+  s.extra = [&t](fs::Engine& e, LevelScene& scene) { t = AddPanelTexts(e, *scene.handler); };
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  h.OnclickStoryLine();
+  s.f.Simulate(8.1);  // the intro, then the driver choice
+  h.ClickDriver2();
+  s.f.Simulate(35.0);  // the driver scene: time scale 0 at its end
+  s.f.Simulate(6.0);   // the loading screen, in real time
+  ASSERT_TRUE(h.CompleteP.ActiveSelf());
+  EXPECT_EQ(t.coins->text, "+800 coins");  // CollectCoins 300, and 500
+  EXPECT_FALSE(t.times->Object().ActiveSelf());
+  EXPECT_FALSE(t.beat->Object().ActiveSelf());
+}
+
+TEST(FailedPanel, TimeUpSaysSoAndAPauseAfterTheFailureDoesNothing) {
+  LevelScene s(1, 3);
+  PanelTexts t;
+  s.extra = [&t](fs::Engine& e, LevelScene& scene) { t = AddPanelTexts(e, *scene.handler); };
+  s.Load();
+  PlayerHandler_VX& h = *s.handler;
+  h.VX_time = 0.5f;
+  h.VX_EngineStart = true;
+  s.f.Simulate(1.0);
+  ASSERT_EQ(h.Result(), Result::Failed);
+  const float clockAtFail = h.VX_time;
+  EXPECT_LE(clockAtFail, 0.0f);
+  EXPECT_EQ(t.reason->text, "Time ran out.");
+  EXPECT_EQ(s.engine().TimeScale(), 0.0);
+  // The pause button may still be under the player's finger while the
+  // loading screen comes: it must not resume a failed level.
+  h.OnClickPause_VX();
+  s.f.Simulate(6.0);
+  EXPECT_FALSE(h.PausePanel_VX.ActiveSelf());
+  EXPECT_TRUE(h.failedP.ActiveSelf());
+  EXPECT_TRUE(t.reason->Object().ActiveSelf());
+  EXPECT_EQ(s.engine().TimeScale(), 0.0);
+  EXPECT_EQ(h.VX_time, clockAtFail);
 }

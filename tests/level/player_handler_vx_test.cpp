@@ -116,7 +116,10 @@ TEST(LevelStart, ShortSceneListsGiveNothingInsteadOfReadingPastThem) {
   EXPECT_EQ(s.handler->VXLevelInstStr, "");
   s.handler->StartSequence(s.handler->StartPanel());
   s.f.Simulate(2.6);
-  EXPECT_TRUE(s.handler->VX_EngineStart);
+  // Handed over; with no time limit of its own the clock has run out at once.
+  EXPECT_TRUE(s.Bus().ActiveSelf());
+  EXPECT_EQ(s.handler->Result(), PlayerHandler_VX::LevelResult::Failed);
+  EXPECT_EQ(s.handler->WhyFailed(), PlayerHandler_VX::FailReason::TimeUp);
   EXPECT_EQ(s.handler->VX_time, 0.0f);
   EXPECT_FALSE(s.handler->CurrentLevel.IsAlive());
 }

@@ -102,7 +102,7 @@ TEST(ReplayLevel, PausesAndButtonsAreKeptWithTheirFrames) {
   const std::vector<Replay> attempts =
       RecordLevel(2, 5,
                   "wait 2\nautopilot on\nclick StoryLineBtn\nwait 12 game\n"
-                  "click PauseBtn\nuntil timescale 0 10\nwait 3\nclick ResumeBtn\n"
+                  "click PauseBtn\nuntil show PausePanel_VX 10\nwait 3\nclick ResumeBtn\n"
                   "call PlayerHandler_VX.OnHorn\ncall Player_VX.OnLIndicator\n"
                   "until analytics completemode02level05 300\n");
   ASSERT_EQ(attempts.size(), 1u);

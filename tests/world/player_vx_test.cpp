@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "level/bus_scene.h"
 #include "level/level_scene.h"
@@ -40,7 +41,7 @@ TEST(BusZones, FailZoneFreezesTimeStopsTheEngineAndFailsTheLevel) {
   EXPECT_TRUE(b.handler().failedP.ActiveSelf());
 }
 
-TEST(BusZones, LeavingThePlaneFailsWithoutFreezingTimeAndGatesAndDoorFollowTheBus) {
+TEST(BusZones, GatesAndTheDoorFollowTheBus) {
   BusScene b(2, 4);
   fs::Collider& gate = b.Zone("Gate");
   auto* gateAnimator = b.engine().CreateObject("GateArm", gate.Object()).AddComponent<fs::Animator>();
@@ -57,12 +58,60 @@ TEST(BusZones, LeavingThePlaneFailsWithoutFreezingTimeAndGatesAndDoorFollowTheBu
   EXPECT_TRUE(doorAnimator->GetBool("isDoorOpen"));
   b.Exit(door);
   EXPECT_FALSE(doorAnimator->GetBool("isDoorOpen"));
+}
 
-  b.Exit(b.Zone("plane"));
-  EXPECT_EQ(b.engine().TimeScale(), 1.0);
-  EXPECT_TRUE(b.vehicle.EngineRunning());
-  EXPECT_EQ(b.Sound("VX_failure"), 1);
-  EXPECT_EQ(b.handler().Result(), PlayerHandler_VX::LevelResult::Failed);
+// Every way the bus fails a level freezes it where it stands, at once: game
+// time stops, the clock stops for good, the bus is held with its engine off,
+// and the failed panel will say why. A pop-up that later sets the time scale
+// back to 1 (no video for the skip offer) sets nothing moving again.
+TEST(BusFailures, EachFreezesTheLevelAtOnceAndNamesItsReason) {
+  using Why = PlayerHandler_VX::FailReason;
+  struct Case {
+    const char* name;
+    int mode;
+    std::function<void(BusScene&)> fail;
+    Why why;
+    const char* line;
+  } cases[] = {
+      {"fail zone, track", 3, [](BusScene& b) { b.Enter(b.Zone("png")); }, Why::FellOff, "The bus fell off the track."},
+      {"fail zone, town", 1, [](BusScene& b) { b.Enter(b.Zone("png")); }, Why::FellOff, "The bus fell off the road."},
+      {"left the zone, city", 1, [](BusScene& b) { b.Exit(b.Zone("plane")); }, Why::LeftArea, "The bus left the route."},
+      {"left the zone, car park", 2, [](BusScene& b) { b.Exit(b.Zone("plane")); }, Why::LeftArea,
+       "The bus left the car park."},
+      {"fifth cone", 2, [](BusScene& b) { for (int i = 0; i < 5; ++i) b.HitCone(); }, Why::Cones, "Five cones hit."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BusScene b(c.mode, 4);
+    PlayerHandler_VX& h = b.handler();
+    h.FailReasonText = b.engine().CreateObject("FailReason", h.failedP).AddComponent<fs::Text>();
+    h.VX_EngineStart = true;
+    h.VX_time = 4.0f;  // the warning is up
+    h.WarnAlarmShip.SetActive(true);
+    auto* body = b.s.buses[0].GetComponent<fs::PhysicsBody>();
+    body->SetKinematic(false);
+    ASSERT_TRUE(b.vehicle.EngineRunning());
+
+    c.fail(b);
+    EXPECT_EQ(b.engine().TimeScale(), 0.0);
+    EXPECT_FALSE(b.vehicle.EngineRunning());
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_FALSE(h.WarnAlarmShip.ActiveSelf());
+    EXPECT_EQ(h.Result(), PlayerHandler_VX::LevelResult::Failed);
+    EXPECT_EQ(h.WhyFailed(), c.why);
+    EXPECT_EQ(h.FailReasonText->text, c.line);
+    EXPECT_EQ(b.Sound("VX_failure"), 1);
+
+    // Time running again behind the panel moves neither the clock nor the bus.
+    const fs::Vec3 at = b.s.buses[0].Position();
+    b.engine().SetTimeScale(1);
+    b.s.f.Simulate(6.0);  // past the loading screen: the failed panel is up
+    EXPECT_EQ(h.VX_time, 4.0f);
+    EXPECT_EQ(b.s.buses[0].Position(), at);
+    EXPECT_FALSE(h.WarnAlarmShip.ActiveSelf());
+    EXPECT_EQ(b.Sound("VX_failure"), 1);
+    EXPECT_TRUE(h.failedP.ActiveSelf());
+  }
 }
 
 TEST(BusZones, CheckPointPlaysItsSoundRemovesTheZoneAndAdvancesTheController) {
@@ -248,7 +297,7 @@ TEST(BusEndPoint, LevelsWithoutEndCutsceneSetNoCutsceneFlagOthersDo) {
 
 TEST(BusEndPoint, AFailedLevelNeverPaysOrRecordsAWin) {
   BusScene b(1, 9);
-  b.Exit(b.Zone("plane"));  // time keeps running: the bus could still drive on
+  b.Exit(b.Zone("plane"));  // what a script or a late trigger could still send
   b.Enter(b.Zone("EndPoint"));
   b.Enter(b.Zone("Finish"));
   EXPECT_EQ(b.Coins(), 0);
@@ -258,7 +307,6 @@ TEST(BusEndPoint, AFailedLevelNeverPaysOrRecordsAWin) {
   // A second failure zone does not fail it again either.
   b.Enter(b.Zone("png"));
   EXPECT_EQ(b.Sound("VX_failure"), 1);
-  EXPECT_EQ(b.engine().TimeScale(), 1.0);
 }
 
 // ---- completion keys
