@@ -10,7 +10,9 @@
 #include "platform/engine/physics_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "scenes/bus_camera_rig.h"
+#include "scenes/cutscene_motion.h"
 #include "scenes/model_instance.h"
+#include "scenes/people_motion.h"
 #include "scenes/play_scene_parts.h"
 #include "state/prefs_keys.h"
 
@@ -79,6 +81,27 @@ void BuildIntroCameras(PlayBuild& build) {
   h.CUTSCENECAMParking = cameras(build.data.parking, "CUTSCENECAMParking");
   const CameraShot shared = build.data.impossible.sharedIntroCamera.value_or(CameraShot{{0, 60, -60}, {0, 30, 40}});
   h.CUTSCENECAMImpossible = play::MakeShotCamera(e, holder, "CUTSCENECAMImpossible", shared);
+  // The one camera of the mode flies over the track of the level played,
+  // start to finish, at its 33 s (the user interface adds the dialogue).
+  if (build.mode == prefs::kModeImpossible && build.level && !build.level->road.empty()) {
+    auto* fly = h.CUTSCENECAMImpossible.AddComponent<IntroFlyOver>();
+    fly->path.push_back(build.level->road.front().from);
+    for (const RoadSegment& segment : build.level->road) fly->path.push_back(segment.to);
+  }
+}
+
+// The street city level 1's bus takes from its stop to the end of the line:
+// the route's waypoints from the stop on, at the bus's ride height.
+std::vector<fs::Vec3> StreetFromTheStop(const Level& level) {
+  std::vector<fs::Vec3> street;
+  bool fromStop = !level.stop;
+  for (const Waypoint& point : level.route) {
+    if (!fromStop && point.mark == "stop") fromStop = true;
+    if (fromStop) street.push_back(point.position + fs::Vec3{0, play::kRideHeightM, 0});
+    if (fromStop && point.mark == "goal") break;
+  }
+  if (level.stop && !street.empty()) street.front() = level.stop->zone.position + fs::Vec3{0, play::kRideHeightM, 0};
+  return street;
 }
 
 // The driver choice of city level 1: three driver scenes, each a camera on
@@ -99,7 +122,8 @@ void BuildDriverScenes(PlayBuild& build) {
     scene.SetActive(false);
     play::MakeShotCamera(e, scene, "Camera", CameraShot{spot + fs::Vec3{6, 4, -8}, spot + fs::Vec3{0, 1.5f, 0}})
         .SetActive(true);
-    fs::SceneObject driver = play::MakeFigure(e, scene, play::Numbered("Drivers", i + 1), spot + fs::Vec3{3, 0, 0},
+    // On the pavement by the stop, a few steps from the bus's door.
+    fs::SceneObject driver = play::MakeFigure(e, scene, play::Numbered("Drivers", i + 1), spot + fs::Vec3{6, 0, 7},
                                               kShirts[i], build.data.Model("person"));
     // Facing the camera of the driver scene.
     driver.SetRotation(fs::Quat::Euler({0, 150, 0}));
@@ -108,6 +132,14 @@ void BuildDriverScenes(PlayBuild& build) {
     animator->AddState({"Wave", 0, "", {}});
     animator->AddTransition({"Idle", "Wave", "Wave", true});
     animator->SetEnabled(false);  // the driver button turns it on
+    driver.AddComponent<PersonWalk>();  // swings its limbs as it walks to the bus
+    // The scene moves: the driver to the bus, the bus down the street.
+    auto* motion = scene.AddComponent<DriverSceneMotion>();
+    motion->camera = scene.Find("Camera");
+    motion->driver = driver;
+    motion->handler = build.handler;
+    motion->driverName = play::Numbered("Driver ", i + 1);
+    if (first) motion->route = StreetFromTheStop(*first);
     h.CutsceneLvl1.push_back(scene);
     h.Drivers.push_back(driver);
   }

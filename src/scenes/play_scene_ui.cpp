@@ -8,11 +8,13 @@
 #include "level/player_handler_vx.h"
 #include "platform/ui/ui_icons.h"
 #include "scenes/bus_camera_rig.h"
+#include "scenes/cutscene_motion.h"
 #include "scenes/fade_out_after_shown.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/scene_binding.h"
 #include "scenes/touch_pads_view.h"
 #include "scenes/ui_kit.h"
+#include "state/prefs_keys.h"
 #include "world/player_vx.h"
 
 namespace scenes::play {
@@ -134,6 +136,8 @@ void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
   // Below the top banner slot, which a level start shows.
   b.timer = MakePanel(e, h.CanvasCBTn1, "Timer", UiRect::At({0.5f, 1}, {0, -100}, {220, 70}), colors::kPanel, false);
   h.VX_Timetext = TextOf(MakeText(e, b.timer, "VX_Timetext", UiRect::Full(), "00:00", 40));
+  // The impossible track runs no clock: no clock box from its start on.
+  if (b.mode == prefs::kModeImpossible) b.timer.SetActive(false);
   h.WarnAlarmShip = Hidden(MakeText(e, h.CanvasCBTn1, "WarnAlarmShip", UiRect::At({0.5f, 1}, {0, -175}, {400, 50}),
                                     "Hurry up!", 34, colors::kBad));
   h.HornBtn = MakeButton(e, h.CanvasCBTn1, "HornBtn", UiRect::At({1, 0}, {-120, 320}, {120, 90}), "Horn");
@@ -159,12 +163,28 @@ void BuildCutsceneUi(PlayBuild& b, fs::SceneObject canvas) {
   H& h = *b.handler;
   h.Cutscenebtn = Hidden(MakeButton(e, canvas, "Cutscenebtn", UiRect::At({1, 0}, {-130, 60}, {220, 70}), "Skip"));
   Bind(h.Cutscenebtn, Handler(b.handler, &H::AdCutscene));
-  h.DIALOUGEBOX = MakePanel(e, canvas, "DIALOUGEBOX", UiRect::At({0.5f, 0}, {0, 120}, {900, 140}), colors::kPopup,
+  h.DIALOUGEBOX = MakePanel(e, canvas, "DIALOUGEBOX", UiRect::At({0.5f, 0}, {-40, 120}, {820, 140}), colors::kPopup,
                             false);
   MakeText(e, h.DIALOUGEBOX, "DialogueText", UiRect::Full(), "Hold tight: this track hangs in the sky!", 28);
   // The dialogue belongs to the impossible track's cutscene; it shows with
-  // that cutscene's camera and nowhere else.
+  // that cutscene's camera (its fly-over) and nowhere else.
   h.DIALOUGEBOX.SetActive(false);
+  if (auto* fly = h.CUTSCENECAMImpossible.GetComponent<IntroFlyOver>()) {
+    fly->dialogue = h.DIALOUGEBOX;
+    fly->dialogueText = TextOf(h.DIALOUGEBOX.Find("DialogueText"));
+    fly->lines = {"Hold tight: this track hangs in the sky!", "Drive through every checkpoint on the way.",
+                  "One wheel over the edge and the bus falls.", "No clock here: take the bends slowly."};
+  }
+  // What happens in the driver scene of city level 1, above the picture.
+  fs::SceneObject caption = MakePanel(e, canvas, "DriverSceneCaption", UiRect::At({0.5f, 0}, {0, 110}, {900, 90}),
+                                      colors::kPopup, false);
+  fs::Text* captionText = TextOf(MakeText(e, caption, "CaptionText", UiRect::Full(), "", 30));
+  caption.SetActive(false);
+  for (fs::SceneObject scene : h.CutsceneLvl1)
+    if (auto* motion = scene.GetComponent<DriverSceneMotion>()) {
+      motion->caption = caption;
+      motion->captionText = captionText;
+    }
   h.driverbtn = Hidden(MakePanel(e, canvas, "driverbtn", UiRect::At({0.5f, 0}, {0, 110}, {760, 120}), colors::kPanel));
   void (H::*clicks[3])() = {&H::ClickDriver1, &H::ClickDriver2, &H::ClickDriver3};
   for (int i = 0; i < 3; ++i) {
