@@ -124,7 +124,7 @@ std::vector<LayoutState> States() {
       withScheme.emplace_back(std::string(prefs::kControl), scheme);
       s.push_back({n + ".driving." + schemes[scheme], 2, withScheme, std::string(kToPlay) + "wait 3\n"});
     }
-    s.push_back({n + ".pause", 2, keys, std::string(kToPlay) + "wait 1\nclick PauseBtn\nuntil timescale 0 10\nwait 1\n"});
+    s.push_back({n + ".pause", 2, keys, std::string(kToPlay) + "wait 1\nclick PauseBtn\nuntil show PausePanel_VX 10\nwait 1\n"});
     s.push_back({n + ".failing", 2, keys, std::string(kToPlay) + "wait 1\nads nofill\n", StartFailure, "wait 1.5\n"});
     s.push_back({n + ".failed", 2, keys, std::string(kToPlay) + "wait 1\n", StartFailure, "until show failedP 30\nwait 1\n"});
     s.push_back({n + ".failed.no-thanks", 2, keys, std::string(kToPlay) + "wait 1\n", StartFailure,

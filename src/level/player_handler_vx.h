@@ -241,6 +241,8 @@ class PlayerHandler_VX : public fs::Behaviour {
   // The figures of the complete panel and the reason of the failed one.
   void FillCompletePanel();
   void FillFailedPanel();
+  // The in-level buttons and the status canvas go when a result panel comes.
+  void HideDrivingHud();
   // How long the level's clock has run, on a level whose clock counts.
   std::optional<float> ClockUsedSeconds() const;
   void TellResult(bool won);

@@ -160,6 +160,13 @@ void PlayerHandler_VX::HoldAfterFailure() {
   if (fs::Vehicle* vehicle = LinkedVehicle(bus)) vehicle->StopEngine();
 }
 
+void PlayerHandler_VX::HideDrivingHud() {
+  // Nothing on them works once the level has ended, and the panel now says
+  // what they told (the time, the cones).
+  CanvasCBTn.SetActive(false);
+  CanvasCBTn1.SetActive(false);
+}
+
 void PlayerHandler_VX::FillFailedPanel() {
   fs::Text* text = FailReasonText.Get();
   if (!text) return;
@@ -233,6 +240,7 @@ fs::Sequence PlayerHandler_VX::Loading() {
   LoadingPannel.SetActive(false);
   Levelcomplete = false;
   levelfailed = true;
+  HideDrivingHud();
   failedP.SetActive(true);
   AnalyticsManager::Instance()->FailLevel(CurrentMode_VX, SelectedLevel);
 }
@@ -246,6 +254,7 @@ fs::Sequence PlayerHandler_VX::LoadingC() {
   co_await LoadingScreen(/*showInterstitial=*/true);
   LoadingPannel.SetActive(false);
   FillCompletePanel();
+  HideDrivingHud();
   CompleteP.SetActive(true);
   AnalyticsManager::Instance()->CompleteLevel(CurrentMode_VX, SelectedLevel);
 }

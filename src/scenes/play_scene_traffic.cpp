@@ -205,7 +205,7 @@ void BuildTraffic(PlayBuild& b) {
   const struct {
     fs::SceneObject panel;
     UiRect rect;
-  } tallies[] = {{h.CompleteP.Find("ResultFigures"), UiRect::Centre({0, -48}, {600, 28})},
+  } tallies[] = {{h.CompleteP.Find("ResultFigures"), UiRect::Centre({0, -43}, {600, 24})},
                  {h.failedP, UiRect::Centre({0, 98}, {600, 30})}};
   for (const auto& tally : tallies)
     if (tally.panel.IsAlive())

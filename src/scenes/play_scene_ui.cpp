@@ -25,6 +25,13 @@ using H = PlayerHandler_VX;
 
 constexpr fs::Color kIndicatorAmber{1.0f, 0.7f, 0.1f, 1};
 
+// The result panels' boxes (the offer, then the body that replaces it) lie
+// in one place under the title and the lines above them; the pop-ups that
+// answer an offer cover that place whole.
+constexpr fs::Vec2 kOfferCentre{0, -105};
+constexpr fs::Vec2 kOfferSize{640, 260};
+const UiRect kOfferRect = UiRect::Centre(kOfferCentre, kOfferSize);
+
 fs::SceneObject Hidden(fs::SceneObject object) {
   object.SetActive(false);
   return object;
@@ -223,32 +230,32 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
 
   h.failedP = Hidden(MakePanel(e, canvas, "failedP", UiRect::Full(), colors::kDim));
   // Titles under the clock, which stays up behind the result panels.
-  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 190}, {700, 70}), "Level failed", 56, colors::kBad);
+  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 196}, {700, 70}), "Level failed", 56, colors::kBad);
   // Why, in one line under the title (the controller fills it in).
   h.FailReasonText = TextOf(MakeText(e, h.failedP, "FailReason", UiRect::Centre({0, 135}, {760, 42}), "", 30));
-  h.SkipLevelbtn = MakePanel(e, h.failedP, "SkipLevelbtn", UiRect::Centre({0, -50}, {620, 260}), colors::kPopup);
+  h.SkipLevelbtn = MakePanel(e, h.failedP, "SkipLevelbtn", kOfferRect, colors::kPopup);
   Bind(MakeButton(e, h.SkipLevelbtn, "SkipLevelAdBtn", UiRect::Centre({0, 40}, {420, 90}), "Skip level (watch ad)"),
        Handler(b.handler, &H::ShowRewardedAdForLevelS));
   Bind(MakeButton(e, h.SkipLevelbtn, "NoThanksBtn", UiRect::Centre({0, -70}, {260, 70}), "No thanks", {},
                   colors::kButtonAlt),
        Handler(b.handler, &H::OnskipLevelRewardVideo));
   SlideIn(h.SkipLevelbtn, SlideType::FromBottom);
-  h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", UiRect::Centre({0, -50}, {620, 260}), colors::kPanel));
+  h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", kOfferRect, colors::kPanel));
   NavigationButtons(b, h.FailedBg, 0);
 
   h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
-  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 190}, {700, 70}), "Level complete!", 56, colors::kGood);
+  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 196}, {700, 70}), "Level complete!", 56, colors::kGood);
   // What the level paid and how it was driven, above the offer and the
   // buttons; the controller fills the lines in and hides the empty ones.
   // The red-light tally of a town level sits in this block's last line.
   fs::SceneObject figures =
-      MakePanel(e, h.CompleteP, "ResultFigures", UiRect::Centre({0, 92}, {620, 124}), colors::kPanel, false);
+      MakePanel(e, h.CompleteP, "ResultFigures", UiRect::Centre({0, 100}, {620, 116}), colors::kPanel, false);
   h.CoinsEarnedText =
-      TextOf(MakeText(e, figures, "CoinsEarned", UiRect::Centre({0, 38}, {600, 44}), "", 34, colors::kCoinFace));
-  h.ResultTimesText = TextOf(MakeText(e, figures, "ResultTimes", UiRect::Centre({0, 4}, {600, 32}), "", 24));
-  h.TimeToBeatText = TextOf(MakeText(e, figures, "TimeToBeat", UiRect::Centre({0, -24}, {600, 30}), "", 22));
+      TextOf(MakeText(e, figures, "CoinsEarned", UiRect::Centre({0, 36}, {600, 44}), "", 34, colors::kCoinFace));
+  h.ResultTimesText = TextOf(MakeText(e, figures, "ResultTimes", UiRect::Centre({0, 5}, {600, 30}), "", 24));
+  h.TimeToBeatText = TextOf(MakeText(e, figures, "TimeToBeat", UiRect::Centre({0, -21}, {600, 26}), "", 22));
   if (b.level && b.level->parSeconds) h.ParSeconds = *b.level->parSeconds;
-  h.Rewardbtn = MakePanel(e, h.CompleteP, "Rewardbtn", UiRect::Centre({0, -100}, {620, 240}), colors::kPopup);
+  h.Rewardbtn = MakePanel(e, h.CompleteP, "Rewardbtn", kOfferRect, colors::kPopup);
   // The offer adds 500 coins whatever the level paid: it says so.
   Bind(MakeButton(e, h.Rewardbtn, "DoubleCoinsBtn", UiRect::Centre({0, 40}, {420, 90}), "+500 coins (watch ad)"),
        Handler(b.handler, &H::ShowRewardedAdForCash));
@@ -256,9 +263,8 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
                   colors::kButtonAlt),
        Handler(b.handler, &H::OnskipRewardVideo));
   SlideIn(h.Rewardbtn, SlideType::FromBottom);
-  h.CompleteBg =
-      Hidden(MakePanel(e, h.CompleteP, "CompleteBg", UiRect::Centre({0, -110}, {660, 270}), colors::kPanel));
-  h.Coins = TextOf(MakeText(e, h.CompleteBg, "Coins", UiRect::Centre({0, 100}, {500, 50}), "", 32));
+  h.CompleteBg = Hidden(MakePanel(e, h.CompleteP, "CompleteBg", kOfferRect, colors::kPanel));
+  h.Coins = TextOf(MakeText(e, h.CompleteBg, "Coins", UiRect::Centre({0, 100}, {500, 44}), "", 30));
   h.Nextbtn = MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 20}, {260, 80}), "Next", {}, colors::kGood);
   Bind(h.Nextbtn, Handler(b.handler, &H::OnclickVX_Next));
   NavigationButtons(b, h.CompleteBg, -80);
@@ -269,7 +275,7 @@ void BuildPopups(PlayBuild& b, fs::SceneObject canvas) {
   H& h = *b.handler;
   // The pop-ups answer an offer: each covers the whole offer panel (and
   // the panel that replaces it) rather than half of its buttons.
-  const UiRect popup = UiRect::Centre({0, -10}, {700, 340});
+  const UiRect popup = UiRect::Centre(kOfferCentre, {kOfferSize.x + 60, kOfferSize.y + 20});
   h.NoAdPopUp = Hidden(MakePanel(e, canvas, "NoAdPopUp", popup, colors::kPopup));
   MakeText(e, h.NoAdPopUp, "Message", UiRect::Full(), "No video available right now.", 30);
   h.CongratsPopUp = Hidden(MakePanel(e, canvas, "CongratsPopUp", popup, colors::kPopup));
