@@ -265,7 +265,7 @@ OptionsResult ParseAppOptions(std::span<const std::string_view> args) {
   const HeadlessOptions& h = o.headless;
   if (o.replayPath)
     for (std::string_view other :
-         {"--script", "--demo", "--start-scene", "--press", "--click", "--input", "--autopilot", "--replays", "--prefs"})
+         {"--script", "--demo", "--start-scene", "--press", "--autopilot", "--replays", "--prefs"})
       if (seen.contains(other)) return fail("--replay plays a recorded attempt: drop " + std::string(other));
   if (o.replayPath && h.frames && !o.screenshotPath) return fail("--replay plays every recorded frame: drop --frames");
   if (h.demo && h.scriptPath) return fail("--demo runs its own script: drop --script");

@@ -21,6 +21,24 @@
 #include "app/window_runner.h"
 #include "platform/engine/engine.h"
 
+namespace {
+
+// The clicks and the input script of the command line, for the window.
+bool TakeWindowInput(const fs::app::AppOptions& options, app::WindowOptions& window) {
+  for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
+  if (options.inputScriptPath.empty()) return true;
+  std::ifstream file(options.inputScriptPath, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "farestage: cannot read the input script %s\n", options.inputScriptPath.c_str());
+    return false;
+  }
+  window.inputScript.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  window.inputScriptName = options.inputScriptPath;
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // A file-size limit must show as a write error the saves can report and
   // retry, not as a kill that loses the run.
@@ -64,6 +82,8 @@ int main(int argc, char** argv) {
         window.widthPx = options.widthPx;
         window.heightPx = options.heightPx;
         window.fixedStep = options.fixedStep;
+        // The viewer's own controls take them (tests, screenshots).
+        if (!TakeWindowInput(options, window)) return 2;
         if (options.screenshotPath) {
           window.screenshotPath = *options.screenshotPath;
           window.frames = static_cast<int>(*options.headless.frames);
@@ -102,16 +122,7 @@ int main(int argc, char** argv) {
       window.shotAfterObject = options.shotAfterObject;
       window.shotAfterFrames = options.shotAfterFrames;
       window.drawFrom = options.drawFrom;
-      for (const auto& c : options.clicks) window.clicks.push_back({c.x, c.y, c.frame});
-      if (!options.inputScriptPath.empty()) {
-        std::ifstream file(options.inputScriptPath, std::ios::binary);
-        if (!file) {
-          std::fprintf(stderr, "farestage: cannot read the input script %s\n", options.inputScriptPath.c_str());
-          return 2;
-        }
-        window.inputScript.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        window.inputScriptName = options.inputScriptPath;
-      }
+      if (!TakeWindowInput(options, window)) return 2;
       window.saveNotice = &saveNotice;
       if (options.screenshotPath) {
         window.screenshotPath = *options.screenshotPath;

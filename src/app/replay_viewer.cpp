@@ -5,11 +5,14 @@
 #include <cstdio>
 
 #include "app/game_catalog.h"
+#include "app/replay_viewer_bar.h"
 #include "app/game_services.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/ui_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/input_state.h"
 #include "platform/render/render_frame.h"
+#include "platform/ui/ui_scale.h"
 #include "replay/bus_state.h"
 #include "replay/replay_file.h"
 #include "state/prefs_keys.h"
@@ -22,13 +25,6 @@ namespace {
 // slower rather than stalling.
 constexpr int kMaxFramesPerDraw = 32;
 constexpr double kSeekSeconds = 5.0;
-
-std::string MinutesSeconds(double seconds) {
-  const int tenths = int(std::lround(std::max(0.0, seconds) * 10));
-  char text[32];
-  std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
-  return text;
-}
 
 // A line of text on a dark panel of its own, over everything else.
 void Text(std::vector<UiElement>& out, std::string text, Rect rect, float sizePx, TextAlign align,
@@ -50,6 +46,26 @@ void Text(std::vector<UiElement>& out, std::string text, Rect rect, float sizePx
   e.textAlign = align;
   e.order = 1001;
   out.push_back(e);
+}
+
+const char* ModeName(int mode) {
+  switch (mode) {
+    case 1: return "City";
+    case 2: return "Parking";
+    case 3: return "Impossible track";
+  }
+  return "Mode ?";
+}
+
+// What the level draws for the player to press (its buttons and all they
+// hold, the driving pads) and its notice of an advertisement to come: a
+// replay presses its buttons itself and shows no advertisement. The level's
+// clock, counters and panels stay.
+bool IsSceneControl(Engine& engine, ObjectId id) {
+  if (id == ObjectId{}) return false;
+  for (SceneObject o = engine.Handle(id); o.IsAlive(); o = o.Parent())
+    if (o.GetComponent<Button>() || o.Name() == "Cntrolbtn" || o.Name() == "AdMayAppearPanel") return true;
+  return false;
 }
 
 Quat LookRotation(Vec3 eye, Vec3 target) {
@@ -85,27 +101,66 @@ void ReplayViewer::SeekTo(double seconds) {
   m_budget = 0;
 }
 
+void ReplayViewer::Act(ViewerAction action) {
+  switch (action) {
+    case ViewerAction::Restart: return SeekTo(0);
+    case ViewerAction::Back: return SeekTo(m_driver.ElapsedSeconds() - kSeekSeconds);
+    case ViewerAction::PlayPause:
+      // At the end, play is to watch it again.
+      if (m_driver.Done()) {
+        m_paused = false;
+        return SeekTo(0);
+      }
+      m_paused = !m_paused;
+      return;
+    case ViewerAction::On: return SeekTo(m_driver.ElapsedSeconds() + kSeekSeconds);
+    case ViewerAction::Slower:
+      m_speedIndex = std::max(m_speedIndex - 1, 0);
+      return;
+    case ViewerAction::Faster:
+      m_speedIndex = std::min(m_speedIndex + 1, 4);
+      return;
+    case ViewerAction::FreeCamera:
+      m_free = !m_free;
+      m_focusOffset = {};
+      // It starts behind the bus, looking the way it faces, as the game's
+      // own camera does.
+      if (const std::optional<replay::Pose> bus = m_engine ? replay::BusPose(*m_engine) : std::nullopt) {
+        const Vec3 ahead = bus->rotation.Rotate({0, 0, 1});
+        m_yawDegrees = std::atan2(ahead.x, ahead.z) / kDegToRad;
+      }
+      return;
+  }
+}
+
 void ReplayViewer::Drive(Engine& engine, const InputState& in, double wallSeconds) {
   if (in.WasPressed(Key::Escape)) m_quit = true;
   if (m_waitingForConsent) {
     if (in.WasPressed(Key::Enter)) m_waitingForConsent = false;
     return;
   }
-  if (in.WasPressed(Key::Space)) m_paused = !m_paused;
+  if (in.WasPressed(Key::Space)) Act(ViewerAction::PlayPause);
   const Key speedKeys[5] = {Key::Num1, Key::Num2, Key::Num3, Key::Num4, Key::Num5};
   for (int i = 0; i < 5; ++i)
     if (in.WasPressed(speedKeys[i])) m_speedIndex = i;
-  if (in.WasPressed(Key::Up)) m_speedIndex = std::min(m_speedIndex + 1, 4);
-  if (in.WasPressed(Key::Down)) m_speedIndex = std::max(m_speedIndex - 1, 0);
-  if (in.WasPressed(Key::R)) SeekTo(0);
-  if (in.WasPressed(Key::Left)) SeekTo(m_driver.ElapsedSeconds() - kSeekSeconds);
-  if (in.WasPressed(Key::Right)) SeekTo(m_driver.ElapsedSeconds() + kSeekSeconds);
-  if (in.WasPressed(Key::F)) {
-    m_free = !m_free;
-    m_focusOffset = {};
+  if (in.WasPressed(Key::Up)) Act(ViewerAction::Faster);
+  if (in.WasPressed(Key::Down)) Act(ViewerAction::Slower);
+  if (in.WasPressed(Key::R)) Act(ViewerAction::Restart);
+  if (in.WasPressed(Key::Left)) Act(ViewerAction::Back);
+  if (in.WasPressed(Key::Right)) Act(ViewerAction::On);
+  if (in.WasPressed(Key::F)) Act(ViewerAction::FreeCamera);
+  // The bar's buttons: a click is a press and a release on the same one.
+  const UiScale scale = UiScale::ForWindow(engine.GetScreen().width, engine.GetScreen().height);
+  const Vec2 canvas = scale.CanvasSize();
+  const Vec2 pointer = scale.ToCanvas(in.mousePositionPx);
+  if (in.WasPressed(MouseButton::Left)) m_pressed = ViewerActionAt(canvas, pointer);
+  if (in.WasReleased(MouseButton::Left)) {
+    if (m_pressed && ViewerActionAt(canvas, pointer) == m_pressed) Act(*m_pressed);
+    m_pressed.reset();
   }
   if (m_free) {
-    if (in.IsDown(MouseButton::Left)) {
+    // A drag that began on a button does not turn the camera.
+    if (in.IsDown(MouseButton::Left) && !m_pressed) {
       m_yawDegrees += in.mouseDeltaPx.x * 0.3f;
       m_pitchDegrees = std::clamp(m_pitchDegrees + in.mouseDeltaPx.y * 0.3f, -5.0f, 85.0f);
     }
@@ -118,7 +173,6 @@ void ReplayViewer::Drive(Engine& engine, const InputState& in, double wallSecond
     if (in.IsDown(Key::D)) m_focusOffset = m_focusOffset + right * step;
     if (in.IsDown(Key::A)) m_focusOffset = m_focusOffset - right * step;
   }
-  (void)engine;
   if (m_paused || m_driver.Done()) return;
   // Wall time times the speed buys recorded frames, each its own length.
   m_budget = std::min(m_budget + std::max(0.0, wallSeconds) * Speed(), 0.5);
@@ -138,30 +192,32 @@ void ReplayViewer::AdjustCamera(Engine& engine, CameraView& camera) {
   camera.rotation = LookRotation(camera.position, focus);
 }
 
-void ReplayViewer::AddElements(Engine&, const SceneUi&, std::vector<UiElement>& out, Vec2 canvas) {
+void ReplayViewer::AddElements(Engine& engine, const SceneUi&, std::vector<UiElement>& out, Vec2 canvas) {
+  std::erase_if(out, [&](const UiElement& e) { return IsSceneControl(engine, e.object); });
   const replay::Replay& r = m_driver.Recorded();
-  char speed[16];
-  std::snprintf(speed, sizeof speed, "%gx", Speed());
-  std::string status = "REPLAY  mode " + std::to_string(r.mode) + " level " + std::to_string(r.level) + "   " +
-                       MinutesSeconds(m_driver.ElapsedSeconds()) + " / " + MinutesSeconds(m_totalSeconds) + "   " + speed;
-  if (m_paused) status += "   paused";
-  if (m_free) status += "   free camera";
-  // Top left, clear of the level's clock, banners and buttons.
-  Text(out, status, {16, 16, 440, 40}, 20, TextAlign::MiddleLeft);
-  Text(out, "Space pause  1-5 speed  Left/Right 5 s\nR restart  F free camera  Esc quit", {16, 60, 440, 50}, 15,
-       TextAlign::MiddleLeft, {0.85f, 0.88f, 0.95f, 1});
+  std::string title = std::string("Replay: ") + ModeName(r.mode) + ", level " + std::to_string(r.level);
+  if (m_paused) title += "  (paused)";
+  // Top left, clear of the level's clock and counters.
+  Text(out, title, {16, 16, 400, 44}, 22, TextAlign::MiddleLeft);
+  AddViewerBar(out, canvas, {m_driver.ElapsedSeconds(), m_totalSeconds, Speed(), m_paused, m_driver.Done(), m_free});
   if (m_waitingForConsent) {
     Text(out,
          "This replay was made by another build (" + m_otherBuild +
              ").\nIt may not play as it was recorded.\nEnter: play it    Esc: quit",
          {canvas.x * 0.5f - 380, canvas.y * 0.5f - 70, 760, 140}, 24, TextAlign::MiddleCenter, {1, 0.9f, 0.5f, 1});
   } else if (m_driver.Done()) {
+    // Under the level's clock, over the sky rather than the bus.
     const replay::ReplayCheck& c = m_driver.Check();
-    std::string end = std::string("The end: ") + replay::OutcomeName(c.outcome);
+    std::string end;
+    switch (c.outcome) {
+      case replay::Outcome::Won: end = "Won"; break;
+      case replay::Outcome::Failed: end = "Failed"; break;
+      case replay::Outcome::Left: end = "Left before the end"; break;
+    }
     end += c.Matches(r) ? ", as recorded" : ", NOT as recorded";
     if (c.firstDifferentSecond) end += " (the bus differs from second " + std::to_string(*c.firstDifferentSecond) + ")";
-    end += "\nR: again    Esc: quit";
-    Text(out, end, {canvas.x * 0.5f - 380, canvas.y * 0.5f - 50, 760, 100}, 24, TextAlign::MiddleCenter,
+    end += "\nPlay or Restart (R) to watch it again, Esc to quit";
+    Text(out, end, {canvas.x * 0.5f - 380, 180, 760, 74}, 22, TextAlign::MiddleCenter,
          c.Matches(r) ? Color{0.7f, 1, 0.7f, 1} : Color{1, 0.6f, 0.5f, 1});
   }
 }

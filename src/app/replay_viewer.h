@@ -1,7 +1,9 @@
 #pragma once
 // `farestage --replay FILE`: a recorded attempt watched in the window. The
 // game is simulated again from the recording's start (ReplayDriver), paced
-// by the wall clock times the chosen speed:
+// by the wall clock times the chosen speed. The window shows the level, its
+// clock and counters, but none of its buttons or advertisements; the
+// viewer's own bar (replay_viewer_bar.h) has buttons and a legend for:
 //   Space pause and go on     1-5 or Up/Down  speed 0.25x, 0.5x, 1x, 2x, 4x
 //   Left/Right 5 s back/on    R  from the beginning
 //   F  free camera (drag to turn round the bus, wheel to come closer, W A S D
@@ -14,8 +16,10 @@
 // Ownership: made before the window's engine and ended after it, like the
 // driver it holds.
 
+#include <optional>
 #include <string>
 
+#include "app/replay_viewer_bar.h"
 #include "app/window_runner.h"
 #include "platform/ui/ui_frame.h"
 #include "replay/replay_driver.h"
@@ -43,6 +47,7 @@ class ReplayViewer final : public ::app::WindowFrameDriver, public UiOverlay {
   // For tests and the status line.
   [[nodiscard]] double Speed() const { return kSpeeds[m_speedIndex]; }
   [[nodiscard]] bool Paused() const { return m_paused || m_waitingForConsent; }
+  [[nodiscard]] bool FreeCamera() const { return m_free; }
   [[nodiscard]] const replay::ReplayDriver& Driver() const { return m_driver; }
   // Goes to `seconds` from the recording's start: on from here, or again
   // from the start when it lies behind.
@@ -50,6 +55,8 @@ class ReplayViewer final : public ::app::WindowFrameDriver, public UiOverlay {
 
  private:
   static constexpr double kSpeeds[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
+
+  void Act(ViewerAction action);
 
   replay::ReplayClock m_clock;
   replay::ReplayDriver m_driver;
@@ -61,6 +68,8 @@ class ReplayViewer final : public ::app::WindowFrameDriver, public UiOverlay {
   bool m_paused = false;
   bool m_waitingForConsent = false;
   bool m_quit = false;
+  // The bar's button the mouse went down on, until it comes up.
+  std::optional<ViewerAction> m_pressed;
   // The free camera: round a focus that follows the bus until moved.
   bool m_free = false;
   float m_yawDegrees = 0, m_pitchDegrees = 25, m_distanceM = 18;

@@ -212,8 +212,9 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   fs::AdPlaceholders adPlaceholders;
   scenes::DrivingControls drivingControls;
   auto uiFrame = std::make_unique<fs::UiFrame>(engine);
-  uiFrame->AddOverlay(&adPlaceholders);
-  // A replay drives the bus itself: no pads to press.
+  // A replay drives the bus itself and has no advertisements to show: no
+  // pads to press and no placeholders.
+  if (!driver) uiFrame->AddOverlay(&adPlaceholders);
   if (!driver) uiFrame->AddOverlay(&drivingControls);
   SaveNoticeOverlay saveNotice(options.saveNotice);
   uiFrame->AddOverlay(&saveNotice);
