@@ -178,6 +178,10 @@ void GameServices::Install(Engine& engine) {
     m_ghost->Install(engine);
     engine.SetService<replay::Ghost>(m_ghost.get());
   }
+  if (m_options.record && m_replays && !m_options.headless) {
+    m_launcher = std::make_unique<ReplayLauncher>(*m_replays);
+    engine.SetService<ReplayWatch>(m_launcher.get());
+  }
   if (m_data) m_driver.SetRouteSource(LevelRouteFromPrefs(*m_data));
 
   Application& app = engine.GetApplication();

@@ -26,6 +26,7 @@
 #include "platform/vehicle/vehicle_controls.h"
 #include "scenes/input_setup.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "app/replay_launcher.h"
 #include "replay/ghost.h"
 #include "replay/replay_recorder.h"
 #include "replay/replay_store.h"
@@ -131,6 +132,8 @@ class GameServices {
   replay::Recorder m_recorder;
   // Reads the recorder; only where the attempts are kept.
   std::unique_ptr<replay::Ghost> m_ghost;
+  // The result panels' "Watch replay" (in the window only).
+  std::unique_ptr<ReplayLauncher> m_launcher;
 };
 
 // Loads build scene `buildIndex` after the first scene, which must already

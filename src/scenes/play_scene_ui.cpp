@@ -14,6 +14,7 @@
 #include "scenes/scene_binding.h"
 #include "scenes/touch_pads_view.h"
 #include "scenes/ui_kit.h"
+#include "scenes/watch_replay_button.h"
 #include "state/prefs_keys.h"
 #include "world/player_vx.h"
 
@@ -242,6 +243,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   SlideIn(h.SkipLevelbtn, SlideType::FromBottom);
   h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", kOfferRect, colors::kPanel));
   NavigationButtons(b, h.FailedBg, 0);
+  scenes::AddWatchReplayButton(e, h.failedP, UiRect::Centre({-470, -10}, {240, 60}));
 
   h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
   MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 196}, {700, 70}), "Level complete!", 56, colors::kGood);
@@ -268,6 +270,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   h.Nextbtn = MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 20}, {260, 80}), "Next", {}, colors::kGood);
   Bind(h.Nextbtn, Handler(b.handler, &H::OnclickVX_Next));
   NavigationButtons(b, h.CompleteBg, -80);
+  scenes::AddWatchReplayButton(e, h.CompleteP, UiRect::Centre({-470, -10}, {240, 60}));
 }
 
 void BuildPopups(PlayBuild& b, fs::SceneObject canvas) {
