@@ -42,14 +42,15 @@ struct GameRun {
   int frames = 1;
   std::string pressObject;
   int pressFrame = 0;
+  int mode = 1, level = 3;  // the level chosen in the saves
 };
 
-// The saves every run starts from: privacy accepted, city level 3 chosen
-// with the first bus.
-void FillSaves(fs::PrefsStore& store, int qualitySetting) {
+// The saves every run starts from: privacy accepted, city level 3 (unless
+// the run says otherwise) chosen with the first bus.
+void FillSaves(fs::PrefsStore& store, int qualitySetting, int mode = 1, int level = 3) {
   store.SetString("IsPrivacyAccepted", "Yes");
-  store.SetInt("CurrentModeQZ", 1);
-  store.SetInt("SelectedLevel", 3);
+  store.SetInt("CurrentModeQZ", mode);
+  store.SetInt("SelectedLevel", level);
   store.SetInt("SelectedVehicle", 0);
   store.SetInt("QualitySetting", qualitySetting);
 }
@@ -73,7 +74,7 @@ Layout LayoutAfter(const GameRun& run, const std::vector<std::string>& names) {
   auto engine = std::make_unique<fs::Engine>(clock);
   services.Install(*engine);
   EXPECT_TRUE(services.RegisterScenes(*engine));
-  FillSaves(engine->Prefs(), 0);
+  FillSaves(engine->Prefs(), 0, run.mode, run.level);
   engine->LoadSceneNow(0);
   engine->LoadScene(run.startScene);
   // The window's frame: the clock moves one fixed step, then the frame runs;
@@ -203,7 +204,7 @@ class GameWindowTest : public ::testing::Test {
 
   Image Screenshot(const GameRun& run) {
     stdfs::path shot = m_dir / "shot.png";
-    ChildResult result = RunWindow(run, MakeSaves(0), shot);
+    ChildResult result = RunWindow(run, MakeSaves(0, run.mode, run.level), shot);
     EXPECT_EQ(result.exitCode, 0) << result.out;
     Image image = LoadPng(shot);
     EXPECT_EQ(image.width, kWidth);
@@ -287,6 +288,43 @@ TEST_F(GameWindowTest, LevelWaitsOnItsInstructionPanel) {
   ForEachPixel(image, layout.At("VXLevelInstruction"), 0,
                [&](const unsigned char* px) { light += px[0] > 180 && px[1] > 180 && px[2] > 180; });
   EXPECT_GT(light, 30) << "no instruction text";
+}
+
+// The impossible track's intro is a fly-over, not a still picture: 6 s
+// apart the view over the track has changed across most of the screen, the
+// dialogue box holds its text, and the mode shows no clock box.
+TEST_F(GameWindowTest, ImpossibleIntroFliesOverTheTrackUnderItsDialogue) {
+  GameRun early{2, 300, "StoryLineBtn", 60, 3, 1};
+  GameRun late = early;
+  late.frames = 660;
+  Layout layout = LayoutAfter(early, {"DIALOUGEBOX", "DialogueText", "Timer"});
+  ASSERT_TRUE(layout.shown.contains("DIALOUGEBOX")) << "the intro shows no dialogue";
+  EXPECT_FALSE(layout.shown.contains("Timer")) << "a clock box in a mode without a clock";
+  const Image first = Screenshot(early);
+  const Image second = Screenshot(late);
+  ASSERT_FALSE(first.rgba.empty());
+  ASSERT_EQ(first.rgba.size(), second.rgba.size());
+
+  // Above the dialogue box: the 3D view.
+  const int viewBottom = int(layout.At("DIALOUGEBOX").y * kScale);
+  int changed = 0, total = 0;
+  for (int y = 0; y < viewBottom; ++y)
+    for (int x = 0; x < first.width; ++x) {
+      const unsigned char *a = first.At(x, y), *b = second.At(x, y);
+      ++total;
+      changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 40;
+    }
+  EXPECT_GT(changed, total / 5) << "the intro's view hardly moved: " << changed << " of " << total << " pixels";
+
+  int dark = 0, boxTotal = 0, light = 0;
+  ForEachPixel(second, layout.At("DIALOUGEBOX"), 0.03f, [&](const unsigned char* px) {
+    ++boxTotal;
+    dark += px[0] < 70 && px[1] < 70 && px[2] < 90;
+  });
+  EXPECT_GT(dark, boxTotal / 2) << "no dialogue box";
+  ForEachPixel(second, layout.At("DialogueText"), 0.3f,
+               [&](const unsigned char* px) { light += px[0] > 180 && px[1] > 180 && px[2] > 180; });
+  EXPECT_GT(light, 30) << "the dialogue box has no text";
 }
 
 TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
