@@ -2,9 +2,11 @@
 // refused with a reason instead of read.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <fstream>
 
 #include "replay/replay_file.h"
@@ -130,7 +132,7 @@ TEST(ReplayFile, ContentsThatDoNotAddUpAreRefused) {
 }
 
 TEST(ReplayFile, WritesWholeFilesAndNamesTheOnesItCannotRead) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "replay_file_test";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("replay_file_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const std::filesystem::path path = dir / "sub" / "a.fsreplay";
   std::string error;

@@ -1,8 +1,10 @@
 // Which attempts a player keeps: per level the newest and the fastest win.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <fstream>
 
 #include "replay/replay_file.h"
@@ -28,7 +30,7 @@ uint64_t SeedIn(const std::filesystem::path& path) {
 }
 
 TEST(ReplayStore, KeepsTheNewestAttemptAndTheFastestWin) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "replay_store_test";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("replay_store_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const ReplayStore store(dir / "replays");
   const auto last = store.LastPath(1, 4), best = store.BestPath(1, 4);
@@ -66,7 +68,7 @@ TEST(ReplayStore, KeepsTheNewestAttemptAndTheFastestWin) {
 }
 
 TEST(ReplayStore, SaysWhatCouldNotBeWritten) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "replay_store_blocked";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("replay_store_blocked_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   // Where the folder should be stands a file.

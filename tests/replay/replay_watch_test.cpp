@@ -3,8 +3,10 @@
 // program of its own, one at a time.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <fstream>
 #include <sstream>
 
@@ -57,7 +59,7 @@ TEST(ReplayWatch, TheCompletePanelsButtonOpensTheAttemptJustMade) {
 }
 
 TEST(ReplayWatch, TheLauncherStartsOneViewerAtATimeOnTheLevelsLastAttempt) {
-  const stdfs::path dir = stdfs::path(::testing::TempDir()) / "replay_watch_test";
+  const stdfs::path dir = stdfs::path(::testing::TempDir()) / ("replay_watch_test_" + std::to_string(::getpid()));
   stdfs::remove_all(dir);
   stdfs::create_directories(dir / "replays");
   const ReplayStore store(dir / "replays");

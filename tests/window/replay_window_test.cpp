@@ -5,6 +5,7 @@
 // machine took.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +33,8 @@ TEST(ReplayWindowTest, DrivenWindowAttemptsReplayHeadlessToTheSameEnd) {
   if (xvfb.empty()) GTEST_SKIP() << "no Xvfb";
   fs::testing::XvfbSession x;
   ASSERT_TRUE(x.Start(xvfb));
-  const stdfs::path root = stdfs::path(testing::TempDir()) / "replay_window_test";
+  // Named for this process: runs from two checkouts at once share the temp folder.
+  const stdfs::path root = stdfs::path(testing::TempDir()) / ("replay_window_test_" + std::to_string(::getpid()));
   stdfs::remove_all(root);
 
   // The story-line button at frame 30; on the fixed step the bus is in play
