@@ -85,14 +85,15 @@ class Path:
 
     def __init__(self, vertices, radius):
         self.v = vertices
-        self.radius = radius
+        # One radius for every corner, or one for each vertex.
+        self.radii = list(radius) if isinstance(radius, (list, tuple)) else [radius] * len(vertices)
         # Distance of each fillet's tangent points from its corner.
         self.cut = [0.0] * len(vertices)
         for i in range(1, len(vertices) - 1):
             a = yaw_of(sub(vertices[i], vertices[i - 1]))
             b = yaw_of(sub(vertices[i + 1], vertices[i]))
             turn = abs((b - a + 180.0) % 360.0 - 180.0)
-            self.cut[i] = radius * math.tan(math.radians(turn) / 2.0)
+            self.cut[i] = self.radii[i] * math.tan(math.radians(turn) / 2.0)
         for i in range(len(vertices) - 1):
             seg = length_xz(sub(vertices[i + 1], vertices[i]))
             assert seg > self.cut[i] + self.cut[i + 1] + 4.0, "segment too short for its corners"
@@ -115,7 +116,7 @@ class Path:
         b = self.heading(i)
         turn = (b - a + 180.0) % 360.0 - 180.0
         side = right(a) if turn > 0 else mul(right(a), -1.0)
-        centre = add(p0, mul(side, self.radius))
+        centre = add(p0, mul(side, self.radii[i]))
         n = max(2, int(math.ceil(abs(turn) / step_deg)))
         pts = []
         start = sub(p0, centre)
@@ -206,6 +207,9 @@ def time_limit(route, extra):
 CITY_W = 12.0      # road width
 CITY_GRID = 90.0   # block size
 CITY_R = 16.0      # corner radius of the route; a bus turns it at 5 m/s
+CITY_LANE = 2.2    # the bus's lane: its line this far to the kerb side of the street's centre
+CITY_PULL = 2.0    # at the stop the bus pulls in this much further, beside the kerb
+CITY_R_INNER = 12.4  # a lane's corner on the inside of a turn: kept clear of the corner's kerb
 CITY_MOVES = [
     "SSLS", "SSRSL", "SLSRSS", "SRSLSS", "SSLSRS", "SLSSRSL", "SRSLSRS", "SSLSSRS",
     "SLSRSLSS", "SRSSLSRS", "SLSRSRSL", "SSRSLSLSR", "SLSSRSRSL", "SRSLSRSLSS", "SSLSRSSRSLS",
@@ -254,19 +258,63 @@ def make_city_level(n, moves):
     E = len(moves)
     has_goal = n != 5
 
-    start = add(nodes[0], mul(fwd(headings[0]), 8.0))
-    end_along = 50.0 if has_goal else 62.0
-    end = add(nodes[E - 1], mul(fwd(headings[E - 1]), end_along))
-    corners = [start] + [nodes[k] for k in range(1, E) if headings[k - 1] != headings[k]] + [end]
-    path = Path(corners, CITY_R)
+    # The route keeps to the kerb side's lane of each street; the town drives
+    # on that side, the other lane carries the oncoming traffic.
+    def lane_point(p, hd, side=CITY_LANE):
+        return add(p, mul(right(hd), side))
 
-    # Absolute distance along the corner polyline of a point on grid edge k.
-    def edge_abs(k, along):
-        return (S - 8.0) + (k - 1) * S + along if k > 0 else along - 8.0
+    def lane_corners(side, first=8.0, last=None):
+        pts = [lane_point(add(nodes[0], mul(fwd(headings[0]), first)), headings[0], side)]
+        for k in range(1, E):
+            if headings[k - 1] != headings[k]:
+                # Where the two offset lines meet (the streets cross at right angles).
+                pts.append(add(nodes[k], add(mul(right(headings[k - 1]), side), mul(right(headings[k]), side))))
+        pts.append(lane_point(add(nodes[E - 1], mul(fwd(headings[E - 1]), end_along if last is None else last)),
+                              headings[E - 1], side))
+        return pts
+
+    # A lane's corners: about the same centre as the street's outside a
+    # turn; inside it as wide as the corner's kerb lets the bus.
+    def lane_radii(side):
+        radii = [CITY_R]
+        for k in range(1, E):
+            if headings[k - 1] != headings[k]:
+                turn = (headings[k] - headings[k - 1] + 180.0) % 360.0 - 180.0
+                inside = side * (1.0 if turn > 0 else -1.0) > 0
+                radii.append(min(CITY_R - abs(side), CITY_R_INNER) if inside else CITY_R + abs(side))
+        return radii + [CITY_R]
+
+    end_along = 50.0 if has_goal else 62.0
+    # The route: the street's centre line rounded at the corners, the bus
+    # kept to its lane beside it (see at() below).
+    corners = lane_corners(0.0, 8.0)
+    path = Path(corners, CITY_R)
 
     abs_v = [0.0]
     for i in range(len(corners) - 1):
         abs_v.append(abs_v[-1] + path.seg_len(i))
+
+    # Absolute distance along the corner polyline of the lane's point beside
+    # grid edge k, `along` metres from its node.
+    def edge_abs(k, along):
+        q = add(nodes[k], mul(fwd(headings[k]), along))
+        best = None
+        for i in range(len(corners) - 1):
+            a, b = corners[i], corners[i + 1]
+            if abs(((path.heading(i) - headings[k]) + 180.0) % 360.0 - 180.0) > 1.0:
+                continue
+            d = sub(b, a)
+            L = length_xz(d)
+            t = ((q[0] - a[0]) * d[0] + (q[2] - a[2]) * d[2]) / (L * L)
+            # Beyond the route's ends the lane runs on: measure past them.
+            lo_t = -1e9 if i == 0 else -0.01
+            hi_t = 1e9 if i == len(corners) - 2 else 1.01
+            if lo_t <= t <= hi_t:
+                off = length_xz(sub(q, lerp(a, b, t)))
+                if best is None or off < best[0]:
+                    best = (off, abs_v[i] + t * L)
+        assert best is not None and best[0] < 0.01, f"city {n}: edge {k} at {along} is off the route"
+        return best[1]
 
     def locate(a):
         for i in range(len(corners) - 1):
@@ -274,13 +322,60 @@ def make_city_level(n, moves):
                 return i, a - abs_v[i]
         raise AssertionError("beyond the route")
 
-    def at(a):
-        i, along = locate(a)
-        return path.on_segment(i, along), path.heading(i)
-
     # Which edges carry what.
     stop_edge = E - 1 if not has_goal else E // 2
     stop_abs = edge_abs(stop_edge, 50.0 if not has_goal else 45.0)
+
+    # How far the bus has pulled in towards the kerb at a: in over the 18 m
+    # before the stop, out again over the 24 m after it.
+    def pull(a):
+        u = 0.0
+        if stop_abs - 24.0 < a <= stop_abs - 6.0:
+            u = smoothstep((a - (stop_abs - 24.0)) / 18.0)
+        elif stop_abs - 6.0 < a <= stop_abs + 6.0:
+            u = 1.0
+        elif stop_abs + 6.0 < a < stop_abs + 30.0:
+            u = 1.0 - smoothstep((a - (stop_abs + 6.0)) / 24.0)
+        return CITY_PULL * u
+
+    # Turning towards the kerb the bus swings out to the centre line first,
+    # as a bus driver does, so that its tail keeps off the corner's kerb; it
+    # is back in its lane 30 m after. Turning the other way it keeps its lane.
+    inner = [i for i in range(1, len(corners) - 1)
+             if (path.heading(i) - path.heading(i - 1) + 180.0) % 360.0 - 180.0 > 0]
+
+    def swing(a):
+        u = 0.0
+        for i in inner:
+            lo, hi = abs_v[i] - path.cut[i], abs_v[i] + path.cut[i]
+            if lo <= a <= hi:
+                u = 1.0
+            elif lo - 30.0 < a < lo:
+                u = max(u, smoothstep((a - (lo - 30.0)) / 30.0))
+            elif hi < a < hi + 30.0:
+                u = max(u, 1.0 - smoothstep((a - hi) / 30.0))
+        return u
+
+    def centre_at(a):
+        i, along = locate(a)
+        return path.on_segment(i, along), path.heading(i)
+
+    # The route's point at a: in the lane, out at the corners it turns
+    # towards the kerb, pulled in at the stop.
+    def at(a):
+        p, hd = centre_at(a)
+        return add(p, mul(right(hd), CITY_LANE * (1.0 - swing(a)) + pull(a))), hd
+
+    start, _ = at(0.0)
+
+    # A corner's arc, moved out to the lane where the bus keeps to it.
+    def route_arc(i):
+        pts = path.arc(i)
+        if i in inner:
+            return pts
+        a, b = path.heading(i - 1), path.heading(i)
+        turn = (b - a + 180.0) % 360.0 - 180.0
+        return [add(p, mul(right(a + turn * k / (len(pts) - 1)), CITY_LANE)) for k, p in enumerate(pts)]
     free = [k for k in range(E) if k not in (stop_edge, E - 1)]
     ncp = max(1, min(3 + n // 6, (E - 1) // 2))
     step = max(1, len(free) // ncp) if free else 1
@@ -339,7 +434,10 @@ def make_city_level(n, moves):
         marks[goal_abs] = "goal"
     special = sorted(set(cp_abs + [stop_abs] + [x for x in (gate_abs, wash_abs) if x is not None]
                          + [t - d for t in [stop_abs] + ([goal_abs] if has_goal else []) for d in (32.0, 16.0, 5.0)]
-                         + [abs_v[i] - path.cut[i] - d for i in range(1, len(corners) - 1) for d in (25.0, 8.0)]))
+                         + [abs_v[i] - path.cut[i] - d for i in range(1, len(corners) - 1) for d in (25.0, 8.0)]
+                         + [stop_abs + d for d in (-24.0, -18.0, -12.0, -6.0, 6.0, 14.0, 22.0, 30.0)]
+                         + [abs_v[i] + sg * (path.cut[i] + d) for i in inner for sg in (-1.0, 1.0)
+                            for d in (8.0, 16.0, 24.0)]))
 
     route = []
     for i in range(len(corners) - 1):
@@ -369,7 +467,7 @@ def make_city_level(n, moves):
                 v = 0.0
             route.append(wp(p, v, marks.get(a)))
         if i + 1 < len(corners) - 1:
-            arc = path.arc(i + 1)
+            arc = route_arc(i + 1)
             for p in arc[:-1] if i + 1 < len(corners) - 1 else arc:
                 if length_xz(sub(p, tuple(route[-1]["position"]))) > 0.5:
                     route.append(wp(p, 5.0))
@@ -380,7 +478,7 @@ def make_city_level(n, moves):
             route.pop()
 
     def feature(a, side=0.0, ahead=0.0):
-        p, hd = at(a)
+        p, hd = centre_at(a)
         return add(add(p, mul(right(hd), side)), mul(fwd(hd), ahead)), hd
 
     road = []
@@ -412,14 +510,17 @@ def make_city_level(n, moves):
 
     checkpoints = []
     for a in cp_abs:
-        p, hd = at(a)
+        p, hd = centre_at(a)
         checkpoints.append(box(p, (W, 5.0, 3.0), hd))
 
+    # The stop: the bay beside the kerb the bus pulls into, the passengers
+    # waiting on the pavement beside it.
     sp, shd = at(stop_abs)
+    spc, _ = centre_at(stop_abs)
     walk = 5.0 + n % 4
-    passengers = [vec(add(add(sp, mul(right(shd), W / 2 + 1.5)), mul(fwd(shd), -2.0 + 1.3 * j)))
+    passengers = [vec(add(add(spc, mul(right(shd), W / 2 + 1.3)), mul(fwd(shd), -2.0 + 1.3 * j)))
                   for j in range(3 + n % 4)]
-    stop = {"zone": box(sp, (5.0, 4.0, 8.0), shd), "passengers": passengers, "PassngerWalk_T": walk}
+    stop = {"zone": box(sp, (3.6, 4.0, 8.0), shd), "passengers": passengers, "PassngerWalk_T": walk}
 
     # The town's edge: leave the streets' area and the level is lost.
     zones = [{"tag": "plane", "box": bounds([p for sg in segs for p in sg[:2]], 10.0, -1.0, 10.0)}]
@@ -429,8 +530,10 @@ def make_city_level(n, moves):
         for d in range(-12, 13, 3):
             p, hd = at(a + d)
             half = 2.9 if abs(d) <= 6 else 2.9 + (abs(d) - 6) * 0.45
-            for sd in (-1.0, 1.0):
-                cones.append(add(p, mul(right(hd), sd * half)))
+            # The kerb side's row flares out towards the kerb; the other
+            # keeps to the centre line, out of the oncoming lane.
+            cones.append(add(p, mul(right(hd), min(half, W / 2 - CITY_LANE - 0.3))))
+            cones.append(add(p, mul(right(hd), -2.7)))
     # Parked cars by the kerb, away from corners and the level's features.
     busy = cp_abs + [stop_abs] + works_abs + [x for x in (gate_abs, wash_abs, animal_abs, goal_abs) if x is not None]
     for k in range(E):
@@ -443,9 +546,9 @@ def make_city_level(n, moves):
                 continue
             if (n + k + j) % 3 == 0:
                 continue
-            p, hd = at(a)
-            sd = 1.0 if (n + k + j) % 2 else -1.0
-            props["scenery"].append({"kind": "car", "box": box(add(p, mul(right(hd), sd * (W / 2 - 1.4))), (2.0, 1.5, 4.6), hd)})
+            # By the far kerb only: the near one is the bus's lane.
+            p, hd = centre_at(a)
+            props["scenery"].append({"kind": "car", "box": box(add(p, mul(right(hd), -(W / 2 - 1.05))), (2.0, 1.5, 4.6), hd)})
     blocked = []  # footprints houses and trees must keep clear of: (centre, yaw, w, l)
     if n in CITY_PONDS:
         k = others[0] if others else 0
@@ -453,15 +556,18 @@ def make_city_level(n, moves):
         zones.append({"tag": "png", "box": box(add(p, (0, -2.0, 0)), (20.0, 2.5, 40.0), hd)})
         blocked.append((p, hd, 24.0, 44.0))
     if gate_abs is not None:
-        p, hd = at(gate_abs)
-        props["gates"].append({"pose": pose(p, hd), "width": W, "trigger": box(p, (W + 2.0, 6.0, 24.0), hd)})
+        # The barrier closes the bus's half of the street; the oncoming lane
+        # runs past it.
+        p, hd = centre_at(gate_abs)
+        props["gates"].append({"pose": pose(lane_point(p, hd, W / 4), hd), "width": W / 2,
+                               "trigger": box(p, (W + 2.0, 6.0, 24.0), hd)})
         blocked.append((p, hd, W + 6.0, 8.0))
     if wash_abs is not None:
         p, hd = at(wash_abs)
-        props["carWashes"].append({"pose": pose(p, hd), "length": 14.0, "width": 8.5, "height": 5.5})
+        props["carWashes"].append({"pose": pose(p, hd), "length": 14.0, "width": 7.0, "height": 5.5})
         blocked.append((p, hd, W + 6.0, 22.0))
     if animal_abs is not None:
-        p, hd = at(animal_abs)
+        p, hd = centre_at(animal_abs)
         beast, bhd = feature(animal_abs, W / 2 + 6.0)
         props["animals"].append({"kind": CITY_ANIMALS[n], "pose": pose(beast, (hd + 270.0) % 360.0),
                                  "trigger": box(p, (W + 4.0, 4.0, 6.0), hd)})
@@ -471,10 +577,11 @@ def make_city_level(n, moves):
     zoo = None
     if has_goal:
         gp, ghd = at(goal_abs)
-        goal = {"tag": "EndPoint", "zone": box(gp, (8.0, 4.0, 10.0), ghd)}
+        gpc, _ = centre_at(goal_abs)
+        goal = {"tag": "EndPoint", "zone": box(gp, (5.0, 4.0, 10.0), ghd)}
         if n in CITY_ZOO:
-            zoo = {"trigger": box(add(gp, mul(fwd(ghd), -15.0)), (W, 5.0, 30.0), ghd),
-                   "door": box(add(gp, mul(fwd(ghd), 9.0)), (W, 5.0, 0.5), ghd)}
+            zoo = {"trigger": box(add(gpc, mul(fwd(ghd), -15.0)), (W, 5.0, 30.0), ghd),
+                   "door": box(add(lane_point(gpc, ghd, W / 4), mul(fwd(ghd), 9.0)), (W / 2, 5.0, 0.5), ghd)}
             blocked.append((add(gp, mul(fwd(ghd), 9.0)), ghd, W + 4.0, 6.0))
         end_focus, end_hd = gp, ghd
     else:
@@ -482,11 +589,12 @@ def make_city_level(n, moves):
         end_focus, end_hd = sp, shd
 
     # Guide arrows on the outer side of the first corners, pointing the new way.
+    turn_nodes = [nodes[k] for k in range(1, E) if headings[k - 1] != headings[k]]
     for i in range(1, min(3, len(corners) - 1)):
         a_in, a_out = path.heading(i - 1), path.heading(i)
         turn = (a_out - a_in + 180.0) % 360.0 - 180.0
         outer = mul(right(a_in), -1.0 if turn > 0 else 1.0)
-        p = add(add(corners[i], mul(outer, W / 2 + 2.0)), mul(fwd(a_in), W / 2 + 2.0))
+        p = add(add(turn_nodes[i - 1], mul(outer, W / 2 + 2.0)), mul(fwd(a_in), W / 2 + 2.0))
         props["arrows"].append({"pose": pose(p, a_out), "count": 4, "spacing": 1.2, "afterBoarding": False})
     if n in CITY_AFTER_ARROWS:
         p, hd = feature(stop_abs + 20.0, W / 2 + 2.0)
@@ -524,7 +632,58 @@ def make_city_level(n, moves):
     props["zoo"] = zoo
     if zoo is None:
         del props["zoo"]
-    traffic = city_traffic(n, nodes, headings, crossings, W, stop, goal if has_goal else None)
+    # The main street's lanes: the bus's own way (swinging out past the bus
+    # at its stop) and the oncoming one, both the whole length of the route.
+    def street_lane(side, first, last, swing=None):
+        lp = Path(lane_corners(side, first, last), lane_radii(side))
+        pts = []
+        for i in range(len(lp.v) - 1):
+            seg = lp.seg_len(i)
+            lo, hi = lp.cut[i], seg - lp.cut[i + 1]
+            a = lo
+            while True:
+                p = lp.on_segment(i, a)
+                if swing:
+                    p = add(p, mul(right(lp.heading(i)), swing(p)))
+                if i == 0 or a > lo:
+                    pts.append(p)
+                if a >= hi:
+                    break
+                a = min(hi, a + (2.0 if swing else 10.0))
+            if i + 1 < len(lp.v) - 1:
+                arc = lp.arc(i + 1)
+                a0, a1 = lp.heading(i), lp.heading(i + 1)
+                turn = (a1 - a0 + 180.0) % 360.0 - 180.0
+                for k, p in enumerate(arc[1:-1], 1):
+                    if swing:
+                        p = add(p, mul(right(a0 + turn * k / (len(arc) - 1)), swing(p)))
+                    pts.append(p)
+        return pts
+
+    def swing_wide(p):
+        # Round the corners where the bus swings out to the centre line, the
+        # oncoming lane keeps wider, clear of the bus's sweep.
+        u = 0.0
+        for i in inner:
+            d = length_xz(sub(p, corners[i]))
+            u = max(u, 1.0 if d <= 17.0 else 1.0 - smoothstep((d - 17.0) / 18.0) if d < 35.0 else 0.0)
+        return -1.4 * u
+
+    def swing_out(p):
+        # Past the bay of the stop: as far as the street's centre line allows.
+        d = length_xz(sub(p, sp))
+        if d >= 26.0:
+            return 0.0
+        return -1.7 * (1.0 if d <= 8.0 else 1.0 - smoothstep((d - 8.0) / 18.0))
+
+    street = {
+        "with": street_lane(CITY_LANE, -10.0, None, swing_out),
+        "oncoming": list(reversed(street_lane(-CITY_LANE, -10.0, S - 3.0, swing_wide))),
+        "lane": CITY_LANE,
+        "bay_at": lane_point(add(nodes[others[0] if others else 1], mul(fwd(headings[others[0] if others else 1]), 46.0)),
+                             headings[others[0] if others else 1], -CITY_LANE),
+    }
+    traffic = city_traffic(n, nodes, headings, crossings, W, stop, goal if has_goal else None, street)
 
     end_cam = camera(add(add(add(end_focus, mul(right(end_hd), 18.0)), mul(fwd(end_hd), -12.0)), (0, 7.0, 0)),
                      add(end_focus, (0, 2.0, 0)))
@@ -562,10 +721,29 @@ def make_city_level(n, moves):
 # the stop or the goal (checked below).
 CITY_SIDE = 40.0          # a side street's length from the crossing
 CITY_LANE_OFFSET = 2.2    # a lane's line right of the street's centre
+TURN_LEAD = 5.0           # a turning car leaves its lane this far before the box
 CITY_CYCLE = {"mainGreen": 14.0, "amber": 4.0, "allRed": 2.0, "crossGreen": 7.0}
 
 
-def city_traffic(n, nodes, headings, crossings, W, stop, goal):
+def poly_along(pts, q):
+    """Distance along the polyline pts of its point nearest q, and how near."""
+    best, total = (1e9, 0.0), 0.0
+    for a, b in zip(pts, pts[1:]):
+        d = sub(b, a)
+        L = length_xz(d)
+        t = max(0.0, min(1.0, ((q[0] - a[0]) * d[0] + (q[2] - a[2]) * d[2]) / (L * L))) if L > 1e-9 else 0.0
+        off = length_xz(sub(q, lerp(a, b, t)))
+        if off < best[0]:
+            best = (off, total + t * L)
+        total += L
+    return best[1], best[0]
+
+
+def poly_len(pts):
+    return sum(length_xz(sub(b, a)) for a, b in zip(pts, pts[1:]))
+
+
+def city_traffic(n, nodes, headings, crossings, W, stop, goal, street):
     cross_w = W - 2.0
     period = CITY_CYCLE["mainGreen"] + CITY_CYCLE["crossGreen"] + 2 * (CITY_CYCLE["amber"] + CITY_CYCLE["allRed"])
     signalled = crossings[:1 + n // 6]
@@ -588,9 +766,61 @@ def city_traffic(n, nodes, headings, crossings, W, stop, goal):
             if (n + j + (side > 0)) % 2 == 0:
                 lane["park"] = 12.0
             lanes.append(lane)
-            for zone in [stop["zone"]] + ([goal["zone"]] if goal else []):
-                assert clear_of([a, b], tuple(zone["position"]), zone["yaw"], zone["size"][0], zone["size"][2], 3.0), \
-                    f"city {n}: a traffic lane runs into the stop or the goal"
+
+    # Along the route's own streets: the bus's way, through every crossing
+    # (some cars turning off into the side streets towards the kerb, all of
+    # them at the last), and the oncoming way, likewise.
+    L = street["lane"]
+    for name, way in (("with", 1.0), ("oncoming", -1.0)):
+        pts = street[name]
+        stops, turns = [], []
+        order = crossings if way > 0 else list(reversed(crossings))
+        for j, k in ((crossings.index(k), k) for k in order):
+            node, hd = nodes[k], headings[k]
+            f = mul(fwd(hd), way)        # this lane's way through the crossing
+            kerb = mul(right(hd), way)   # and its kerb side
+            edge = add(add(node, mul(f, -cross_w / 2)), mul(kerb, L))
+            at, off = poly_along(pts, edge)
+            assert off < 0.05, f"city {n}: the {name} lane misses crossing {k}"
+            stops.append({"junction": j, "axis": "main", "at": r2(at - 1.5)})
+            # The turn: into the side street on the kerb side, its lane away.
+            # A car leaves this lane at the box's edge, past the stop line it
+            # obeyed here; the turning lane starts a little before, on this
+            # lane's line, and keeps the line too (for those giving way).
+            out = mul(f, -CITY_LANE_OFFSET)
+            corner = add(add(node, mul(kerb, L)), out)
+            far = add(add(node, mul(kerb, CITY_SIDE)), out)
+            begin = add(edge, mul(f, -TURN_LEAD))
+            bend = Path([begin, corner, far], 2.5)
+            turn_pts = [begin] + bend.arc(1) + [far]
+            turns.append((j, k, at, turn_pts))
+        if way > 0:
+            # The bus's way ends at its last crossing: there every car turns off.
+            last_at = turns[-1][2]
+            cut = [p for p in pts if poly_along(pts, p)[0] < last_at - 0.5]
+            pts = cut + [add(add(nodes[crossings[-1]], mul(fwd(headings[crossings[-1]]), -cross_w / 2 + 0.5)),
+                             mul(right(headings[crossings[-1]]), L))]
+        lane = {"path": [vec(p) for p in pts], "speed": 10.0, "stops": stops,
+                "cars": max(2, min(24, int(poly_len(pts) / (75.0 if way > 0 else 55.0)))),
+                "placeFrom": 40.0 if way > 0 else 0.0}
+        if way < 0:
+            bay, off = poly_along(pts, street["bay_at"])
+            if off < 0.5:
+                lane["park"] = r2(bay)
+        index = len(lanes)
+        lanes.append(lane)
+        for t, (j, k, at, turn_pts) in enumerate(turns):
+            every = 1 if way > 0 and t == len(turns) - 1 else 3
+            lanes[index].setdefault("turns", []).append({"lane": len(lanes), "at": r2(at), "toAt": TURN_LEAD,
+                                                          "every": every})
+            lanes.append({"path": [vec(p) for p in turn_pts], "speed": 8.0,
+                          "stops": [{"junction": j, "axis": "main", "at": TURN_LEAD - 1.5}], "cars": 0})
+
+    for lane in lanes:
+        pts = [tuple(p) for p in lane["path"]] if "path" in lane else [tuple(lane["from"]), tuple(lane["to"])]
+        for zone in [stop["zone"]] + ([goal["zone"]] if goal else []):
+            assert clear_of(pts, tuple(zone["position"]), zone["yaw"], zone["size"][0], zone["size"][2], 1.8), \
+                f"city {n}: a traffic lane runs into the stop or the goal"
     return {"seed": 1000 + n, "junctions": junctions, "lanes": lanes}
 
 

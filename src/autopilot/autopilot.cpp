@@ -15,9 +15,16 @@ namespace {
 
 // How hard the bus may brake for a signal or a car: a signal turning amber
 // is stopped for when that needs no more than kTrafficDecideMps2, and the
-// approach is planned a little harder so that the bus stands in time.
+// approach to a car is planned a little harder so that the bus stands in
+// time. A signal's is planned gentler than the decision: braking starts the
+// moment the bus decides to stop, so it never drifts past the point where
+// it still could (and runs the red it meant to stop for).
 constexpr float kTrafficDecideMps2 = 2.0f;
 constexpr float kTrafficPlanMps2 = 2.5f;
+constexpr float kSignalPlanMps2 = 1.6f;
+// Once it has decided to stop for a signal it keeps to it, braking harder
+// if it must, rather than change its mind half-way and run the red.
+constexpr float kSignalCommittedMps2 = 4.5f;
 // Below this the bus counts as standing.
 constexpr float kStandingMps = 0.25f;
 // Farther than this from the route, the bus slows while it finds its way back.
@@ -255,7 +262,9 @@ void Autopilot::Drive(VehicleDrive& drive, float dt, bool careless) {
     // Red lights and cars ahead: stand before them (the careless driver
     // does not look).
     if (const auto* traffic = m_engine->Service<traffic::TrafficAhead>(); traffic && !reverse) {
-      const traffic::Hold hold = traffic->HoldFor(traffic::FootprintOf(drive), kTrafficDecideMps2);
+      const traffic::Hold hold =
+          traffic->HoldFor(traffic::FootprintOf(drive), m_stoppingForSignal ? kSignalCommittedMps2 : kTrafficDecideMps2);
+      m_stoppingForSignal = hold.redLight;
       if (hold.distanceM <= m_settings.stopToleranceM) {
         input.throttle = 0;
         input.brake = 1;
@@ -266,7 +275,8 @@ void Autopilot::Drive(VehicleDrive& drive, float dt, bool careless) {
         m_lastInput = input;
         return;
       }
-      target = std::min(target, std::sqrt(2.0f * kTrafficPlanMps2 * (hold.distanceM - m_settings.stopToleranceM)));
+      const float plan = hold.redLight ? kSignalPlanMps2 : kTrafficPlanMps2;
+      target = std::min(target, std::sqrt(2.0f * plan * (hold.distanceM - m_settings.stopToleranceM)));
     }
     SpeedControl(target, speed, dt, input);
   }

@@ -153,6 +153,7 @@ class Autopilot final : public FixedStepSystem {
   float m_stuckSeconds = 0;
   float m_reverseLeftSeconds = 0;
   float m_speedIntegral = 0;
+  bool m_stoppingForSignal = false;  // the last hold was a signal's
   int m_stopsReached = 0;
   int m_reversals = 0;
   VehicleInput m_lastInput;

@@ -52,8 +52,8 @@ std::vector<Box> ReadBoxes(const Node& list) {
   return boxes;
 }
 
-// Cars a lane may hold at once: a short street's worth.
-constexpr int kMaxCarsInLane = 8;
+// Cars a lane may hold at once: a long street's worth.
+constexpr int kMaxCarsInLane = 24;
 
 traffic::TrafficPlan ReadTraffic(const Node& node) {
   traffic::TrafficPlan plan;
@@ -80,25 +80,43 @@ traffic::TrafficPlan ReadTraffic(const Node& node) {
     n.Done();
     plan.junctions.push_back(j);
   }
-  for (const Node& n : node.Field("lanes").Items(kMaxPropsOfAKind)) {
+  const Node lanes = node.Field("lanes");
+  const size_t laneCount = lanes.Items(kMaxPropsOfAKind).size();
+  for (const Node& n : lanes.Items(kMaxPropsOfAKind)) {
     traffic::Lane lane;
-    lane.from = n.Field("from").Vec3();
-    lane.to = n.Field("to").Vec3();
-    if (!(lane.LengthM() >= 5.0f)) n.FailAt("to", "must lie at least 5 m from 'from'");
+    if (n.Has("path")) {
+      const Node path = n.Field("path");
+      for (const Node& p : path.Items()) lane.path.push_back(p.Vec3());
+      if (lane.path.size() < 2) path.Fail("must hold at least two points");
+    } else {
+      lane.path = {n.Field("from").Vec3(), n.Field("to").Vec3()};
+    }
+    lane.Measure();
+    if (!(lane.LengthM() >= 5.0f)) n.FailAt(n.Has("path") ? "path" : "to", "must be at least 5 m long");
     const Node speed = n.Field("speed");
     lane.speedMps = speed.Positive();
     if (lane.speedMps > kMaxSpeedMps) speed.Fail("must be at most 20 m/s");
-    const Node junction = n.Field("junction");
-    lane.junction = junction.Integer();
-    if (lane.junction < 0 || size_t(lane.junction) >= plan.junctions.size())
-      junction.Fail("must name one of the level's junctions (0.." + std::to_string(int(plan.junctions.size()) - 1) + ")");
-    const Node axis = n.Field("axis");
-    const std::string axisName = axis.String();
-    if (axisName != "main" && axisName != "cross") axis.Fail("must be 'main' or 'cross'");
-    lane.axis = axisName == "main" ? traffic::Axis::Main : traffic::Axis::Cross;
-    const Node stopAt = n.Field("stopAt");
-    lane.stopAtM = stopAt.NumberAtLeast(0);
-    if (lane.stopAtM > lane.LengthM()) stopAt.Fail("must lie on the lane");
+    auto readStop = [&](const Node& at, const Node& junction, const Node& axis) {
+      traffic::LaneStop stop;
+      stop.junction = junction.Integer();
+      if (stop.junction < 0 || size_t(stop.junction) >= plan.junctions.size())
+        junction.Fail("must name one of the level's junctions (0.." + std::to_string(int(plan.junctions.size()) - 1) +
+                      ")");
+      const std::string axisName = axis.String();
+      if (axisName != "main" && axisName != "cross") axis.Fail("must be 'main' or 'cross'");
+      stop.axis = axisName == "main" ? traffic::Axis::Main : traffic::Axis::Cross;
+      stop.atM = at.NumberAtLeast(0);
+      if (stop.atM > lane.LengthM()) at.Fail("must lie on the lane");
+      lane.stops.push_back(stop);
+    };
+    if (n.Has("stops")) {
+      for (const Node& st : n.Field("stops").Items(kMaxPropsOfAKind)) {
+        readStop(st.Field("at"), st.Field("junction"), st.Field("axis"));
+        st.Done();
+      }
+    } else if (n.Has("junction") || n.Has("stopAt") || n.Has("axis")) {
+      readStop(n.Field("stopAt"), n.Field("junction"), n.Field("axis"));
+    }
     const Node cars = n.Field("cars");
     lane.cars = cars.Integer();
     if (lane.cars < 0 || lane.cars > kMaxCarsInLane) cars.Fail("must be 0.." + std::to_string(kMaxCarsInLane));
@@ -107,9 +125,37 @@ traffic::TrafficPlan ReadTraffic(const Node& node) {
       lane.parkAtM = park.NumberAtLeast(0);
       if (*lane.parkAtM > lane.LengthM()) park.Fail("must lie on the lane");
     }
+    if (n.Has("placeFrom")) {
+      const Node from = n.Field("placeFrom");
+      lane.placeFromM = from.NumberAtLeast(0);
+      if (lane.placeFromM > lane.LengthM()) from.Fail("must lie on the lane");
+    }
+    if (n.Has("turns"))
+      for (const Node& turn : n.Field("turns").Items(kMaxPropsOfAKind)) {
+        traffic::LaneTurn t;
+        const Node to = turn.Field("lane");
+        t.lane = to.Integer();
+        if (t.lane < 0 || size_t(t.lane) >= laneCount || size_t(t.lane) == plan.lanes.size())
+          to.Fail("must name another of the level's lanes (0.." + std::to_string(int(laneCount) - 1) + ")");
+        const Node at = turn.Field("at");
+        t.atM = at.NumberAtLeast(0);
+        if (t.atM > lane.LengthM()) at.Fail("must lie on the lane");
+        t.toAtM = turn.Field("toAt").NumberAtLeast(0);
+        const Node every = turn.Field("every");
+        t.everyNth = every.Integer();
+        if (t.everyNth < 1 || t.everyNth > 100) every.Fail("must be 1..100");
+        turn.Done();
+        lane.turns.push_back(t);
+      }
     n.Done();
     plan.lanes.push_back(lane);
   }
+  // A turn's place on the lane it leads to must lie on that lane.
+  for (size_t i = 0; i < plan.lanes.size(); ++i)
+    for (size_t k = 0; k < plan.lanes[i].turns.size(); ++k)
+      if (const traffic::LaneTurn& t = plan.lanes[i].turns[k]; t.toAtM > plan.lanes[size_t(t.lane)].LengthM())
+        lanes.Items(kMaxPropsOfAKind)[i].Field("turns").Items(kMaxPropsOfAKind)[k].FailAt(
+            "toAt", "must lie on the lane it turns into");
   node.Done();
   return plan;
 }

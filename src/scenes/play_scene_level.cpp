@@ -14,7 +14,6 @@
 #include "scenes/play_scene_parts.h"
 #include "scenes/town_dressing.h"
 #include "state/prefs_keys.h"
-#include "traffic/walkers.h"
 #include "world/arrow_indicator_vx.h"
 #include "world/car_wash_side_roller_behavior.h"
 #include "world/sound_animal_vx.h"
@@ -381,8 +380,6 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
       walk->AddState({"Walk", 0, "", {}});
       walk->AddTransition({"Idle", "Walk", "Walk", true});
       walk->AddTransition({"Walk", "Idle", "Walk", false});
-      // When the bus stands at the stop they walk to its door, one after another.
-      passenger.AddComponent<traffic::BoardingWalk>()->delaySeconds = 0.6f * float(n - 1);
     }
     MarkZone(e, stop, "Bay", level.stop->zone, kStop);
     if (!DressStop(e, root, b.data, level, *level.stop))

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/engine/physics_components.h"
+#include "scenes/people_motion.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/town_dressing.h"
 #include "scenes/ui_kit.h"
@@ -93,6 +94,22 @@ void SignalHead(fs::Engine& e, fs::SceneObject parent, const traffic::Junction& 
   }
 }
 
+// Someone on foot: limbs that swing as they walk, and a body the bus can
+// run into, which counts as a cone (and is told to the director).
+void OnFoot(fs::SceneObject person, traffic::TrafficDirector* director) {
+  person.AddComponent<PersonWalk>();
+  person.SetTag("cones");
+  auto* body = person.AddComponent<fs::PhysicsBody>();
+  body->mass = 70.0f;
+  body->SetKinematic(true);
+  auto* collider = person.AddComponent<fs::Collider>();
+  collider->size = {0.6f, 1.8f, 0.6f};
+  collider->center = {0, 0.9f, 0};
+  auto* touch = person.AddComponent<traffic::TrafficCar>();
+  touch->director = director;
+  touch->person = true;
+}
+
 }  // namespace
 
 void BuildTraffic(PlayBuild& b) {
@@ -164,7 +181,9 @@ void BuildTraffic(PlayBuild& b) {
       const fs::Vec3 kerb = side * (sign * (road.widthM / 2 + 1.0f)) + lift;
       const fs::Vec3 from = road.from + along * 14.0f + kerb, to = road.from + along * (length - 14.0f) + kerb;
       fs::SceneObject person = MakeFigure(e, people, Numbered("Pedestrian", walkers), from,
-                                          kPaints[size_t(walkers * 5 + int(b.level->traffic.seed)) % kPaints.size()]);
+                                          kPaints[size_t(walkers * 5 + int(b.level->traffic.seed)) % kPaints.size()],
+                                          b.data.Model("person"));
+      OnFoot(person, director);
       auto* walk = person.AddComponent<traffic::PavementWalker>();
       walk->from = from;
       walk->to = to;
@@ -187,11 +206,14 @@ void BuildTraffic(PlayBuild& b) {
       const fs::Vec3 centre = road.from + along * fs::Dot(at - road.from, along) + lift;
       const fs::Vec3 kerbs[2] = {centre + side * (road.widthM / 2 + 0.8f), centre - side * (road.widthM / 2 + 0.8f)};
       for (int k = 0; k < 2; ++k) {
-        fs::SceneObject person = MakeFigure(e, people, Numbered("Crossing", k + 1), kerbs[k], kPaints[size_t(k * 3 + 1)]);
+        fs::SceneObject person = MakeFigure(e, people, Numbered("Crossing", k + 1), kerbs[k], kPaints[size_t(k * 3 + 1)],
+                                            b.data.Model("person"));
+        OnFoot(person, director);
         auto* walk = person.AddComponent<traffic::CrossingWalker>();
         walk->from = kerbs[k];
         walk->to = kerbs[1 - k];
         walk->waitSeconds = 3.0f + 4.0f * float(k);
+        director->walkers.emplace_back(walk);
       }
       break;
     }

@@ -11,6 +11,7 @@
 #include "scenes/bus_camera_rig.h"
 #include "scenes/play_scene_parts.h"
 #include "state/prefs_keys.h"
+#include "platform/vehicle/vehicle_drive.h"
 #include "weather/rain_shower.h"
 
 namespace scenes::play {
@@ -205,6 +206,10 @@ void BuildTownLook(PlayBuild& b) {
   if (look.streetLamps && b.mode == prefs::kModeCity && LightStreetLamps(b) == 0) BuildStreetLamps(b);
   if (look.wetRoad) WetRoads(b);
   if (look.rain) BuildRain(b);
+  // The buses build their tyres when they start, after this.
+  if (look.roadGrip != 1.0f)
+    for (fs::SceneObject bus : b.handler->AllVehicle_VX)
+      if (auto* drive = bus.GetComponent<fs::VehicleDrive>()) drive->tuning.frictionSlip *= look.roadGrip;
 }
 
 }  // namespace scenes::play

@@ -6,6 +6,7 @@
 #include "platform/engine/physics_components.h"
 #include "platform/vehicle/vehicle_drive.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "traffic/walkers.h"
 
 namespace traffic {
 
@@ -17,7 +18,23 @@ void TrafficDirector::Setup(TrafficPlan plan) {
 }
 
 Hold TrafficDirector::HoldFor(const Footprint& bus, float comfortBrakeMps2) const {
-  return m_sim ? m_sim->HoldFor(bus, comfortBrakeMps2) : Hold{};
+  Hold hold = m_sim ? m_sim->HoldFor(bus, comfortBrakeMps2) : Hold{};
+  // Someone on the crossing ahead, in the bus's path or about to be.
+  const fs::Vec3 front = bus.centre + bus.forward * bus.halfLengthM;
+  const fs::Vec3 right{bus.forward.z, 0, -bus.forward.x};
+  for (const auto& w : walkers) {
+    const CrossingWalker* walker = w.Get();
+    if (!walker || !walker->Crossing()) continue;
+    const fs::Vec3 rel = walker->Object().Position() - front;
+    const float ahead = fs::Dot(rel, bus.forward);
+    if (ahead < -1.0f || ahead > 40.0f || std::fabs(fs::Dot(rel, right)) > bus.halfWidthM + 2.0f) continue;
+    if (const float stand = ahead - 2.5f; stand < hold.distanceM) hold = {stand, false};
+  }
+  return hold;
+}
+
+bool TrafficDirector::ClearToCross(fs::Vec3 from, fs::Vec3 to) const {
+  return !m_sim || m_sim->ClearToCross(from, to);
 }
 
 void TrafficDirector::Start() {
@@ -65,7 +82,11 @@ std::optional<Footprint> TrafficDirector::BusFootprint() const {
 void TrafficDirector::FixedUpdate() {
   if (!m_sim) return;
   const std::optional<Footprint> bus = BusFootprint();
-  m_sim->Step(GetEngine().GetTime().FixedDeltaTime(), bus);
+  m_people.clear();
+  for (const auto& w : walkers)
+    if (const CrossingWalker* walker = w.Get(); walker && walker->Crossing())
+      m_people.push_back({walker->Object().Position(), walker->Way(), 0.4f, 0.4f, walker->speedMps});
+  m_sim->Step(GetEngine().GetTime().FixedDeltaTime(), bus, m_people);
   PlaceCars();
   LightLamps();
   if (bus) WatchBus(*bus);
@@ -125,7 +146,7 @@ void TrafficDirector::WatchBus(const Footprint& bus) {
 
 void TrafficCar::OnCollisionEnter(const fs::Collision& collision) {
   if (collision.object.CompareTag("Player"))
-    if (TrafficDirector* d = director.Get()) d->CountCarTouch();
+    if (TrafficDirector* d = director.Get()) person ? d->CountPersonTouch() : d->CountCarTouch();
 }
 
 }  // namespace traffic

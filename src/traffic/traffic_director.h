@@ -6,6 +6,9 @@
 // carries the cones' tag, so the bus's cone rule counts a touch) to its
 // place, hides the cars that are off the street and lights the signal lamps.
 //
+// The people crossing at the zebra are its scene settings too: while one is
+// on the crossing the cars stand for them and the bus is told to.
+//
 // It also watches the bus: when the bus's front enters a junction box while
 // the signal for its way shows red, that counts as running a red light; the
 // notice object is shown for a moment and every tally text reads the count.
@@ -28,6 +31,8 @@ class VehicleDrive;
 
 namespace traffic {
 
+class CrossingWalker;
+
 // The bus's footprint from its object's pose and box collider.
 Footprint FootprintOf(const fs::VehicleDrive& drive);
 
@@ -43,6 +48,7 @@ class TrafficDirector : public fs::Behaviour, public TrafficAhead {
 
   // Scene settings.
   std::vector<fs::SceneObject> cars;
+  std::vector<fs::Ref<CrossingWalker>> walkers;
   std::vector<SignalLamps> lamps;
   fs::SceneObject notice;                // shown a moment after a red light
   std::vector<fs::Ref<fs::Text>> tallies;  // "Red lights: N" on the result panels
@@ -53,10 +59,13 @@ class TrafficDirector : public fs::Behaviour, public TrafficAhead {
 
   int RedLightsRun() const { return m_redLights; }
   int CarTouches() const { return m_carTouches; }
-  // A car's collider touched the bus (TrafficCar).
+  int PeopleTouched() const { return m_peopleTouched; }
+  // A car's (or a person's) collider touched the bus (TrafficCar).
   void CountCarTouch() { ++m_carTouches; }
+  void CountPersonTouch() { ++m_peopleTouched; }
 
   Hold HoldFor(const Footprint& bus, float comfortBrakeMps2) const override;
+  bool ClearToCross(fs::Vec3 from, fs::Vec3 to) const override;
 
   void Start() override;
   void FixedUpdate() override;
@@ -77,17 +86,21 @@ class TrafficDirector : public fs::Behaviour, public TrafficAhead {
   void Unregister();
 
   std::optional<TrafficSim> m_sim;
+  std::vector<Footprint> m_people;  // each step's, kept to spare the allocation
   std::vector<bool> m_frontInBox;
   int m_redLights = 0;
   int m_carTouches = 0;
+  int m_peopleTouched = 0;
   float m_noticeLeftSeconds = 0;
 };
 
-// On each car object: tells the director when the bus touches it.
+// On each car object (and each person on foot): tells the director when the
+// bus touches it.
 class TrafficCar : public fs::Behaviour {
  public:
   std::string_view TypeName() const override { return "TrafficCar"; }
   fs::Ref<TrafficDirector> director;
+  bool person = false;
   void OnCollisionEnter(const fs::Collision& collision) override;
 };
 

@@ -13,8 +13,14 @@ constexpr float kParkMinSeconds = 5.0f, kParkMaxSeconds = 14.0f;
 constexpr float kBayApproachM = 12.0f;
 // A car this far into its bay no longer stands in its lane.
 constexpr float kOutOfLaneKerbM = 1.2f;
+// A car this far into its bay leaves the lane beside it free.
+constexpr float kInBayKerbM = 1.95f;
 // The stop line lies this far before the junction box.
 constexpr float kStopLineM = 1.5f;
+// Cars of other lanes are looked for this far ahead.
+constexpr float kLookAheadM = 30.0f;
+// Cars facing each other more than this (cosine) are in opposite lanes.
+constexpr float kOncomingCos = -0.5f;
 
 float Smoothstep(float u) {
   u = std::clamp(u, 0.0f, 1.0f);
@@ -36,6 +42,8 @@ bool FootprintInBox(const Junction& j, const Footprint& f, float marginM) {
          j.InBox(f.centre - f.forward * (f.halfLengthM * 0.5f), marginM);
 }
 
+float Flat(fs::Vec3 d) { return std::hypot(d.x, d.z); }
+
 }  // namespace
 
 CarSize SizeOf(CarKind kind) {
@@ -49,12 +57,30 @@ CarSize SizeOf(CarKind kind) {
 
 TrafficSim::TrafficSim(TrafficPlan plan, const TrafficSettings& settings)
     : m_plan(std::move(plan)), m_settings(settings), m_rng(m_plan.seed ? m_plan.seed : 1u) {
-  // Lanes that name no junction of the plan cross none; keep them out rather
-  // than index past the list.
-  std::erase_if(m_plan.lanes, [&](const Lane& l) {
-    return l.junction < 0 || size_t(l.junction) >= m_plan.junctions.size() || !(l.LengthM() > 1.0f);
-  });
+  for (Lane& l : m_plan.lanes) l.Measure();
+  // Stops naming no junction of the plan, turns naming no lane, and lanes too
+  // short to drive are kept out rather than indexed past.
+  for (Lane& l : m_plan.lanes) {
+    std::erase_if(l.stops, [&](const LaneStop& s) {
+      return s.junction < 0 || size_t(s.junction) >= m_plan.junctions.size() || s.atM < 0 || s.atM > l.LengthM();
+    });
+    std::sort(l.stops.begin(), l.stops.end(), [](const LaneStop& a, const LaneStop& b) { return a.atM < b.atM; });
+    std::erase_if(l.turns, [&](const LaneTurn& t) {
+      return t.lane < 0 || size_t(t.lane) >= m_plan.lanes.size() || t.everyNth < 1 || t.atM < 0;
+    });
+    std::sort(l.turns.begin(), l.turns.end(), [](const LaneTurn& a, const LaneTurn& b) { return a.atM < b.atM; });
+  }
+  std::vector<int> index(m_plan.lanes.size(), -1);
+  std::vector<Lane> kept;
+  for (size_t i = 0; i < m_plan.lanes.size(); ++i)
+    if (m_plan.lanes[i].LengthM() > 1.0f) index[i] = int(kept.size()), kept.push_back(m_plan.lanes[i]);
+  for (Lane& l : kept) {
+    std::erase_if(l.turns, [&](const LaneTurn& t) { return index[size_t(t.lane)] < 0; });
+    for (LaneTurn& t : l.turns) t.lane = index[size_t(t.lane)];
+  }
+  m_plan.lanes = std::move(kept);
   Place();
+  m_poses.resize(m_cars.size());
 }
 
 uint32_t TrafficSim::Next() {
@@ -71,19 +97,40 @@ void TrafficSim::Place() {
   for (size_t li = 0; li < m_plan.lanes.size(); ++li) {
     const Lane& lane = m_plan.lanes[li];
     const float length = lane.LengthM();
-    float before = std::min(lane.stopAtM, length);
-    for (int k = 0; k < std::clamp(lane.cars, 0, 8); ++k) {
+    const int count = std::clamp(lane.cars, 0, 24);
+    // A short lane's cars queue towards its first stop line; a long one's
+    // are spread along it, clear of the junctions.
+    const float queueTo = lane.stops.empty() ? length : std::min(lane.stops.front().atM, length);
+    const bool spread = length > 150.0f;
+    const float spacing = spread && count > 0 ? (length - lane.placeFromM) / float(count) : 0.0f;
+    float before = queueTo;
+    for (int k = 0; k < count; ++k) {
       Car car;
-      car.lane = int(li);
+      car.lane = car.home = int(li);
       const uint32_t pick = Next() % 10u;
       car.kind = pick < 7 ? CarKind::Car : pick < 9 ? CarKind::Van : CarKind::Bike;
+      // Bikes keep to the side streets: on the main street they would hold
+      // the bus up for its whole length.
+      if (spread && car.kind == CarKind::Bike) car.kind = CarKind::Car;
       const float half = SizeOf(car.kind).lengthM / 2;
-      // Queued up towards the stop line, then coming back from the start.
-      before -= half + Uniform(3.0f, 14.0f);
-      if (before - half > 0.5f) {
-        car.alongM = before;
+      bool placed = false;
+      if (spread) {
+        const float at = lane.placeFromM + spacing * (float(k) + Uniform(0.2f, 0.8f));
+        const fs::Vec3 p = lane.PointAt(at);
+        bool clear = at - half > 0.5f && at + half < length - 0.5f;
+        for (const Junction& j : m_plan.junctions) clear = clear && !j.InBox(p, half + 2.0f);
+        if (clear) car.alongM = at, placed = true;
+      } else {
+        before -= half + Uniform(3.0f, 14.0f);
+        if (before - half > std::max(0.5f, lane.placeFromM)) {
+          car.alongM = before;
+          placed = true;
+          before -= half;
+        }
+      }
+      if (placed) {
         car.speedMps = lane.speedMps * 0.5f;
-        before -= half;
+        while (car.nextTurn < lane.turns.size() && lane.turns[car.nextTurn].atM <= car.alongM) ++car.nextTurn;
       } else {
         car.phase = CarPhase::Away;
         car.timerSeconds = Uniform(1.0f, 6.0f) + 4.0f * float(k);
@@ -93,12 +140,13 @@ void TrafficSim::Place() {
     }
     if (lane.parkAtM) {
       Car parked;
-      parked.lane = int(li);
+      parked.lane = parked.home = int(li);
       parked.kind = Next() % 4u == 0 ? CarKind::Van : CarKind::Car;
       parked.phase = CarPhase::Parked;
       parked.alongM = std::clamp(*lane.parkAtM, 0.0f, length);
       parked.kerbM = m_settings.bayOffsetM;
       parked.timerSeconds = Uniform(kParkMinSeconds, kParkMaxSeconds);
+      while (parked.nextTurn < lane.turns.size() && lane.turns[parked.nextTurn].atM <= parked.alongM) ++parked.nextTurn;
       // A queued car where the bay is would stand inside it.
       for (Car& c : m_cars)
         if (c.lane == parked.lane && c.phase == CarPhase::Driving &&
@@ -119,15 +167,12 @@ Aspect TrafficSim::AspectFor(int junction, Axis axis) const {
 
 fs::Vec3 TrafficSim::CarPosition(const Car& car) const {
   const Lane& lane = m_plan.lanes[size_t(car.lane)];
-  const float length = lane.LengthM();
-  const float t = length > 0 ? std::clamp(car.alongM / length, 0.0f, 1.0f) : 0.0f;
-  fs::Vec3 p = lane.from + lane.Direction() * car.alongM + lane.RightSide() * car.kerbM;
-  p.y = lane.from.y + (lane.to.y - lane.from.y) * t;
-  return p;
+  const fs::Vec3 p = lane.PointAt(car.alongM);
+  return car.kerbM == 0 ? p : p + lane.RightAt(car.alongM) * car.kerbM;
 }
 
 float TrafficSim::CarYawDegrees(const Car& car) const {
-  const fs::Vec3 d = m_plan.lanes[size_t(car.lane)].Direction();
+  const fs::Vec3 d = m_plan.lanes[size_t(car.lane)].DirectionAt(car.alongM);
   float yaw = std::atan2(d.x, d.z) * fs::kRadToDeg;
   // Nosing into the bay and out of it.
   if (car.phase == CarPhase::Parking) yaw += 14.0f * (1.0f - std::fabs(car.kerbM / m_settings.bayOffsetM - 0.5f) * 2);
@@ -137,7 +182,7 @@ float TrafficSim::CarYawDegrees(const Car& car) const {
 
 bool TrafficSim::LaneClearBehind(size_t index, float fromM, float toM) const {
   const Car& me = m_cars[index];
-  for (size_t i = 0; i < m_cars.size(); ++i) {
+  for (size_t i : m_byLane[size_t(me.lane)]) {
     const Car& c = m_cars[i];
     if (i == index || c.lane != me.lane || !OnStreet(c) || c.phase == CarPhase::Parked) continue;
     const float half = SizeOf(c.kind).lengthM / 2;
@@ -150,30 +195,96 @@ float TrafficSim::LeaderGap(size_t index) const {
   const Car& me = m_cars[index];
   const float myFront = me.alongM + SizeOf(me.kind).lengthM / 2;
   float gap = 1e9f;
-  for (size_t i = 0; i < m_cars.size(); ++i) {
+  for (size_t i : m_byLane[size_t(me.lane)]) {
     const Car& c = m_cars[i];
     if (i == index || c.lane != me.lane || !OnStreet(c)) continue;
-    if (c.kerbM >= kOutOfLaneKerbM && me.kerbM < kOutOfLaneKerbM) continue;  // in its bay, beside the lane
+    // In its bay, beside the lane (a car still nosing in or out is in the way).
+    if ((c.phase == CarPhase::Parked || c.kerbM >= kInBayKerbM) && me.kerbM < kOutOfLaneKerbM) continue;
     if (c.alongM < me.alongM || (c.alongM == me.alongM && i < index)) continue;
     gap = std::min(gap, c.alongM - SizeOf(c.kind).lengthM / 2 - myFront);
   }
   return gap;
 }
 
-bool TrafficSim::MustStopAtLine(const Car& car, const Lane& lane, const std::optional<Footprint>& bus) const {
-  const Junction& j = m_plan.junctions[size_t(lane.junction)];
+// Cars of other lanes in this car's path: those that turned in ahead of it,
+// or cross the street in front of it. Looked for straight ahead, as a
+// driver does, among the poses of this step's start.
+float TrafficSim::PathGap(size_t index) const {
+  const Car& me = m_cars[index];
+  const Pose& mine = m_poses[index];
+  const CarSize size = SizeOf(me.kind);
+  const fs::Vec3 right{mine.way.z, 0, -mine.way.x};
+  float gap = 1e9f;
+  for (size_t i = 0; i < m_cars.size(); ++i) {
+    const Car& c = m_cars[i];
+    const Pose& other = m_poses[i];
+    if (i == index || !other.on || c.lane == me.lane || c.phase == CarPhase::Parked) continue;
+    const fs::Vec3 rel = other.at - mine.at;
+    if (std::fabs(rel.x) > kLookAheadM + 6 || std::fabs(rel.z) > kLookAheadM + 6) continue;
+    const float cosine = fs::Dot(mine.way, other.way);
+    if (cosine < kOncomingCos) continue;
+    const float ahead = fs::Dot(rel, mine.way);
+    if (ahead <= 0 || ahead > kLookAheadM) continue;
+    const float sine = std::sqrt(std::max(0.0f, 1 - cosine * cosine));
+    const CarSize s = SizeOf(c.kind);
+    const float across = sine * s.lengthM / 2 + std::fabs(cosine) * s.widthM / 2;
+    const float along = std::fabs(cosine) * s.lengthM / 2 + sine * s.widthM / 2;
+    if (std::fabs(fs::Dot(rel, right)) > size.widthM / 2 + across + 0.3f) continue;
+    gap = std::min(gap, ahead - along - size.lengthM / 2);
+  }
+  return gap;
+}
+
+// Lanes meet only at junctions (and short lanes, the side streets' and the
+// turns', lie all near one): elsewhere a car has only its own lane to mind.
+bool TrafficSim::NearOtherLanes(const Lane& lane, float alongM) const {
+  if (lane.LengthM() < 120.0f) return true;
+  for (const LaneStop& s : lane.stops)
+    if (alongM > s.atM - kLookAheadM - 6.0f && alongM < s.atM + 20.0f) return true;
+  return false;
+}
+
+bool TrafficSim::MainStreetBusy(size_t index, int junction) const {
+  const Junction& j = m_plan.junctions[size_t(junction)];
+  for (size_t i = 0; i < m_cars.size(); ++i) {
+    const Car& c = m_cars[i];
+    if (i == index || !m_poses[i].on || c.phase == CarPhase::Parked) continue;
+    const Lane& lane = m_plan.lanes[size_t(c.lane)];
+    bool cross = false;
+    for (const LaneStop& s : lane.stops) {
+      if (s.junction != junction) continue;
+      if (s.axis == Axis::Cross) {
+        cross = true;
+        continue;
+      }
+      // Coming up the main street towards the box, or in it.
+      const float front = c.alongM + SizeOf(c.kind).lengthM / 2;
+      const float to = s.atM - front;
+      if (to < m_settings.giveWayCarM && to > -(kStopLineM + j.crossWidthM + SizeOf(c.kind).lengthM)) return true;
+    }
+    // Anyone else in the box (a car turning, say) keeps it too.
+    if (!cross && j.InBox(m_poses[i].at, 0.5f)) return true;
+  }
+  return false;
+}
+
+bool TrafficSim::MustStopAtLine(const Car& car, const LaneStop& stop, const std::optional<Footprint>& bus) const {
+  const Junction& j = m_plan.junctions[size_t(stop.junction)];
   // Whatever the signals say: never into a box the bus stands in.
   if (bus && FootprintInBox(j, *bus, 1.0f)) return true;
   if (j.signals) {
-    const Aspect a = AspectAt(j.timings, lane.axis, m_clock);
+    const Aspect a = AspectAt(j.timings, stop.axis, m_clock);
     if (a == Aspect::Red) return true;
     if (a == Aspect::Amber) {
       const float front = car.alongM + SizeOf(car.kind).lengthM / 2;
-      return lane.stopAtM - front >= car.speedMps * car.speedMps / (2 * m_settings.comfortBrakeMps2) - 0.1f;
+      return stop.atM - front >= car.speedMps * car.speedMps / (2 * m_settings.comfortBrakeMps2) - 0.1f;
     }
     return false;
   }
-  if (lane.axis == Axis::Main || !bus) return false;
+  if (stop.axis == Axis::Main) return false;
+  const size_t index = size_t(&car - m_cars.data());
+  if (MainStreetBusy(index, stop.junction)) return true;
+  if (!bus) return false;
   // Giving way: the bus on the main street near the box, coming towards it.
   const fs::Vec3 local = j.ToLocal(bus->centre);
   const float heading = fs::Dot(bus->forward, j.Forward());
@@ -183,24 +294,86 @@ bool TrafficSim::MustStopAtLine(const Car& car, const Lane& lane, const std::opt
   return onMain && near && towards;
 }
 
-void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>& bus) {
+void TrafficSim::SendAway(Car& c, float waitSeconds) {
+  c.phase = CarPhase::Away;
+  c.lane = c.home;
+  c.timerSeconds = waitSeconds;
+  c.kerbM = 0;
+  c.speedMps = 0;
+  c.blockedSeconds = 0;
+  c.stuckSeconds = 0;
+}
+
+std::optional<float> TrafficSim::GapBehind(size_t index, const Footprint& f) const {
+  const CarSize size = SizeOf(m_cars[index].kind);
+  const fs::Vec3 at = m_poses[index].at, dir = m_poses[index].way;
+  const fs::Vec3 right{dir.z, 0, -dir.x};
+  float sLo = 1e9f, sHi = -1e9f, dLo = 1e9f, dHi = -1e9f;
+  for (const fs::Vec3& p : Corners(f)) {
+    const fs::Vec3 rel = p - at;
+    const float s = fs::Dot(rel, dir), d = fs::Dot(rel, right);
+    sLo = std::min(sLo, s), sHi = std::max(sHi, s), dLo = std::min(dLo, d), dHi = std::max(dHi, d);
+  }
+  const float band = size.widthM / 2 + 0.5f;
+  if (dHi > -band && dLo < band && sHi > -size.lengthM / 2 && sLo < kLookAheadM + 10.0f)
+    return sLo - size.lengthM / 2 - 1.0f;
+  return std::nullopt;
+}
+
+bool TrafficSim::ClearToCross(fs::Vec3 from, fs::Vec3 to) const {
+  fs::Vec3 along = to - from;
+  const float length = Flat(along);
+  if (length < 0.1f) return true;
+  along = along / length;
+  const fs::Vec3 across{along.z, 0, -along.x};
+  for (const Car& c : m_cars) {
+    if (!OnStreet(c) || c.phase == CarPhase::Parked) continue;
+    const Lane& lane = m_plan.lanes[size_t(c.lane)];
+    const fs::Vec3 p = CarPosition(c), way = lane.DirectionAt(c.alongM);
+    const fs::Vec3 rel = p - from;
+    const float sideways = fs::Dot(rel, along);  // where along the crossing
+    if (sideways < -3.0f || sideways > length + 3.0f) continue;
+    // Distance to the crossing's line, along the car's way.
+    const float off = fs::Dot(rel, across);
+    const float towards = -off * fs::Dot(way, across);
+    const float half = SizeOf(c.kind).lengthM / 2;
+    if (std::fabs(off) < half + 1.5f) return false;  // on it or at it
+    if (towards <= 0) continue;                     // going away
+    const float need = c.speedMps * c.speedMps / (2 * m_settings.comfortBrakeMps2) + half + 3.0f;
+    if (std::fabs(off) < need) return false;
+  }
+  return true;
+}
+
+void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>& bus,
+                         const std::vector<Footprint>& people) {
   Car& c = m_cars[index];
-  const Lane& lane = m_plan.lanes[size_t(c.lane)];
   const CarSize size = SizeOf(c.kind);
   const float half = size.lengthM / 2;
 
   if (c.phase == CarPhase::Away) {
     c.timerSeconds -= dt;
-    if (c.timerSeconds <= 0 && LaneClearBehind(index, 0.0f, size.lengthM + m_settings.gapM + 4.0f)) {
-      c.phase = CarPhase::Driving;
-      c.alongM = half;
-      c.speedMps = lane.speedMps * 0.6f;
-      c.kerbM = 0;
-      c.blockedSeconds = 0;
-      c.wantsBay = lane.parkAtM && Next() % 3u == 0;
-    }
+    if (c.timerSeconds > 0) return;
+    const Lane& home = m_plan.lanes[size_t(c.home)];
+    const float need = size.lengthM + m_settings.gapM + 4.0f;
+    // Nobody of another lane where it comes in, nor the bus.
+    bool clear = LaneClearBehind(index, 0.0f, need);
+    const fs::Vec3 entry = home.PointAt(half);
+    for (size_t i = 0; clear && i < m_cars.size(); ++i)
+      if (i != index && m_poses[i].on && Flat(m_poses[i].at - entry) < need) clear = false;
+    if (clear && bus && Flat(bus->centre - entry) < bus->halfLengthM + need) clear = false;
+    if (!clear) return;
+    c.phase = CarPhase::Driving;
+    c.lane = c.home;
+    c.alongM = half;
+    c.speedMps = home.speedMps * 0.6f;
+    c.kerbM = 0;
+    c.blockedSeconds = c.stuckSeconds = 0;
+    c.wantsBay = home.parkAtM && Next() % 3u == 0;
+    c.nextTurn = 0;
     return;
   }
+  const Lane& lane = m_plan.lanes[size_t(c.lane)];
   if (c.phase == CarPhase::Parked) {
     c.speedMps = 0;
     c.timerSeconds -= dt;
@@ -214,12 +387,21 @@ void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>&
 
   const float front = c.alongM + half;
   // hard: never closer than this; soft: where it means to stand.
-  const float leader = LeaderGap(index);
+  const float inLane = LeaderGap(index);
+  const float across = c.kerbM < kOutOfLaneKerbM && NearOtherLanes(lane, c.alongM) ? PathGap(index) : 1e9f;
+  const float leader = std::min(inLane, across);
   float hard = leader - 0.3f;
   float soft = leader - m_settings.gapM;
-  if (front <= lane.stopAtM + 0.3f && MustStopAtLine(c, lane, bus)) {
-    hard = std::min(hard, lane.stopAtM - front + 0.3f);
-    soft = std::min(soft, lane.stopAtM - front);
+  bool forLine = false;
+  for (const LaneStop& stop : lane.stops) {
+    if (front > stop.atM + 0.3f) continue;
+    if (stop.atM - front > 80.0f) break;
+    if (MustStopAtLine(c, stop, bus)) {
+      hard = std::min(hard, stop.atM - front + 0.2f);
+      if (stop.atM - front < soft) forLine = true;
+      soft = std::min(soft, stop.atM - front);
+    }
+    break;  // the nearest line ahead is the one that counts
   }
   if (c.phase == CarPhase::Driving && c.wantsBay && lane.parkAtM) {
     const float toBay = *lane.parkAtM - c.alongM;
@@ -238,26 +420,24 @@ void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>&
     c.kerbM = m_settings.bayOffsetM * Smoothstep(1.0f - toBay / kBayApproachM);
   }
 
-  // The bus in this car's way (or beside its nose): stand behind it.
+  // The bus in this car's way (or beside its nose): stand behind it. And
+  // whoever is crossing on foot.
   bool forBus = false;
-  if (bus) {
-    const fs::Vec3 dir = lane.Direction(), right = lane.RightSide();
-    float sLo = 1e9f, sHi = -1e9f, dLo = 1e9f, dHi = -1e9f;
-    for (const fs::Vec3& p : Corners(*bus)) {
-      const fs::Vec3 rel = p - lane.from;
-      const float s = fs::Dot(rel, dir), d = fs::Dot(rel, right);
-      sLo = std::min(sLo, s), sHi = std::max(sHi, s), dLo = std::min(dLo, d), dHi = std::max(dHi, d);
+  if (bus)
+    if (const std::optional<float> gap = GapBehind(index, *bus)) {
+      if (*gap < soft + 2.0f) forBus = true;
+      soft = std::min(soft, *gap);
+      hard = std::min(hard, *gap + 0.8f);
     }
-    const float band = size.widthM / 2 + 0.5f;
-    if (dHi > c.kerbM - band && dLo < c.kerbM + band && sHi > c.alongM - half) {
-      const float gap = sLo - front - 1.0f;
-      if (gap < soft + 2.0f) forBus = true;
-      soft = std::min(soft, gap);
-      hard = std::min(hard, gap + 0.8f);
+  for (const Footprint& person : people)
+    if (const std::optional<float> gap = GapBehind(index, person)) {
+      soft = std::min(soft, *gap - 1.0f);
+      hard = std::min(hard, *gap + 0.5f);
+      forLine = true;  // waiting for them is no knot
     }
-  }
 
   float limit = lane.speedMps * (c.kind == CarKind::Bike ? 0.7f : 1.0f);
+  limit = std::min(limit, lane.BendLimitMps(c.alongM, m_settings.comfortBrakeMps2));
   if (c.phase == CarPhase::Leaving || c.phase == CarPhase::Parking) limit = std::min(limit, 3.0f);
   const float target = soft > 0 ? std::min(limit, std::sqrt(2 * m_settings.comfortBrakeMps2 * soft)) : 0.0f;
   c.speedMps = std::clamp(target, c.speedMps - m_settings.hardBrakeMps2 * dt, c.speedMps + m_settings.accelMps2 * dt);
@@ -281,29 +461,59 @@ void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>&
     if (c.kerbM <= 0) c.phase = CarPhase::Driving;
   }
 
-  c.blockedSeconds = forBus && c.speedMps < 0.2f ? c.blockedSeconds + dt : 0.0f;
-  if (c.blockedSeconds >= m_settings.clearAfterSeconds) {
-    // Out of the bus's way for good: off the street, back at the start later.
-    c.phase = CarPhase::Away;
-    c.timerSeconds = m_settings.comeBackSeconds + Uniform(0.0f, 3.0f);
-    c.kerbM = 0;
-    c.speedMps = 0;
-    c.blockedSeconds = 0;
+  const bool standing = c.speedMps < 0.2f;
+  c.blockedSeconds = forBus && standing ? c.blockedSeconds + dt : 0.0f;
+  // Held up by a car of another lane that is itself held up: a knot that
+  // could last, so it counts towards clearing away. Queueing in its own lane
+  // behind a car waiting at a signal does not.
+  const bool knot = across < inLane && across - m_settings.gapM <= soft + 0.5f && !forLine && !forBus;
+  c.stuckSeconds = standing && knot ? c.stuckSeconds + dt : 0.0f;
+  if (c.blockedSeconds >= m_settings.clearAfterSeconds || c.stuckSeconds >= m_settings.stuckSeconds) {
+    // Out of the way for good: off the street, back at the start later.
+    SendAway(c, m_settings.comeBackSeconds + Uniform(0.0f, 3.0f));
     ++m_cleared;
     return;
   }
-  if (c.alongM - half > lane.LengthM()) {
-    c.phase = CarPhase::Away;
-    c.timerSeconds = m_settings.comeBackSeconds + Uniform(0.0f, 4.0f);
-    c.kerbM = 0;
-    c.speedMps = 0;
+  while (c.nextTurn < lane.turns.size() && c.alongM >= lane.turns[c.nextTurn].atM && c.phase == CarPhase::Driving) {
+    const LaneTurn& t = lane.turns[c.nextTurn];
+    ++c.nextTurn;
+    // A turn passed long ago (by a car that came out of a bay beyond it) is
+    // not taken from where the car is now.
+    if (c.alongM - t.atM > 3.0f || Next() % uint32_t(t.everyNth) != 0) continue;
+    const Lane& to = m_plan.lanes[size_t(t.lane)];
+    c.alongM = t.toAtM + (c.alongM - t.atM);
+    c.lane = t.lane;
+    m_byLane[size_t(c.lane)].push_back(index);
+    c.nextTurn = 0;
+    while (c.nextTurn < to.turns.size() && to.turns[c.nextTurn].atM <= c.alongM) ++c.nextTurn;
+    return;
   }
+  if (c.alongM - half > lane.LengthM()) SendAway(c, m_settings.comeBackSeconds + Uniform(0.0f, 4.0f));
 }
 
-void TrafficSim::Step(float dt, const std::optional<Footprint>& bus) {
+void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::vector<Footprint>& people) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   m_clock += dt;
-  for (size_t i = 0; i < m_cars.size(); ++i) StepCar(i, dt, bus);
+  // Who is on which lane (a car that moves to another lane in the step is
+  // added to it there; each use checks the car's lane again).
+  m_byLane.resize(m_plan.lanes.size());
+  for (auto& list : m_byLane) list.clear();
+  for (size_t i = 0; i < m_cars.size(); ++i) {
+    m_byLane[size_t(m_cars[i].lane)].push_back(i);
+    if (m_cars[i].home != m_cars[i].lane) m_byLane[size_t(m_cars[i].home)].push_back(i);
+  }
+  for (size_t i = 0; i < m_cars.size(); ++i) {
+    const Car& c = m_cars[i];
+    const bool on = OnStreet(c);
+    if (!on) {
+      m_poses[i] = {{}, {}, false};
+      continue;
+    }
+    const Lane& lane = m_plan.lanes[size_t(c.lane)];
+    const fs::Vec3 way = lane.DirectionAt(c.alongM);
+    m_poses[i] = {lane.PointAt(c.alongM) + fs::Vec3{way.z, 0, -way.x} * c.kerbM, way, true};
+  }
+  for (size_t i = 0; i < m_cars.size(); ++i) StepCar(i, dt, bus, people);
 }
 
 Hold TrafficSim::HoldFor(const Footprint& bus, float comfortBrakeMps2) const {
@@ -331,10 +541,17 @@ Hold TrafficSim::HoldFor(const Footprint& bus, float comfortBrakeMps2) const {
     if (!OnStreet(c)) continue;
     const CarSize size = SizeOf(c.kind);
     const fs::Vec3 rel = CarPosition(c) - front;
-    const float extent = std::max(size.lengthM, size.widthM) / 2;
-    const float ahead = fs::Dot(rel, bus.forward) - extent;
+    // The car's extent along and across the bus's way, from how it is turned.
+    const fs::Vec3 way = m_plan.lanes[size_t(c.lane)].DirectionAt(c.alongM);
+    // Coming the other way: in the other lane (seen across a corner, say).
+    if (fs::Dot(way, bus.forward) < kOncomingCos) continue;
+    const float cosine = std::fabs(fs::Dot(way, bus.forward));
+    const float sine = std::sqrt(std::max(0.0f, 1 - cosine * cosine));
+    const float along = cosine * size.lengthM / 2 + sine * size.widthM / 2;
+    const float across = sine * size.lengthM / 2 + cosine * size.widthM / 2;
+    const float ahead = fs::Dot(rel, bus.forward) - along;
     const float lateral = fs::Dot(rel, right);
-    if (ahead < -1.0f || ahead > 40.0f || std::fabs(lateral) > bus.halfWidthM + extent + 0.5f) continue;
+    if (ahead < -1.0f || ahead > 40.0f || std::fabs(lateral) > bus.halfWidthM + across + 0.5f) continue;
     const float stand = ahead - 2.0f;
     if (stand < hold.distanceM) hold = {stand, false};
   }

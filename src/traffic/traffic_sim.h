@@ -3,16 +3,19 @@
 // stepped on the fixed physics step. Pure: it knows no scene objects; the
 // director moves car objects to CarPose and reads the signals from it.
 //
-// A car follows its lane: it keeps a gap to the car ahead, stops at its stop
-// line on red (and on amber when it can), gives way while the bus is in the
-// junction box or, at a junction without signals, while the bus comes up the
-// main street; it brakes for the bus in its lane. A car may pull into its
-// lane's kerbside bay, wait there and pull out again once the lane behind is
-// clear. A car kept standing by the bus for `clearAfterSeconds` clears itself
-// (it leaves the street and comes back at its lane's start later), so traffic
-// never blocks the route for good. Cars past their lane's end come back at
-// its start. Everything follows from the plan's seed and the steps given:
-// the same plan and the same bus give the same traffic.
+// A car follows its lane: it keeps a gap to the car ahead (in its lane, or
+// any car of another lane standing in its path), slows for bends, stops at
+// its stop lines on red (and on amber when it can), gives way while the bus
+// is in the junction box or, at a junction without signals, while the bus or
+// a car comes up the main street; it brakes for the bus in its path. A car
+// may pull into its lane's kerbside bay, wait there and pull out again once
+// the lane behind is clear, and may turn off into another lane. A car kept
+// standing by the bus for `clearAfterSeconds` (or by anything but a signal
+// for `stuckSeconds`) clears itself: it leaves the street and comes back at
+// its lane's start later, so traffic never blocks the route for good. Cars
+// past their lane's end come back at their home lane's start. Everything
+// follows from the plan's seed and the steps given: the same plan and the
+// same bus give the same traffic.
 
 #include <optional>
 #include <vector>
@@ -50,13 +53,16 @@ enum class CarPhase {
 
 struct Car {
   int lane = 0;
+  int home = 0;  // the lane it comes back to
+  size_t nextTurn = 0;  // of its lane's turns, the next it comes to
   CarKind kind = CarKind::Car;
   CarPhase phase = CarPhase::Driving;
   float alongM = 0;    // centre, along the lane
   float speedMps = 0;
   float kerbM = 0;     // to the right of the lane's line, towards the bay
   float timerSeconds = 0;
-  float blockedSeconds = 0;
+  float blockedSeconds = 0;  // standing for the bus
+  float stuckSeconds = 0;    // standing for anything but a signal
   bool wantsBay = false;
   float parkedSeconds = 0;  // of the current stay
 };
@@ -68,10 +74,12 @@ struct TrafficSettings {
   float gapM = 2.0f;            // standing gap to the car ahead
   float bayOffsetM = 2.1f;      // the bay's centre right of the lane line
   float clearAfterSeconds = 8.0f;
+  float stuckSeconds = 40.0f;   // standing for anything but a signal
   float comeBackSeconds = 3.0f; // least wait before a car comes back
   // At a junction without signals: give way while the bus is this near on
-  // the main street, coming towards the box.
+  // the main street, coming towards the box (a car: giveWayCarM).
   float giveWayM = 30.0f;
+  float giveWayCarM = 45.0f;
 };
 
 // What the bus must stop for, ahead of its front.
@@ -84,7 +92,9 @@ class TrafficSim {
  public:
   explicit TrafficSim(TrafficPlan plan, const TrafficSettings& settings = {});
 
-  void Step(float dtSeconds, const std::optional<Footprint>& bus);
+  // `people`: those on foot crossing the street now; cars stand for them as
+  // for the bus (but never clear away for them: they are soon across).
+  void Step(float dtSeconds, const std::optional<Footprint>& bus, const std::vector<Footprint>& people = {});
 
   const TrafficPlan& Plan() const { return m_plan; }
   float ClockSeconds() const { return m_clock; }
@@ -101,19 +111,37 @@ class TrafficSim {
   // whose signal for its way is red (or amber, when it can stop at
   // `comfortBrakeMps2`), or behind a car in its path.
   Hold HoldFor(const Footprint& bus, float comfortBrakeMps2) const;
+  // Whether someone may step out to walk from `from` to `to`: no car is in
+  // the way or coming too fast to stop at `comfortBrakeMps2` short of it.
+  bool ClearToCross(fs::Vec3 from, fs::Vec3 to) const;
 
  private:
   uint32_t Next();
   float Uniform(float lo, float hi);
   void Place();
-  void StepCar(size_t index, float dt, const std::optional<Footprint>& bus);
-  bool MustStopAtLine(const Car& car, const Lane& lane, const std::optional<Footprint>& bus) const;
+  void StepCar(size_t index, float dt, const std::optional<Footprint>& bus, const std::vector<Footprint>& people);
+  // How far this car may go before whoever stands in its way (the bus or
+  // someone on foot): its gap, or nothing in the way.
+  std::optional<float> GapBehind(size_t index, const Footprint& f) const;
+  bool MustStopAtLine(const Car& car, const LaneStop& stop, const std::optional<Footprint>& bus) const;
+  bool MainStreetBusy(size_t index, int junction) const;
+  bool NearOtherLanes(const Lane& lane, float alongM) const;
   float LeaderGap(size_t index) const;
+  float PathGap(size_t index) const;
+  void SendAway(Car& c, float waitSeconds);
   bool LaneClearBehind(size_t index, float fromM, float toM) const;
 
   TrafficPlan m_plan;
   TrafficSettings m_settings;
   std::vector<Car> m_cars;
+  // Each step's pose of every car, for the checks between cars.
+  struct Pose {
+    fs::Vec3 at;
+    fs::Vec3 way;
+    bool on;
+  };
+  std::vector<Pose> m_poses;
+  std::vector<std::vector<size_t>> m_byLane;
   float m_clock = 0;
   uint32_t m_rng = 1;
   int m_cleared = 0;

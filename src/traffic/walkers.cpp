@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/vehicle/vehicle_drive.h"
 #include "platform/vehicle/vehicle_registry.h"
+#include "traffic/traffic_ahead.h"
 
 namespace traffic {
 namespace {
@@ -14,36 +15,6 @@ namespace {
 float YawTowards(fs::Vec3 d) { return std::atan2(d.x, d.z) * fs::kRadToDeg; }
 
 }  // namespace
-
-void BoardingWalk::Update() {
-  if (m_boarded) return;
-  const auto* walk = Object().GetComponent<fs::Animator>();
-  if (!walk || !walk->GetBool("Walk")) return;
-  const float dt = GetEngine().GetTime().DeltaTime();
-  m_walkedSeconds += dt;
-  if (m_walkedSeconds < delaySeconds) return;
-  const auto* registry = GetEngine().Service<fs::VehicleRegistry>();
-  auto* drive = registry ? dynamic_cast<fs::VehicleDrive*>(registry->Current()) : nullptr;
-  if (!drive) return;
-  const fs::SceneObject bus = drive->Object();
-  const fs::Vec3 scale = bus.LossyScale();
-  const fs::Vec3 door =
-      bus.Position() + bus.Rotation().Rotate({doorLocal.x * scale.x, doorLocal.y, doorLocal.z * scale.z});
-  const fs::SceneObject me = Object();
-  fs::Vec3 at = me.Position();
-  const fs::Vec3 d{door.x - at.x, 0, door.z - at.z};
-  const float distance = std::hypot(d.x, d.z);
-  const float step = speedMps * dt;
-  if (distance <= std::max(step, 0.3f)) {
-    // Aboard.
-    me.SetLocalScale({0, 0, 0});
-    m_boarded = true;
-    return;
-  }
-  at.x += d.x / distance * step;
-  at.z += d.z / distance * step;
-  me.SetPositionAndRotation(at, fs::Quat::Euler({0, YawTowards(d), 0}));
-}
 
 void PavementWalker::Start() {
   const fs::Vec3 d = to - from;
@@ -68,6 +39,12 @@ void PavementWalker::Update() {
   }
   const fs::Vec3 way = d / length * m_direction;
   Object().SetPositionAndRotation(from + d * (m_along / length), fs::Quat::Euler({0, YawTowards(way), 0}));
+}
+
+fs::Vec3 CrossingWalker::Way() const {
+  const fs::Vec3 d = m_outbound ? to - from : from - to;
+  const float length = std::hypot(d.x, d.z);
+  return length > 1e-4f ? fs::Vec3{d.x / length, 0, d.z / length} : fs::Vec3::Forward();
 }
 
 bool CrossingWalker::SafeToCross(fs::Vec3 at, fs::Vec3 centre, fs::Vec3 forward, float speedMps, float clearM) {
@@ -96,6 +73,7 @@ void CrossingWalker::Update() {
       forward.y = 0;
       if (!SafeToCross((from + to) * 0.5f, bus.Position(), forward, drive->SpeedMps(), clearM)) return;
     }
+    if (const auto* traffic = GetEngine().Service<TrafficAhead>(); traffic && !traffic->ClearToCross(a, b)) return;
     m_crossing = true;
     m_along = 0;
   }

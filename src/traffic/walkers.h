@@ -1,12 +1,7 @@
 #pragma once
-// The town's people on foot. Drawn only: they carry no collider, so nobody
-// on foot ever changes how the bus drives.
-//
-// BoardingWalk: on a waiting passenger. Once its animation's "Walk" is set
-// (the bus has come to the stop), it waits its turn, walks to the door of
-// the bus in play, turning to face it, and is gone (shrunk to nothing) once
-// it reaches it. Nothing is shown or hidden, so the boarding's own steps are
-// all the level sees.
+// The town's people on foot. They move in game time, so they stand still
+// while the game is paused. (The scene gives them colliders tagged as cones:
+// a bus that runs into someone counts a touch as it would for a cone.)
 //
 // PavementWalker: walks to and fro along a stretch of pavement, standing a
 // moment at each end.
@@ -14,29 +9,15 @@
 // CrossingWalker: crosses the street at a zebra crossing, to and fro. It
 // waits at the kerb while the bus comes towards the crossing within
 // `clearM` (so it never steps out in front of a bus that could not stop),
-// and crosses in front of a bus that stands still short of the crossing.
+// or while a car could not stop for it; it crosses in front of a bus that
+// stands still short of the crossing. Once it is on the crossing the cars
+// and the autopilot's bus wait for it (TrafficDirector).
 //
 // All of them walk in game time, so they stand still while the game is paused.
 
 #include "platform/engine/component.h"
 
 namespace traffic {
-
-class BoardingWalk : public fs::Behaviour {
- public:
-  std::string_view TypeName() const override { return "BoardingWalk"; }
-
-  fs::Vec3 doorLocal{1.7f, 0, 3.8f};  // in the bus's frame, at full size
-  float speedMps = 1.5f;
-  float delaySeconds = 0;  // after the walk begins
-
-  void Update() override;
-  bool Boarded() const { return m_boarded; }
-
- private:
-  float m_walkedSeconds = 0;
-  bool m_boarded = false;
-};
 
 class PavementWalker : public fs::Behaviour {
  public:
@@ -67,6 +48,8 @@ class CrossingWalker : public fs::Behaviour {
 
   void Update() override;
   bool Crossing() const { return m_crossing; }
+  // The way it walks now, on the ground.
+  fs::Vec3 Way() const;
   // Whether the bus at `centre`, facing `forward`, moving at `speedMps`,
   // leaves the crossing at `at` free to walk over.
   static bool SafeToCross(fs::Vec3 at, fs::Vec3 centre, fs::Vec3 forward, float speedMps, float clearM);

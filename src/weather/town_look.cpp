@@ -94,6 +94,7 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.cloudCover = 0.95f;
       look.fogEndM = 320;
       look.rain = look.wetRoad = look.headlights = true;
+      look.roadGrip = kWetRoadGrip;
       break;
     case Weather::Fog:
       look.sunIntensity *= 0.55f;

@@ -2,7 +2,8 @@
 // The light of a level: its time of day and weather, as the level data names
 // them, turned into the sun, the sky and ambient colours, the fog's reach and
 // what is switched on (street lamps, headlights, rain). Plain data; the
-// scene builder applies it to the scene's light and render settings.
+// scene builder applies it to the scene's light and render settings, and
+// the road's grip to the buses.
 
 #include <optional>
 #include <string>
@@ -34,7 +35,13 @@ struct TownLook {
   bool headlights = false;
   bool rain = false;
   bool wetRoad = false;
+  // Tyres on the road: a wet road grips a little less (the buses' tyre
+  // friction is scaled by this), so braking and corners come a little longer.
+  float roadGrip = 1.0f;
 };
+
+// How much less a wet road grips than a dry one.
+inline constexpr float kWetRoadGrip = 0.85f;
 
 // Noon and clear is the look every level had before levels named their own.
 TownLook LookFor(TimeOfDay time, Weather weather);

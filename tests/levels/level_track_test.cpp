@@ -20,6 +20,7 @@
 #include "state/prefs_keys.h"
 #include "support/engine_fixture.h"
 #include "support/play_world.h"
+#include "traffic/traffic_director.h"
 
 namespace {
 
@@ -64,9 +65,10 @@ TEST_P(LevelSurface, RoadTopFollowsTheRouteHeight) {
     // Ground and road belong to the mode's environment, shown at level start.
     built.f.engine().FindIncludingHidden(mode == 3 ? "IMPENV" : "ENV").SetActive(true);
     built.f.Step(2);
-    // The wheels pass through trigger zones; so do the probes.
+    // The wheels pass through trigger zones; so do the probes. The traffic's
+    // cars and people stand on the road, not in it: the probes pass them too.
     for (fs::Collider* c : built.f.engine().FindObjectsOfType<fs::Collider>())
-      if (c->isTrigger) c->SetEnabled(false);
+      if (c->isTrigger || c->Object().GetComponent<traffic::TrafficCar>()) c->SetEnabled(false);
     float worstAbove = 0, worstBelow = 0;
     fs::Vec3 worstAt{};
     std::string worstName;

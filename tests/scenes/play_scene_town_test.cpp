@@ -8,7 +8,9 @@
 #include "platform/engine/render_components.h"
 #include "state/prefs_keys.h"
 #include "support/play_world.h"
+#include "platform/vehicle/vehicle_drive.h"
 #include "traffic/traffic_director.h"
+#include "weather/town_look.h"
 #include "weather/rain_shower.h"
 
 namespace {
@@ -53,7 +55,7 @@ TEST(PlaySceneTown, NightAndRainAreDrawnOnly) {
   auto* shower = e.FindObjectOfType<weather::RainShower>(true);
   ASSERT_NE(shower, nullptr);
   EXPECT_GT(shower->drops.size(), 50u);
-  for (const char* part : {"Rain", "Pedestrians", "Wipers"}) {
+  for (const char* part : {"Rain", "Wipers"}) {
     fs::SceneObject o = wet.Find(part);
     ASSERT_TRUE(o.IsAlive()) << part;
     EXPECT_EQ(Colliders(o), 0) << part << " would be felt by the bus";
@@ -74,6 +76,45 @@ TEST(PlaySceneTown, NightAndRainAreDrawnOnly) {
   EXPECT_EQ(dry.f.engine().FindObjectOfType<weather::RainShower>(true), nullptr);
   EXPECT_FALSE(dry.Find("LampGlow").IsAlive());
   EXPECT_FALSE(dry.Find("HeadlightBeam").IsAlive());
+}
+
+TEST(PlaySceneTown, PeopleOnFootAreMetByTheBusLikeCones) {
+  PlayWorld w(prefs::kModeCity, 3);
+  auto* director = w.f.engine().FindObjectOfType<traffic::TrafficDirector>(true);
+  ASSERT_NE(director, nullptr);
+  // The two at the zebra are the director's, so the cars and the bus wait for them.
+  ASSERT_EQ(director->walkers.size(), 2u);
+  fs::SceneObject people = w.Find("Pedestrians");
+  ASSERT_TRUE(people.IsAlive());
+  ASSERT_GT(people.Children().size(), 2u);
+  for (fs::SceneObject person : people.Children()) {
+    SCOPED_TRACE(std::string(person.Name()));
+    EXPECT_TRUE(person.CompareTag("cones"));
+    auto* body = person.GetComponent<fs::PhysicsBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsKinematic());
+    auto* collider = person.GetComponent<fs::Collider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_FALSE(collider->isTrigger);
+    auto* touch = person.GetComponent<traffic::TrafficCar>();
+    ASSERT_NE(touch, nullptr);
+    EXPECT_TRUE(touch->person);
+  }
+}
+
+TEST(PlaySceneTown, ARainyLevelsBusesGripLess) {
+  auto grips = [](int level) {
+    PlayWorld w(prefs::kModeCity, level);
+    std::vector<float> out;
+    for (fs::SceneObject bus : w.Handler()->AllVehicle_VX)
+      out.push_back(bus.GetComponent<fs::VehicleDrive>()->tuning.frictionSlip);
+    return out;
+  };
+  // City 12 is wet, city 3 dry; the same buses.
+  const std::vector<float> wet = grips(12), dry = grips(3);
+  ASSERT_EQ(wet.size(), dry.size());
+  ASSERT_FALSE(dry.empty());
+  for (size_t i = 0; i < dry.size(); ++i) EXPECT_FLOAT_EQ(wet[i], dry[i] * weather::kWetRoadGrip) << "bus " << i;
 }
 
 }  // namespace

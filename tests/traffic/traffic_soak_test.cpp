@@ -27,15 +27,20 @@ TEST(TrafficSoak, EveryCityLevelRunsTenMinutesWithoutAFault) {
     const Junction& first = sim.Plan().junctions.front();
     // The bus across the first crossing, facing along the main street.
     const Footprint bus{first.position, first.Forward(), 6.0f, 1.3f, 0};
+    // No car's body ever reaches into the stop's bay or the goal.
+    auto zoneBox = [](const scenes::Box& z) {
+      const float yaw = z.yawDegrees * fs::kDegToRad;
+      return testing::Watch::Box{z.position, {std::sin(yaw), 0, std::cos(yaw)}, z.size.z / 2, z.size.x / 2};
+    };
     auto checkZones = [&] {
       for (const Car& c : sim.Cars()) {
         if (!sim.OnStreet(c)) continue;
-        const fs::Vec3 p = sim.CarPosition(c);
+        const testing::Watch::Box car = watch.BoxOf(c);
         if (level.stop) {
-          ASSERT_FALSE(level.stop->zone.ContainsXZ(p, -2.0f)) << "a car in the stop";
+          ASSERT_FALSE(testing::Watch::Overlap(car, zoneBox(level.stop->zone))) << "a car in the stop";
         }
         if (level.goal) {
-          ASSERT_FALSE(level.goal->zone.ContainsXZ(p, -2.0f)) << "a car in the goal";
+          ASSERT_FALSE(testing::Watch::Overlap(car, zoneBox(level.goal->zone))) << "a car in the goal";
         }
       }
     };
@@ -44,10 +49,10 @@ TEST(TrafficSoak, EveryCityLevelRunsTenMinutesWithoutAFault) {
       const int before = watch.Crossings();
       for (int n = 0; n < 60 * 60 && !HasFailure(); ++n) {
         watch.Step(1.0f / 60, standing ? std::optional(bus) : std::nullopt);
-        if (n % 30 == 0) checkZones();
+        if (n % 10 == 0) checkZones();
         if (!standing || n < 600) continue;
         for (const Car& c : sim.Cars()) {
-          if (!sim.OnStreet(c) || sim.Plan().lanes[size_t(c.lane)].junction != 0) continue;
+          if (!sim.OnStreet(c)) continue;
           ASSERT_FALSE(first.InBox(sim.CarPosition(c), -0.5f)) << "a car drove into the bus's crossing";
         }
       }
