@@ -381,7 +381,10 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
       walk->AddTransition({"Idle", "Walk", "Walk", true});
       walk->AddTransition({"Walk", "Idle", "Walk", false});
     }
-    MarkZone(e, stop, "Bay", level.stop->zone, kStop);
+    // The bay is painted on the road by the kerb, not a box round the bus.
+    Box bay = level.stop->zone;
+    bay.size.y = 0.03f;
+    MarkZone(e, stop, "Bay", bay, kStop);
     if (!DressStop(e, root, b.data, level, *level.stop))
       MakeShape(e, root, "Shelter", fs::MeshKind::Box,
               level.stop->zone.position + fs::Quat::Euler({0, level.stop->zone.yawDegrees, 0})

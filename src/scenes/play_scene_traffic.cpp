@@ -196,7 +196,7 @@ void BuildTraffic(PlayBuild& b) {
   if (b.level->stop) {
     const Box& zone = b.level->stop->zone;
     const fs::Vec3 forward = fs::Quat::Euler({0, zone.yawDegrees, 0}).Rotate(fs::Vec3::Forward());
-    const fs::Vec3 at = zone.position + forward * (zone.size.z / 2 + 5.0f);
+    const fs::Vec3 at = zone.position + forward * (zone.size.z / 2 + kZebraAheadOfStopM);
     for (const RoadSegment& road : b.level->road) {
       if (road.OutsideBy(at) > 0) continue;
       const fs::Vec3 d = road.to - road.from;

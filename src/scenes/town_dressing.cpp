@@ -256,7 +256,7 @@ const RoadSegment* SegmentAt(const Level& level, fs::Vec3 p) {
 void ZebraCrossing(const Level& level, const Stop& stop, Sketch& sketch) {
   constexpr fs::Color kPaint{0.96f, 0.96f, 0.94f, 1};
   const fs::Vec3 forward = Yaw(stop.zone.yawDegrees).Rotate(fs::Vec3::Forward());
-  const fs::Vec3 at = stop.zone.position + forward * (stop.zone.size.z / 2 + 5.0f);
+  const fs::Vec3 at = stop.zone.position + forward * (stop.zone.size.z / 2 + kZebraAheadOfStopM);
   const RoadSegment* s = SegmentAt(level, at);
   if (!s) return;
   const SegmentFrame f = FrameOf(*s);

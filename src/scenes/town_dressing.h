@@ -15,6 +15,10 @@
 
 namespace scenes::play {
 
+// The zebra by the stop lies this far beyond the front of the stop's bay:
+// clear of the nose of a bus standing in it.
+inline constexpr float kZebraAheadOfStopM = 8.0f;
+
 // Draws one scenery item with a model, under a collider-only solid made
 // here (or, for trees and lamps, beside the collider). False when no model
 // is loaded for its kind; the caller then draws it as before.

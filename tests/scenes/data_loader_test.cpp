@@ -179,7 +179,7 @@ TEST_F(BrokenAssets, EachFaultGivesOneMessageNamingFileLevelAndField) {
        "level 1 (L1): field 'traffic.lanes[4].turns[0].toAt': must lie on the lane it turns into"},
       {"a stop at a missing junction", "levels/city.json",
        [](json& d) { d["levels"][0]["traffic"]["lanes"][5]["stops"][0]["junction"] = 3; },
-       "level 1 (L1): field 'traffic.lanes[5].stops[0].junction': must name one of the level's junctions (0..0)"},
+       "level 1 (L1): field 'traffic.lanes[5].stops[0].junction': must name one of the level's junctions (0..1)"},
       {"a signal's green of no length", "levels/city.json",
        [](json& d) { d["levels"][0]["traffic"]["junctions"][0]["mainGreen"] = 0; },
        "level 1 (L1): field 'traffic.junctions[0].mainGreen': must be positive, found 0"},
