@@ -350,7 +350,9 @@ TEST_F(GameWindowTest, LevelInPlayShowsSkyRoadGroundAndTheDrivingPads) {
     for (int x = 0; x < image.width; ++x) n += pred(image.At(x, y));
     return n;
   };
-  auto sky = [](const unsigned char* px) { return px[2] > 200 && px[2] > px[0] + 40 && px[1] > 150; };
+  // The sky is a clear blue; a pale pavement lit by it is greyer (blue at
+  // most ~50 above red), and the bus's lane runs beside one.
+  auto sky = [](const unsigned char* px) { return px[2] > 200 && px[2] > px[0] + 60 && px[1] > 150; };
   auto road = [](const unsigned char* px) {
     return std::abs(px[0] - px[1]) < 14 && std::abs(px[1] - px[2]) < 14 && px[0] > 25 && px[0] < 110;
   };
