@@ -20,6 +20,7 @@
 #include "platform/render/window_settings_file.h"
 #include "platform/ui/ad_placeholders.h"
 #include "platform/ui/imgui_ui_painter.h"
+#include "platform/ui/screen_fade.h"
 #include "platform/ui/ui_frame.h"
 #include "platform/ui/ui_scale.h"
 #include "platform/vehicle/vehicle_controls.h"
@@ -211,7 +212,10 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   // its poll step: the frame order in engine.h is the whole frame.
   fs::AdPlaceholders adPlaceholders;
   scenes::DrivingControls drivingControls;
+  // Cuts between screens fade through black (drawn only in the window).
+  fs::ScreenFade screenFade;
   auto uiFrame = std::make_unique<fs::UiFrame>(engine);
+  uiFrame->AddOverlay(&screenFade);
   // A replay drives the bus itself and has no advertisements to show: no
   // pads to press and no placeholders.
   if (!driver) uiFrame->AddOverlay(&adPlaceholders);

@@ -119,7 +119,9 @@ void DrivingControls::Input(fs::Engine& engine, const fs::UiFrameInput& frame) {
   }
   if (driving) {
     if (setup.Pressed(InputAction::CycleCamera)) PressShown(engine, "CameraBtn");
-    if (setup.Pressed(InputAction::Pause)) PressShown(engine, "PauseBtn");
+    // Escape on the pause panel went back to the level already (Resume):
+    // it must not pause it again at once.
+    if (setup.Pressed(InputAction::Pause) && !frame.backTaken) PressShown(engine, "PauseBtn");
     if (setup.Pressed(InputAction::Horn)) PressShown(engine, "HornBtn");
   }
   if (auto* rig = engine.Find("BUSCam").GetComponent<BusCameraRig>()) rig->lookBack = driving && setup.Held(InputAction::LookBack);

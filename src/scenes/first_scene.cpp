@@ -141,7 +141,7 @@ void BuildGate(fs::Engine& engine) {
 
   fs::SceneObject privacy = MakePanel(engine, canvas, "PrivacyPanel", UiRect::Full(), colors::kDim);
   // Below the title and clear of the banner slots' corners.
-  fs::SceneObject box = MakePanel(engine, privacy, "PrivacyBox", UiRect::At({0.5f, 0}, {40, 260}, {860, 380}),
+  fs::SceneObject box = MakePanel(engine, privacy, "PrivacyBox", UiRect::At({0.5f, 0}, {0, 260}, {860, 380}),
                                   colors::kPopup);
   MakeText(engine, box, "PrivacyTitle", UiRect::At({0.5f, 1}, {0, -45}, {800, 60}), "Privacy terms", 40);
   MakeText(engine, box, "PrivacyText", UiRect::Centre({0, 30}, {800, 110}),

@@ -6,6 +6,7 @@
 #include "audio_ui/ui_slide_in_vx.h"
 #include "crosspromo/cp_banner_ad.h"
 #include "crosspromo/cp_interstitial_ad.h"
+#include "platform/ui/ui_icons.h"
 #include "rewards/reward_dispatch.h"
 #include "scenes/main_scene_parts.h"
 #include "scenes/scene_binding.h"
@@ -15,8 +16,9 @@ namespace menu_scene {
 
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message, fs::Vec2 boxSize) {
   fs::SceneObject popup = MakePanel(b.engine, b.canvas, name, UiRect::Full(), colors::kDim);
-  // Right of and below the banner slot in the top left corner.
-  fs::SceneObject box = MakePanel(b.engine, popup, name + "Box", UiRect::Centre({20, -40}, boxSize), colors::kPopup);
+  // In the middle, a little low: under the coin bar, and narrow enough to
+  // clear the banner slot of the top left corner (see kClearBoxWidth).
+  fs::SceneObject box = MakePanel(b.engine, popup, name + "Box", UiRect::Centre({0, -40}, boxSize), colors::kPopup);
   MakeText(b.engine, box, name + "Text", UiRect::At({0.5f, 1}, {0, -90}, {boxSize.x - 60, 120}), message, 34);
   popup.SetActive(false);
   return popup;
@@ -56,8 +58,9 @@ void BuildMainPanel(MenuBuild& b) {
              colors::kButtonAlt);
   MakeButton(e, panel, "PrivacyPolicyBtn", UiRect::At({0.5f, 0}, {120, 110}, small), "Privacy",
              Handler(m, &Menu::OnPrivacyPolicy), colors::kButtonAlt);
-  MakeButton(e, panel, "ExitBtn", UiRect::At({0.5f, 0}, {360, 110}, small), "Exit", Handler(m, &Menu::OnExitBtn),
-             colors::kBad);
+  // Back from the title screen is the way out: it asks first.
+  GoesBack(MakeButton(e, panel, "ExitBtn", UiRect::At({0.5f, 0}, {360, 110}, small), "Exit",
+                      Handler(m, &Menu::OnExitBtn), colors::kBad));
 
   // Cross-promotion banners: two icons down the left edge and a rectangle
   // on the right. Each hides its button until an entry's image has arrived.
@@ -76,17 +79,38 @@ void BuildMainPanel(MenuBuild& b) {
   m->MainP_VX = panel;
 }
 
-// A settings button with its marker child: a check badge for the control and
-// sound options (the chosen one is shown) and a dimming cover for the
-// graphics options (the chosen one is the uncovered one).
+// A settings option: a button of the option's name, with its marker child.
+// Every option shows the chosen one the same way, a green key with a tick
+// before its label; the others are plain blue keys. The markers differ in
+// what they are (the control and sound markers are shown for the chosen
+// option, the graphics markers for the others), so each is drawn as the
+// face it stands for, laid over the whole button.
+const fs::Vec2 kOptionSize{200, 76};
+
 fs::SceneObject OptionButton(MenuBuild& b, fs::SceneObject parent, const std::string& name, fs::Vec2 at,
                              const std::string& label, std::function<void()> onClick) {
-  return MakeButton(b.engine, parent, name, UiRect::At({0.5f, 0.5f}, at, {220, 76}), label, std::move(onClick),
+  return MakeButton(b.engine, parent, name, UiRect::At({0.5f, 0.5f}, at, kOptionSize), label, std::move(onClick),
                     colors::kButtonAlt, 24);
 }
 
-fs::SceneObject CheckBadge(MenuBuild& b, fs::SceneObject button, const std::string& name) {
-  return MakeImage(b.engine, button, name, UiRect::At({1, 1}, {-14, -14}, {30, 30}), colors::kGood);
+void Tick(MenuBuild& b, fs::SceneObject face, const std::string& name) {
+  MakeText(b.engine, face, name + "Tick", UiRect::At({0, 0.5f}, {26, 0}, {30, 30}), std::string(fs::icons::kCheck),
+           28, colors::kDarkText);
+}
+
+// A key's face as the painter draws a button: a darker edge along the
+// bottom under the face, the label on it; with a tick for the chosen look.
+fs::SceneObject OptionFace(MenuBuild& b, fs::SceneObject button, const std::string& name, const std::string& label,
+                           bool chosen) {
+  const fs::Color color = chosen ? colors::kGood : colors::kButtonAlt;
+  constexpr float lip = 4;
+  fs::SceneObject face =
+      MakeImage(b.engine, button, name, UiRect::Full(), {color.r * 0.62f, color.g * 0.62f, color.b * 0.62f, 1});
+  MakeImage(b.engine, face, name + "Top", UiRect{{0, 0}, {1, 1}, {0, lip / 2}, {0, -lip}}, color);
+  // On the whole key, where the button's own label sits.
+  MakeText(b.engine, face, name + "Label", UiRect::Full(), label, 24, colors::kDarkText);
+  if (chosen) Tick(b, face, name);
+  return face;
 }
 
 void BuildSettingsPanel(MenuBuild& b) {
@@ -95,7 +119,7 @@ void BuildSettingsPanel(MenuBuild& b) {
   fs::SceneObject panel = MakePanel(e, b.canvas, "SettingP", UiRect::Full(), colors::kDim);
   // Clear of the banner slots (top left, top centre, bottom left) and
   // below the coin bar.
-  fs::SceneObject box = MakePanel(e, panel, "SettingBox", UiRect::Centre({100, -20}, {820, 570}), colors::kPopup);
+  fs::SceneObject box = MakePanel(e, panel, "SettingBox", UiRect::Centre({0, -20}, {kClearBoxWidth, 570}), colors::kPopup);
   box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromTop;
   MakeText(e, box, "SettingTitle", UiRect::At({0.5f, 1}, {0, -45}, {500, 60}), "Settings", 44);
 
@@ -103,37 +127,39 @@ void BuildSettingsPanel(MenuBuild& b) {
   const char* controls[3][2] = {{"Arrow_VX", "Buttons"}, {"Tilt_VX", "Tilt"}, {"Steering_VX", "Wheel"}};
   fs::Ref<fs::Button>* controlFields[3] = {&m->Arrow_VX, &m->Tilt_VX, &m->Steering_VX};
   for (int i = 0; i < 3; ++i) {
-    fs::SceneObject button = OptionButton(b, box, controls[i][0], {float(i - 1) * 250, 100}, controls[i][1],
+    fs::SceneObject button = OptionButton(b, box, controls[i][0], {float(i - 1) * 215, 100}, controls[i][1],
                                           Handler(m, &Menu::SetMobileController_VX, int32_t(i)));
     *controlFields[i] = button.GetComponent<fs::Button>();
-    m->ControlHighlights.push_back(CheckBadge(b, button, "ControlHighlights" + std::to_string(i)));
+    m->ControlHighlights.push_back(OptionFace(b, button, "ControlHighlights" + std::to_string(i), controls[i][1], true));
   }
 
   MakeText(e, box, "SoundLabel", UiRect::Centre({0, 20}, {760, 44}), "Sound", 28);
   const char* sounds[2][2] = {{"SoundOn_VX", "On"}, {"SoundOff_VX", "Off"}};
   fs::Ref<fs::Button>* soundFields[2] = {&m->SoundOn_VX, &m->SoundOff_VX};
   for (int i = 0; i < 2; ++i) {
-    fs::SceneObject button = OptionButton(b, box, sounds[i][0], {float(i) * 250 - 125, -40}, sounds[i][1],
+    fs::SceneObject button = OptionButton(b, box, sounds[i][0], {float(i) * 215 - 107.5f, -40}, sounds[i][1],
                                           Handler(m, &Menu::SetSound_VX, int32_t(i)));
     *soundFields[i] = button.GetComponent<fs::Button>();
     m->Highlights_VXSound.push_back(
-        CheckBadge(b, button, "Highlights_VXSound" + std::to_string(i)).GetComponent<fs::Image>());
+        OptionFace(b, button, "Highlights_VXSound" + std::to_string(i), sounds[i][1], true).GetComponent<fs::Image>());
   }
 
   MakeText(e, box, "GraphicsLabel", UiRect::Centre({0, -120}, {760, 44}), "Graphics", 28);
   const char* qualities[3] = {"Low", "Medium", "High"};
   for (int i = 0; i < 3; ++i) {
     fs::SceneObject button = OptionButton(b, box, "VX_QualityButton" + std::to_string(i),
-                                          {float(i - 1) * 250, -180}, qualities[i],
+                                          {float(i - 1) * 215, -180}, qualities[i],
                                           Handler(m, &Menu::SetGraphics_VX, int32_t(i)));
     m->VX_QualityButton.push_back(button.GetComponent<fs::Button>());
-    fs::SceneObject cover =
-        MakeImage(e, button, "Highlights_VxGraphics" + std::to_string(i), UiRect::Full(), {0, 0, 0, 0.45f});
+    // The button is the chosen look; the marker covers it with the plain one.
+    button.GetComponent<fs::Image>()->color = colors::kGood;
+    Tick(b, button, "VX_QualityButton" + std::to_string(i));
+    fs::SceneObject cover = OptionFace(b, button, "Highlights_VxGraphics" + std::to_string(i), qualities[i], false);
     m->Highlights_VxGraphics.push_back(cover.GetComponent<fs::Image>());
   }
 
-  MakeButton(e, box, "SettingBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
-             Handler(m, &Menu::onCLICKSBack), colors::kBad, 22);
+  GoesBack(MakeButton(e, box, "SettingBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
+                      Handler(m, &Menu::onCLICKSBack), colors::kBad, 22));
   panel.SetActive(false);
   m->SettingP = panel;
 }
@@ -145,8 +171,10 @@ void BuildQuitPanel(MenuBuild& b) {
   box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromBottom;
   MakeButton(b.engine, box, "QuitYesBtn", UiRect::At({0.5f, 0}, {-150, 70}, {240, 90}), "Yes",
              Handler(m, &Menu::OnQuitYesOrNoClick_VX, int32_t(1)), colors::kBad);
-  MakeButton(b.engine, box, "QuitNoBtn", UiRect::At({0.5f, 0}, {150, 70}, {240, 90}), "No",
-             Handler(m, &Menu::OnQuitYesOrNoClick_VX, int32_t(0)), colors::kGood);
+  // Keys and pad start on staying, the answer that loses nothing.
+  KeyRole(GoesBack(MakeButton(b.engine, box, "QuitNoBtn", UiRect::At({0.5f, 0}, {150, 70}, {240, 90}), "No",
+                              Handler(m, &Menu::OnQuitYesOrNoClick_VX, int32_t(0)), colors::kGood)),
+          fs::KeyNavigation::First);
   m->QUITP_VX = quit;
 }
 
@@ -200,6 +228,7 @@ void BuildCrossPromoInterstitial(MenuBuild& b) {
   fs::SceneObject close =
       MakeButton(e, holder, "AdCloseBtn", UiRect::At({1, 1}, {-40, -40}, {64, 64}), "", {}, colors::kPanel);
   view->AdCloseBtn = close.GetComponent<fs::Button>();
+  GoesBack(close);
   view->CloseIcon = MakeText(e, close, "CloseIcon", UiRect::Full(), "X", 34);
   view->CountdownText = MakeText(e, close, "CountdownText", UiRect::Full(), "", 30);
 

@@ -17,34 +17,35 @@ void BuildControlsScreen(MenuBuild& b) {
   c->SettingP = b.menu->SettingP;
   fs::SceneObject settingsBox = b.menu->SettingP.Find("SettingBox");
   // On the row of the control schemes, right of its heading.
-  MakeButton(e, settingsBox, "ControlsBtn", UiRect::Centre({300, 162}, {190, 44}), "Keys & pad",
+  MakeButton(e, settingsBox, "ControlsBtn", UiRect::Centre({225, 162}, {170, 44}), "Keys & pad",
              Handler(c, &C::OnOpenControls), colors::kButtonAlt, 20);
 
   fs::SceneObject panel = MakePanel(e, b.canvas, "ControlsP", UiRect::Full(), colors::kDim);
   // Where the settings box is: clear of the banner slots.
-  fs::SceneObject box = MakePanel(e, panel, "ControlsBox", UiRect::Centre({100, -20}, {820, 570}), colors::kPopup);
+  fs::SceneObject box = MakePanel(e, panel, "ControlsBox", UiRect::Centre({0, -20}, {820, 570}), colors::kPopup);
   MakeText(e, box, "ControlsTitle", UiRect::At({0.5f, 1}, {0, -35}, {400, 44}), "Keys and pad", 34);
-  MakeButton(e, box, "ControlsBackBtn", UiRect::At({1, 1}, {-70, -40}, {110, 56}), "Back",
-             Handler(c, &C::OnBackControls), colors::kBad, 22);
+  GoesBack(MakeButton(e, box, "ControlsBackBtn", UiRect::At({1, 1}, {-70, -40}, {110, 56}), "Back",
+                      Handler(c, &C::OnBackControls), colors::kBad, 22));
 
-  // Left: one row a action, its keys and its pad inputs.
+  // Left: one row a action, its keys and its pad inputs. The labels start
+  // right of the banner slot that can take the box's top left corner.
   const float rowTop = 168, rowStep = 40;
   const InputSetup* setup = e.Service<InputSetup>();
-  MakeText(e, box, "KeysHeading", UiRect::Centre({-170, 203}, {140, 30}), "Keyboard", 20);
-  MakeText(e, box, "PadHeading", UiRect::Centre({-20, 203}, {140, 30}), "Pad", 20);
+  MakeText(e, box, "KeysHeading", UiRect::Centre({-145, 203}, {140, 30}), "Keyboard", 20);
+  MakeText(e, box, "PadHeading", UiRect::Centre({5, 203}, {140, 30}), "Pad", 20);
   for (int a = 0; a < kInputActionCount; ++a) {
     const auto action = InputAction(a);
     const std::string name(InputSetup::ActionName(action));
     const float y = rowTop - rowStep * float(a);
-    MakeText(e, box, name + "Label", UiRect::Centre({-320, y}, {150, 34}), std::string(InputSetup::ActionLabel(action)),
+    MakeText(e, box, name + "Label", UiRect::Centre({-275, y}, {120, 34}), std::string(InputSetup::ActionLabel(action)),
              19, colors::kText, fs::TextAlign::MiddleLeft);
     // Labelled as the player has it now; the screen keeps them up to date.
     const ActionBinding binding = setup ? setup->Binding(action) : InputSetup::DefaultBinding(action);
     c->KeyButtons[std::size_t(a)] =
-        MakeButton(e, box, name + "KeyBtn", UiRect::Centre({-170, y}, {140, 34}), InputSetup::KeysLabel(binding),
+        MakeButton(e, box, name + "KeyBtn", UiRect::Centre({-145, y}, {140, 34}), InputSetup::KeysLabel(binding),
                    Handler(c, &C::OnRebindKey, int32_t(a)), colors::kButtonAlt, 17);
     c->PadButtons[std::size_t(a)] =
-        MakeButton(e, box, name + "PadBtn", UiRect::Centre({-20, y}, {140, 34}), InputSetup::PadLabel(binding),
+        MakeButton(e, box, name + "PadBtn", UiRect::Centre({5, y}, {140, 34}), InputSetup::PadLabel(binding),
                    Handler(c, &C::OnRebindPad, int32_t(a)), colors::kButtonAlt, 17);
   }
 

@@ -7,9 +7,12 @@
 #include "audio_ui/ui_action_manager_vx.h"
 #include "audio_ui/ui_slide_in_vx.h"
 #include "platform/engine/render_components.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui_icons.h"
 #include "platform/vehicle/vehicle_tuning.h"
+#include "state/prefs_keys.h"
 #include "scenes/bus_model.h"
+#include "scenes/garage_tiles.h"
 #include "scenes/garage_turntable.h"
 #include "scenes/main_scene_parts.h"
 #include "scenes/scene_binding.h"
@@ -95,7 +98,7 @@ void BuildGaragePanel(MenuBuild& b) {
   // bottom left: the title sits below the top banner, the stats under the
   // coin bar on the right and the back button in the bottom right corner.
   MakeText(e, panel, "GarageTitle", UiRect::At({0.5f, 1}, {0, -110}, {600, 70}), "Garage", 46);
-  MakeButton(e, panel, "GarageBackBtn", kBackRect, "Back", Handler(m, &Menu::ClickBackV), colors::kBad, 24);
+  GoesBack(MakeButton(e, panel, "GarageBackBtn", kBackRect, "Back", Handler(m, &Menu::ClickBackV), colors::kBad, 24));
 
   fs::SceneObject stats = MakePanel(e, panel, "BusStats", UiRect::At({1, 1}, {-230, -165}, {440, 140}), colors::kPanel,
                                     false);
@@ -103,19 +106,30 @@ void BuildGaragePanel(MenuBuild& b) {
   m->TorqueFillBar_VX = Bar(e, stats, "TorqueFillBar_VX", "Torque", -70);
   m->BrakesFillBar_VX = Bar(e, stats, "BrakesFillBar_VX", "Brakes", -112);
 
-  // One selection button per bus, in the garage's bus order.
+  // One selection button per bus, in the garage's bus order: its number
+  // above, and while the bus is not owned a veil with a padlock and the
+  // price below it. The controller sets the badges of the bus it shows; the
+  // others start as the saves have them, so a bus bought on an earlier visit
+  // shows no lock. The tile of the bus shown is lit (GarageTiles).
   const size_t count = m->Vehicles_VX.size();
   for (size_t i = 0; i < count; ++i) {
     const float x = (float(i) - float(count - 1) / 2) * 150;
     fs::SceneObject sel = MakeButton(e, panel, "SelBTn_VX" + std::to_string(i), UiRect::At({0.5f, 0}, {x, 200}, {130, 80}),
                                      std::to_string(i + 1), Handler(m, &Menu::OnVXButtonClick, int32_t(i)),
-                                     colors::kButtonAlt, 30);
+                                     GarageTiles::kTile, 30);
+    Place(sel.Find("SelBTn_VX" + std::to_string(i) + "Text"), UiRect::At({0.5f, 1}, {0, -24}, {130, 40}));
     fs::SceneObject glow = MakeImage(e, sel, "Glow", UiRect::At({0.5f, 0}, {0, -8}, {110, 8}), {1, 1, 1, 1});
-    glow.SetActive(i == 0);
-    fs::SceneObject locked = MakeImage(e, sel, "LOCKED", UiRect::Full(), {0.1f, 0.1f, 0.15f, 0.5f});
-    locked.SetActive(i != 0);
+    glow.SetActive(false);
+    fs::SceneObject locked = MakeImage(e, sel, "LOCKED", UiRect::Full(), {0.05f, 0.06f, 0.1f, 0.6f});
+    MakeText(e, locked, "LockIcon", UiRect::At({0.5f, 0}, {-38, 20}, {24, 24}), std::string(fs::icons::kLock), 22,
+             colors::kCoinFace);
+    MakeText(e, locked, "LockPrice", UiRect::At({0.5f, 0}, {14, 20}, {80, 26}),
+             i < m->VehiclesPrices_VX.size() ? std::to_string(m->VehiclesPrices_VX[i]) : "", 20, colors::kCoinFace);
+    const bool owned = i == 0 || e.Prefs().GetInt(prefs::BusUnlockKey(m->Vehicles_VX[i].Name())) == 1;
+    locked.SetActive(!owned);
     m->SelBTn_VX.push_back(sel);
   }
+  panel.AddComponent<GarageTiles>()->menu = fs::Ref<Menu>(m);
   // Next and previous step through the same selection, wrapping round.
   auto step = [weak = WeakOf(m)](int delta) {
     return [weak, delta] {
@@ -125,17 +139,22 @@ void BuildGaragePanel(MenuBuild& b) {
       menu->OnVXButtonClick(((menu->SelectedVehicleIndex_VX + delta) % n + n) % n);
     };
   };
+  // Left and right on the keys reach these as well as the tiles.
   MakeButton(e, panel, "PreviousBusBtn", UiRect::At({0, 0.5f}, {80, 0}, {100, 100}), std::string(fs::icons::kLeft), step(-1), colors::kButton, 48);
   MakeButton(e, panel, "NextBusBtn", UiRect::At({1, 0.5f}, {-80, 0}, {100, 100}), std::string(fs::icons::kRight), step(1), colors::kButton, 48);
 
   const fs::Vec2 actionSize{280, 96};
-  m->NextButton_VX = MakeButton(e, panel, "NextButton_VX", UiRect::At({0.5f, 0}, {0, 70}, actionSize), "GO",
-                                Handler(m, &Menu::OnSelect), colors::kGood, 40);
+  // With keys or a pad the garage starts on the way on: GO for a bus owned,
+  // buying for one that is not.
+  m->NextButton_VX = KeyRole(MakeButton(e, panel, "NextButton_VX", UiRect::At({0.5f, 0}, {0, 70}, actionSize), "GO",
+                                        Handler(m, &Menu::OnSelect), colors::kGood, 40),
+                             fs::KeyNavigation::First);
   auto* pulse = m->NextButton_VX.Find("NextButton_VXText").AddComponent<UIActionManager_VX>();
   pulse->actionType = ActionType::ShakeScale;
   pulse->Strength = 0.06f;
-  m->BuyButton_VX = MakeButton(e, panel, "BuyButton_VX", UiRect::At({0.5f, 0}, {-170, 70}, actionSize), "",
-                               Handler(m, &Menu::OnVX_BuyVehicleButtonClicked), colors::kButton);
+  m->BuyButton_VX = KeyRole(MakeButton(e, panel, "BuyButton_VX", UiRect::At({0.5f, 0}, {-170, 70}, actionSize), "",
+                                       Handler(m, &Menu::OnVX_BuyVehicleButtonClicked), colors::kButton),
+                            fs::KeyNavigation::First);
   MakeText(e, m->BuyButton_VX, "BuyLabel", UiRect::At({0.5f, 1}, {0, -26}, {260, 40}), "BUY", 28, colors::kDarkText);
   m->VehiclePrice_VX = MakeText(e, m->BuyButton_VX, "VehiclePrice_VX", UiRect::At({0.5f, 0}, {0, 26}, {260, 40}), "0",
                                 26, colors::kDarkText)
@@ -168,8 +187,8 @@ void BuildRewardPanels(MenuBuild& b) {
   unlockBox.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromTop;
   MakeButton(b.engine, unlockBox, "WatchAdBtn", UiRect::At({0.5f, 0}, {-150, 70}, {260, 90}), "Watch",
              Handler(m, &Menu::ShowRewardedAdPU), colors::kGood);
-  MakeButton(b.engine, unlockBox, "SkipAdBtn", UiRect::At({0.5f, 0}, {150, 70}, {260, 90}), "No thanks",
-             Handler(m, &Menu::OnVX_SkipVIDEO), colors::kBad);
+  GoesBack(MakeButton(b.engine, unlockBox, "SkipAdBtn", UiRect::At({0.5f, 0}, {150, 70}, {260, 90}), "No thanks",
+                      Handler(m, &Menu::OnVX_SkipVIDEO), colors::kBad));
   m->RewardedP = unlock;
 
   fs::SceneObject coins = MakePopup(b, "RewardP_VX", "Watch an advertisement for 500 coins?");
@@ -177,8 +196,8 @@ void BuildRewardPanels(MenuBuild& b) {
   coinsBox.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromTop;
   MakeButton(b.engine, coinsBox, "WatchCoinsAdBtn", UiRect::At({0.5f, 0}, {-150, 70}, {260, 90}), "Watch",
              Handler(m, &Menu::ShowRewardedAdForCash), colors::kGood);
-  MakeButton(b.engine, coinsBox, "SkipCoinsAdBtn", UiRect::At({0.5f, 0}, {150, 70}, {260, 90}), "No thanks",
-             Handler(m, &Menu::onRewardSkip), colors::kBad);
+  GoesBack(MakeButton(b.engine, coinsBox, "SkipCoinsAdBtn", UiRect::At({0.5f, 0}, {150, 70}, {260, 90}), "No thanks",
+                      Handler(m, &Menu::onRewardSkip), colors::kBad));
   m->RewardP_VX = coins;
 }
 

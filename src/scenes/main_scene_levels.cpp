@@ -64,7 +64,7 @@ fs::SceneObject LevelPanel(MenuBuild& b, const std::string& name, const std::str
   const LevelSet* set = b.data.ForMode(static_cast<int>(mode));
   const int count = set ? static_cast<int>(set->levels.size()) : 0;
   for (int i = 0; i < count; ++i) buttons.push_back(LevelButton(b, grid, set->levels[size_t(i)], i, count));
-  MakeButton(e, panel, backName, kBackRect, "Back", Handler(b.modes, back), colors::kBad, 24);
+  GoesBack(MakeButton(e, panel, backName, kBackRect, "Back", Handler(b.modes, back), colors::kBad, 24));
   panel.SetActive(false);
   return panel;
 }
@@ -88,11 +88,11 @@ void BuildModePanel(MenuBuild& b) {
   };
   for (int i = 0; i < 3; ++i) {
     const ModeButton& mb = buttons[i];
-    MakeButton(e, panel, mb.name, UiRect::Centre({float(i - 1) * 360 + 40, -50}, {320, 280}), mb.label,
+    MakeButton(e, panel, mb.name, UiRect::Centre({float(i - 1) * 360, -50}, {320, 280}), mb.label,
                Handler(b.modes, &Modes::OnModeSelectionQZ, mb.mode), mb.color, 40);
   }
-  MakeButton(e, panel, "ModeBackBtn", kBackRect, "Back",
-             Handler(b.menu, &MainScript_VXus::ClickBackM), colors::kBad, 24);
+  GoesBack(MakeButton(e, panel, "ModeBackBtn", kBackRect, "Back", Handler(b.menu, &MainScript_VXus::ClickBackM),
+                      colors::kBad, 24));
   panel.SetActive(false);
   b.menu->ModeSelP_VX = panel;
   b.modes->ModeSelectionP_VX = panel;

@@ -49,10 +49,10 @@ void BuildPrivacyPanel(MenuBuild& b, P* p) {
   fs::Engine& e = b.engine;
   fs::SceneObject panel = MakePanel(e, b.canvas, "PrivacyP", UiRect::Full(), colors::kDim);
   // Where the settings box is: clear of the banner slots and the coin bar.
-  fs::SceneObject box = MakePanel(e, panel, "PrivacyBox", UiRect::Centre({100, -20}, {820, 570}), colors::kPopup);
+  fs::SceneObject box = MakePanel(e, panel, "PrivacyBox", UiRect::Centre({0, -20}, {kClearBoxWidth, 570}), colors::kPopup);
   box.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromTop;
   MakeText(e, box, "PrivacyTitle", UiRect::At({0.5f, 1}, {0, -45}, {500, 60}), "Privacy", 44);
-  p->ConsentText = LeftText(e, box, "ConsentText", UiRect::At({0.5f, 1}, {0, -235}, {740, 280}), 26);
+  p->ConsentText = LeftText(e, box, "ConsentText", UiRect::At({0.5f, 1}, {0, -235}, {620, 280}), 26);
 
   // Withdrawing belongs to the answer above it; the way to the policy and to
   // what is sent stays on the bottom row whatever the answer.
@@ -62,24 +62,25 @@ void BuildPrivacyPanel(MenuBuild& b, P* p) {
              Handler(p, &P::OnPrivacyPolicy), colors::kButtonAlt, 25);
   MakeButton(e, box, "WhatWeSendBtn", UiRect::At({0.5f, 0}, {165, 65}, {290, 80}), "What we send",
              Handler(p, &P::OnWhatWeSend), colors::kButtonAlt, 25);
-  MakeButton(e, box, "PrivacyBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
-             Handler(p, &P::OnPrivacyBack), colors::kBad, 22);
+  GoesBack(MakeButton(e, box, "PrivacyBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
+                      Handler(p, &P::OnPrivacyBack), colors::kBad, 22));
 
   // Above the Privacy screen, inside its panel, so it goes with it; it takes
   // the whole card, so nothing behind it is left half covered.
   fs::SceneObject confirm = MakePanel(e, panel, "WithdrawConfirmP", UiRect::Full(), colors::kDim);
   fs::SceneObject confirmBox =
-      MakePanel(e, confirm, "WithdrawConfirmBox", UiRect::Centre({100, -20}, {820, 570}), {0.16f, 0.12f, 0.16f, 1});
-  MakeText(e, confirmBox, "WithdrawConfirmTitle", UiRect::At({0.5f, 1}, {0, -120}, {700, 60}),
+      MakePanel(e, confirm, "WithdrawConfirmBox", UiRect::Centre({0, -20}, {kClearBoxWidth, 570}), {0.16f, 0.12f, 0.16f, 1});
+  MakeText(e, confirmBox, "WithdrawConfirmTitle", UiRect::At({0.5f, 1}, {0, -120}, {620, 60}),
            "Withdraw your consent?", 40);
-  MakeText(e, confirmBox, "WithdrawConfirmText", UiRect::At({0.5f, 1}, {0, -225}, {680, 130}),
+  MakeText(e, confirmBox, "WithdrawConfirmText", UiRect::At({0.5f, 1}, {0, -225}, {600, 130}),
            "The game stops recording at once and asks for the privacy terms at the next start. "
            "Your progress is kept.",
            27);
   MakeButton(e, confirmBox, "WithdrawYesBtn", UiRect::At({0.5f, 0}, {-150, 110}, {260, 84}), "Withdraw",
              Handler(p, &P::OnWithdrawAnswer, int32_t(1)), colors::kBad);
-  MakeButton(e, confirmBox, "WithdrawNoBtn", UiRect::At({0.5f, 0}, {150, 110}, {260, 84}), "Keep",
-             Handler(p, &P::OnWithdrawAnswer, int32_t(0)), colors::kGood);
+  KeyRole(GoesBack(MakeButton(e, confirmBox, "WithdrawNoBtn", UiRect::At({0.5f, 0}, {150, 110}, {260, 84}), "Keep",
+                              Handler(p, &P::OnWithdrawAnswer, int32_t(0)), colors::kGood)),
+          fs::KeyNavigation::First);
   confirm.SetActive(false);
   p->WithdrawConfirmP = confirm;
 
@@ -90,14 +91,15 @@ void BuildPrivacyPanel(MenuBuild& b, P* p) {
 void BuildWhatWeSendPanel(MenuBuild& b, P* p) {
   fs::Engine& e = b.engine;
   fs::SceneObject panel = MakePanel(e, b.canvas, "WhatWeSendP", UiRect::Full(), colors::kDim);
-  // Right of the top-left banner, under the coin bar, above the bottom one.
-  fs::SceneObject box = MakePanel(e, panel, "WhatWeSendBox", UiRect::Centre({150, -20}, {920, 570}), colors::kPopup);
+  // Under the coin bar, above the bottom banner. The box is wider than the
+  // room beside the top-left banner slot: its left column starts low.
+  fs::SceneObject box = MakePanel(e, panel, "WhatWeSendBox", UiRect::Centre({0, -20}, {920, 570}), colors::kPopup);
   MakeText(e, box, "WhatWeSendTitle", UiRect::At({0.5f, 1}, {0, -45}, {500, 60}), "What we send", 42);
 
-  // Left: the record on this device, a page at a time.
-  MakeText(e, box, "EventsTitle", UiRect::At({0, 1}, {205, -105}, {350, 40}), "Recorded on this device", 25,
+  // Left: the record on this device, a page at a time (ten lines).
+  MakeText(e, box, "EventsTitle", UiRect::At({0, 1}, {205, -172}, {350, 40}), "Recorded on this device", 25,
            colors::kText, fs::TextAlign::MiddleLeft);
-  p->EventsText = LeftText(e, box, "EventsText", UiRect::At({0, 1}, {205, -280}, {350, 290}), 21);
+  p->EventsText = LeftText(e, box, "EventsText", UiRect::At({0, 1}, {205, -307.5f}, {350, 225}), 21);
   p->EventsPageText = MakeText(e, box, "EventsPageText", UiRect::At({0, 0}, {205, 122}, {350, 36}), "", 19,
                                {0.75f, 0.8f, 0.9f, 1}, fs::TextAlign::MiddleLeft)
                           .GetComponent<fs::Text>();
@@ -117,8 +119,8 @@ void BuildWhatWeSendPanel(MenuBuild& b, P* p) {
            colors::kText, fs::TextAlign::MiddleLeft);
   p->AddressesText = LeftText(e, box, "AddressesText", UiRect::At({1, 1}, {-265, -325}, {480, 390}), 18);
 
-  MakeButton(e, box, "WhatWeSendBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
-             Handler(p, &P::OnWhatWeSendBack), colors::kBad, 22);
+  GoesBack(MakeButton(e, box, "WhatWeSendBackBtn", UiRect::At({1, 1}, {-70, -45}, {110, 64}), "Back",
+                      Handler(p, &P::OnWhatWeSendBack), colors::kBad, 22));
   panel.SetActive(false);
   p->WhatWeSendP = panel;
 }

@@ -10,6 +10,7 @@
 #include "scenes/bus_camera_rig.h"
 #include "scenes/cutscene_motion.h"
 #include "scenes/fade_out_after_shown.h"
+#include "scenes/indicator_lamps.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/scene_binding.h"
 #include "scenes/touch_pads_view.h"
@@ -23,8 +24,6 @@ namespace scenes::play {
 namespace {
 
 using H = PlayerHandler_VX;
-
-constexpr fs::Color kIndicatorAmber{1.0f, 0.7f, 0.1f, 1};
 
 // The result panels' boxes (the offer, then the body that replaces it) lie
 // in one place under the title and the lines above them; the pop-ups that
@@ -49,9 +48,9 @@ void CallBus(fs::Ref<H> handler, void (Player_VX::*method)()) {
 void BuildInstruction(PlayBuild& b, fs::SceneObject canvas) {
   fs::Engine& e = b.engine;
   H& h = *b.handler;
-  // Below the banner slot in the top left corner.
+  // Low enough to clear the banner slot in the top left corner.
   h.VXInstructionPanel =
-      Hidden(MakePanel(e, canvas, "VXInstructionPanel", UiRect::Centre({40, -60}, {800, 340})));
+      Hidden(MakePanel(e, canvas, "VXInstructionPanel", UiRect::Centre({0, -60}, {800, 340})));
   h.VXLevelInstruction = TextOf(MakeText(e, h.VXInstructionPanel, "VXLevelInstruction",
                                          UiRect::Centre({0, 45}, {740, 190}), "", 28, colors::kText,
                                          fs::TextAlign::UpperLeft));
@@ -83,11 +82,13 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   fs::SceneObject pause = MakeButton(e, h.CanvasCBTn, "PauseBtn", UiRect::At({1, 1}, {-70, -60}, {100, 80}),
                                      std::string(fs::icons::kPause), {}, colors::kButton, 40);
   Bind(pause, Handler(b.handler, &H::OnClickPause_VX));
+  KeyRole(pause, fs::KeyNavigation::Skip);
   // Beside the pause button: the bus camera's next view (C in the window).
   if (auto* rig = h.BUSCam.GetComponent<BusCameraRig>()) {
     fs::SceneObject view = MakeButton(e, h.CanvasCBTn, "CameraBtn", UiRect::At({1, 1}, {-190, -60}, {110, 80}), "View",
                                       {}, colors::kButtonAlt, 24);
     Bind(view, Handler(rig, &BusCameraRig::OnCameraView));
+    KeyRole(view, fs::KeyNavigation::Skip);
   }
   b.controls = MakePanel(e, h.CanvasCBTn, "Cntrolbtn", UiRect::Full(), {0, 0, 0, 0}, false);
   // The pedals and steering are held, not clicked: the window reads them as
@@ -97,14 +98,17 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
     const char* label;
     UiRect rect;
     fs::Color color;
-  // The steering pads stand above the banner slot of the bottom left corner.
-  } pads[] = {{"SteerLeft", fs::icons::kLeft.data(), UiRect::At({0, 0}, {110, 150}, {150, 150}), colors::kButtonAlt},
-              {"SteerRight", fs::icons::kRight.data(), UiRect::At({0, 0}, {290, 150}, {150, 150}), colors::kButtonAlt},
-              {"Brake", "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), colors::kBad},
-              {"Accelerate", "Go", UiRect::At({1, 0}, {-120, 120}, {150, 170}), colors::kGood}};
+    float labelSize;
+  // The steering pads stand above the banner slot of the bottom left corner:
+  // big, under the thumb, each with an arrow turning the way it steers.
+  } pads[] = {
+      {"SteerLeft", fs::icons::kSteerLeft.data(), UiRect::At({0, 0}, {115, 165}, {170, 170}), colors::kButtonAlt, 84},
+      {"SteerRight", fs::icons::kSteerRight.data(), UiRect::At({0, 0}, {305, 165}, {170, 170}), colors::kButtonAlt, 84},
+      {"Brake", "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), colors::kBad, 40},
+      {"Accelerate", "Go", UiRect::At({1, 0}, {-120, 120}, {150, 170}), colors::kGood, 40}};
   for (const auto& pad : pads) {
     fs::SceneObject image = MakeImage(e, b.controls, pad.name, pad.rect, pad.color);
-    MakeText(e, image, std::string(pad.name) + "Text", UiRect::Full(), pad.label, 40);
+    MakeText(e, image, std::string(pad.name) + "Text", UiRect::Full(), pad.label, pad.labelSize);
   }
   // The wheel of the wheel scheme, where the steering pads are; its knob
   // shows how far it is turned.
@@ -122,17 +126,24 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   view->knobRadius = 70;
   wheel.SetActive(false);
   fs::Ref<H> ref(b.handler);
-  // The indicators: an amber lamp with the arrow of its side, as on a dashboard.
-  auto indicator = [&](const char* name, float x, const char* arrow) {
-    fs::SceneObject button = MakeButton(e, h.CanvasCBTn, name, UiRect::At({0.5f, 0}, {x, 60}, {110, 70}), "", {},
+  // The indicators: small dark switches low in the middle, each with a
+  // blinker's arrow that blinks amber while its side is on (IndicatorLamps).
+  auto indicator = [&](const char* name, float x, std::string_view arrow) {
+    fs::SceneObject button = MakeButton(e, h.CanvasCBTn, name, UiRect::At({0.5f, 0}, {x, 45}, {84, 52}), "", {},
                                         {0.16f, 0.17f, 0.2f, 0.9f});
-    MakeText(e, button, std::string(name) + "Text", UiRect::Full(), arrow, 40, kIndicatorAmber);
+    MakeText(e, button, std::string(name) + "Text", UiRect::Full(), std::string(arrow), 30, IndicatorLamps::kOff);
+    // Keys and pad reach the level's buttons through their own bindings.
+    KeyRole(button, fs::KeyNavigation::Skip);
     return button;
   };
-  fs::SceneObject left = indicator("LIndicator", -80, fs::icons::kLeft.data());
+  fs::SceneObject left = indicator("LIndicator", -60, fs::icons::kBlinkLeft);
   Bind(left, [ref] { CallBus(ref, &Player_VX::OnLIndicator); });
-  fs::SceneObject right = indicator("RIndicator", 80, fs::icons::kRight.data());
+  fs::SceneObject right = indicator("RIndicator", 60, fs::icons::kBlinkRight);
   Bind(right, [ref] { CallBus(ref, &Player_VX::OnRIndicator); });
+  auto* lamps = h.CanvasCBTn.AddComponent<IndicatorLamps>();
+  lamps->handler = ref;
+  lamps->LeftArrow = left.Find("LIndicatorText");
+  lamps->RightArrow = right.Find("RIndicatorText");
 }
 
 // The second canvas: clock, horn, cone cards and the car park's health bar.
@@ -150,6 +161,7 @@ void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
                                     "Hurry up!", 34, colors::kBad));
   h.HornBtn = MakeButton(e, h.CanvasCBTn1, "HornBtn", UiRect::At({1, 0}, {-120, 320}, {120, 90}), "Horn");
   Bind(h.HornBtn, Handler(b.handler, &H::OnHorn));
+  KeyRole(h.HornBtn, fs::KeyNavigation::Skip);
   // The cone cards under the pause button, right of the top banner; the
   // banner slot of the top left corner keeps that corner free.
   // They count the cones hit (a hit card turns dark, the fifth fails the
@@ -222,9 +234,11 @@ void SlideIn(fs::SceneObject panel, SlideType from) {
 void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   fs::Engine& e = b.engine;
   H& h = *b.handler;
-  h.PausePanel_VX = Hidden(MakePanel(e, canvas, "PausePanel_VX", UiRect::Centre({20, -20}, {620, 420})));
+  h.PausePanel_VX = Hidden(MakePanel(e, canvas, "PausePanel_VX", UiRect::Centre({0, -20}, {620, 420})));
   MakeText(e, h.PausePanel_VX, "Title", UiRect::Centre({0, 140}, {500, 80}), "Paused", 48);
-  Bind(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {}, colors::kGood),
+  // Escape (the key that paused) or the pad's B goes back to the road.
+  Bind(GoesBack(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {},
+                          colors::kGood)),
        Handler(b.handler, &H::OnClickResume_VX));
   NavigationButtons(b, h.PausePanel_VX, -110);
   SlideIn(h.PausePanel_VX, SlideType::FromTop);

@@ -76,6 +76,16 @@ fs::SceneObject MakeCoinIcon(fs::Engine& engine, fs::SceneObject parent, std::st
   return coin;
 }
 
+fs::SceneObject KeyRole(fs::SceneObject object, fs::KeyNavigation role) {
+  if (auto* button = object.GetComponent<fs::Button>()) button->keyNavigation = role;
+  return object;
+}
+
+fs::SceneObject GoesBack(fs::SceneObject object) {
+  if (auto* button = object.GetComponent<fs::Button>()) button->goesBack = true;
+  return object;
+}
+
 fs::Text* LabelOf(fs::SceneObject object) {
   if (auto* t = object.GetComponent<fs::Text>()) return t;
   return object.GetComponentInChildren<fs::Text>(/*includeInactive=*/true);

@@ -38,6 +38,13 @@ inline constexpr fs::Color kCoin{0.93f, 0.66f, 0.08f, 1};
 inline constexpr fs::Color kCoinFace{1.0f, 0.84f, 0.25f, 1};
 }  // namespace colors
 
+// Every screen's box (pop-ups, the settings and their screens, the level's
+// panels) stands in the middle of the window. Banner slots take three
+// corners and the top centre; the one in the top left corner is 300 x 250 at
+// the reference size, so a centred box at most this wide never reaches
+// under it. A wider box keeps its own top left corner empty.
+inline constexpr float kClearBoxWidth = 680;
+
 fs::RectTransform* Place(fs::SceneObject object, const UiRect& rect);
 
 // A full-screen root for one screen's UI.
@@ -59,6 +66,13 @@ fs::SceneObject MakeButton(fs::Engine& engine, fs::SceneObject parent, std::stri
 // The game's coin: a gold disc with a raised rim and a lighter face, made of
 // round images (children named name + "Face" and name + "Shine").
 fs::SceneObject MakeCoinIcon(fs::Engine& engine, fs::SceneObject parent, std::string name, const UiRect& rect);
+
+// Sets how the keys and the pad treat the button on `object` (where the
+// focus starts, or never focused); returns `object`.
+fs::SceneObject KeyRole(fs::SceneObject object, fs::KeyNavigation role);
+// Makes the button on `object` the screen's way back (Escape, the pad's B);
+// returns `object`.
+fs::SceneObject GoesBack(fs::SceneObject object);
 
 // The text component of a button made by MakeButton (or of a text object).
 fs::Text* LabelOf(fs::SceneObject object);

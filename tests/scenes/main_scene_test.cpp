@@ -14,6 +14,8 @@
 #include "menu_scenes_fixture.h"
 #include "menus/main_script_vxus.h"
 #include "menus/mode_selection_vx.h"
+#include "platform/ui/scene_ui.h"
+#include "scenes/garage_tiles.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -366,3 +368,60 @@ TEST(MainScene, GarageBuysStepsAndUnlocksByAdvertisement) {
 }
 
 }  // namespace
+
+// Every screen's box, and the row of mode buttons, in the middle of the
+// window at its common shapes (the reference, a taller and a wider canvas).
+TEST(MainScene, EveryScreensBoxStandsInTheMiddle) {
+  BareMenu s;
+  const std::vector<std::string> boxes = {"SettingBox",    "PrivacyBox",       "WithdrawConfirmBox",
+                                          "WhatWeSendBox", "ControlsBox",      "QUITP_VXBox",
+                                          "NoAdPopUpBox",  "CongratsPopUpBox", "RewardedPBox",
+                                          "RewardP_VXBox", "AdHolder",         "PopUpPanel_VX"};
+  for (const fs::Vec2 canvas : {fs::Vec2{1280, 720}, fs::Vec2{1280, 750}, fs::Vec2{1706.67f, 720}}) {
+    for (const std::string& name : boxes) {
+      const fs::Rect r = fs::CanvasRectOf(s.Any(name), canvas);
+      EXPECT_NEAR(r.x + r.width / 2, canvas.x / 2, 0.5f) << name << " at " << canvas.x << "x" << canvas.y;
+    }
+    const fs::Rect city = fs::CanvasRectOf(s.Any("CityModeBtn"), canvas);
+    const fs::Rect impossible = fs::CanvasRectOf(s.Any("ImpossibleModeBtn"), canvas);
+    EXPECT_NEAR((city.x + impossible.x + impossible.width) / 2, canvas.x / 2, 0.5f) << "the mode row";
+  }
+}
+
+// The garage's tiles: the tile of the bus shown is lit whether the bus is
+// owned or not, and a bus not owned carries a padlock and its price; a bus
+// bought on an earlier visit shows no lock although it is not the one shown.
+TEST(MainScene, GarageTilesLightTheBusShownAndMarkTheLockedOnes) {
+  MenuScenes s;
+  s.prefs.SetInt(prefs::BusUnlockKey("Bus3"), 1);
+  s.prefs.SetInt(prefs::kSelectedVehicle, 2);
+  s.engine().LoadSceneNow(scenes::kMainSceneIndex);
+  s.f.Step();
+  MainScript_VXus* m = MainScript_VXus::Instance();
+  ASSERT_NE(m, nullptr);
+  m->VehicleSelP_VX.SetActive(true);
+  s.f.Step();
+  auto tile = [&](int i) { return m->SelBTn_VX[size_t(i)]; };
+  auto lit = [&](int i) { return tile(i).GetComponent<fs::Image>()->color == scenes::GarageTiles::kLitTile; };
+  auto locked = [&](int i) { return tile(i).Find("LOCKED").ActiveSelf(); };
+  EXPECT_TRUE(lit(2));
+  EXPECT_FALSE(lit(0));
+  EXPECT_FALSE(locked(0)) << "owned from the start";
+  EXPECT_FALSE(locked(2)) << "bought before";
+  ASSERT_TRUE(locked(1));
+  EXPECT_EQ(tile(1).Find("LOCKED/LockPrice").GetComponent<fs::Text>()->text, "1500");
+  EXPECT_EQ(tile(5).Find("LOCKED/LockPrice").GetComponent<fs::Text>()->text,
+            std::to_string(ShippedData().settings.buses[5].price));
+
+  // A locked bus shown: its tile is the lit one, still with its lock.
+  ASSERT_TRUE(s.Click("SelBTn_VX1"));
+  s.f.Step();
+  EXPECT_TRUE(lit(1));
+  EXPECT_FALSE(lit(2));
+  EXPECT_TRUE(locked(1));
+  EXPECT_TRUE(s.IsShown("BuyButton_VX"));
+  ASSERT_TRUE(s.Click("NextBusBtn"));
+  s.f.Step();
+  EXPECT_TRUE(lit(2));
+  EXPECT_FALSE(lit(1));
+}

@@ -23,6 +23,8 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/vehicle/vehicle_registry.h"
 #include "scenes/data_loader.h"
+#include "platform/ui/scene_ui.h"
+#include "scenes/indicator_lamps.h"
 #include "scenes/play_scene.h"
 #include "state/prefs_keys.h"
 #include "support/engine_fixture.h"
@@ -447,4 +449,41 @@ TEST(PlayScene, ButtonsReachTheirHandlers) {
   ASSERT_TRUE(h->CompleteBg.Find("HomeBtn").GetComponent<fs::Button>()->Click());
   w.f.Step(1);
   EXPECT_EQ(w.f.engine().ActiveSceneIndex(), 1);
+}
+
+TEST(PlayScene, IndicatorArrowsBlinkOnlyWhileTheirSideIsOn) {
+  PlayWorld w(1, 3);
+  PlayerHandler_VX* h = w.Handler();
+  ASSERT_NE(h, nullptr);
+  h->Bus().SetActive(true);
+  h->CanvasCBTn.SetActive(true);
+  w.f.Step(1);
+  auto colour = [&](const char* arrow) { return w.f.engine().Find(arrow).GetComponent<fs::Text>()->color; };
+  EXPECT_EQ(colour("LIndicatorText"), scenes::IndicatorLamps::kOff);
+  ASSERT_TRUE(w.Click("LIndicator"));
+  std::set<std::string> left, right;
+  auto name = [](fs::Color c) {
+    return c == scenes::IndicatorLamps::kLit ? "lit" : c == scenes::IndicatorLamps::kDark ? "dark" : "off";
+  };
+  // Two blinks' worth of frames.
+  for (int i = 0; i < 2 * 60; ++i) {
+    w.f.Step(1);
+    left.insert(name(colour("LIndicatorText")));
+    right.insert(name(colour("RIndicatorText")));
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"dark", "lit"}));
+  EXPECT_EQ(right, std::set<std::string>{"off"});
+  ASSERT_TRUE(w.Click("LIndicator"));
+  w.f.Step(1);
+  EXPECT_EQ(colour("LIndicatorText"), scenes::IndicatorLamps::kOff) << "switched off again";
+}
+
+TEST(PlayScene, PanelsStandInTheMiddle) {
+  PlayWorld w(1, 3);
+  for (const fs::Vec2 canvas : {fs::Vec2{1280, 720}, fs::Vec2{1280, 750}, fs::Vec2{1706.67f, 720}})
+    for (const char* name : {"VXInstructionPanel", "PausePanel_VX", "SkipLevelbtn", "FailedBg", "Rewardbtn",
+                             "CompleteBg", "NoAdPopUp", "CongratsPopUp"}) {
+      const fs::Rect r = fs::CanvasRectOf(w.f.engine().FindIncludingHidden(name), canvas);
+      EXPECT_NEAR(r.x + r.width / 2, canvas.x / 2, 0.5f) << name << " at " << canvas.x << "x" << canvas.y;
+    }
 }

@@ -59,10 +59,24 @@ class Text : public Component {
   TextAlign alignment = TextAlign::MiddleCenter;
 };
 
+// How the keys and the pad treat a button when they move between a
+// screen's buttons instead of a pointer.
+enum class KeyNavigation : uint8_t {
+  Normal,
+  // Where the focus starts on the screen (else the button nearest its middle).
+  First,
+  // Never takes the focus: the driving screen's own buttons, which keys and
+  // pad reach through their bindings.
+  Skip,
+};
+
 class Button : public Component {
  public:
   std::string_view TypeName() const override { return "Button"; }
   bool interactable = true;
+  KeyNavigation keyNavigation = KeyNavigation::Normal;
+  // The screen's way back: Escape and the pad's B press it.
+  bool goesBack = false;
   void AddListener(std::function<void()> listener) { m_listeners.push_back(std::move(listener)); }
   void RemoveAllListeners() { m_listeners.clear(); }
   size_t ListenerCount() const { return m_listeners.size(); }

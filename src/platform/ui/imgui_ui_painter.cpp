@@ -74,6 +74,53 @@ bool DrawIcon(ImDrawList* list, std::string_view text, const Rect& r, float size
     list->AddTriangleFilled({tip, c.y}, {back, c.y - h / 2}, {back, c.y + h / 2}, color);
     return true;
   }
+  if (text == icons::kSteerLeft || text == icons::kSteerRight) {
+    // An arc over the top from one side to the other, drawn for the right
+    // turn and mirrored for the left, with the head at its lower end.
+    const float mirror = text == icons::kSteerLeft ? -1.0f : 1.0f;
+    const float radius = h * 0.42f, thick = h * 0.16f;
+    const ImVec2 centre{c.x, c.y + h * 0.12f};
+    const float a0 = kPi * 1.0f, a1 = kPi * 1.8f;
+    const int steps = 24;
+    for (int i = 0; i <= steps; ++i) {
+      const float a = a0 + (a1 - a0) * float(i) / float(steps);
+      list->PathLineTo({centre.x + mirror * radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    list->PathStroke(color, 0, thick);
+    const ImVec2 end{centre.x + mirror * radius * std::cos(a1), centre.y + radius * std::sin(a1)};
+    const ImVec2 along{-mirror * std::sin(a1), std::cos(a1)};  // the way the arc goes on
+    const ImVec2 out{mirror * std::cos(a1), std::sin(a1)};
+    const float head = h * 0.36f, wide = h * 0.26f;
+    list->AddTriangleFilled({end.x + along.x * head, end.y + along.y * head},
+                            {end.x + out.x * wide, end.y + out.y * wide}, {end.x - out.x * wide, end.y - out.y * wide},
+                            color);
+    return true;
+  }
+  if (text == icons::kBlinkLeft || text == icons::kBlinkRight) {
+    const float dir = text == icons::kBlinkLeft ? -1.0f : 1.0f;
+    const float w = h * 1.1f, head = w * 0.5f, shaft = h * 0.38f;
+    const float tip = c.x + dir * w / 2, neck = tip - dir * head, tail = c.x - dir * w / 2;
+    list->AddTriangleFilled({tip, c.y}, {neck, c.y - h / 2}, {neck, c.y + h / 2}, color);
+    list->AddRectFilled({std::min(neck, tail), c.y - shaft / 2}, {std::max(neck, tail) + 0.5f, c.y + shaft / 2}, color);
+    return true;
+  }
+  if (text == icons::kCheck) {
+    const float s = h * 0.5f;
+    const ImVec2 points[] = {{c.x - s * 0.8f, c.y}, {c.x - s * 0.2f, c.y + s * 0.6f}, {c.x + s * 0.85f, c.y - s * 0.65f}};
+    list->AddPolyline(points, 3, color, 0, h * 0.17f);
+    return true;
+  }
+  if (text == icons::kLock) {
+    // The body in the lower part, the shackle an arch above it.
+    const float w = h * 0.8f, bodyTop = c.y - h * 0.05f;
+    list->AddRectFilled({c.x - w / 2, bodyTop}, {c.x + w / 2, c.y + h / 2}, color, h * 0.1f);
+    const float radius = w * 0.3f, thick = h * 0.13f;
+    list->PathLineTo({c.x - radius, bodyTop});
+    list->PathArcTo({c.x, bodyTop - h * 0.12f}, radius, kPi, 2 * kPi, 12);
+    list->PathLineTo({c.x + radius, bodyTop});
+    list->PathStroke(color, 0, thick);
+    return true;
+  }
   if (text == icons::kPause) {
     const float bar = h * 0.3f, gap = h * 0.24f;
     for (float side : {-1.0f, 1.0f}) {

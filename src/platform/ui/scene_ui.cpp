@@ -58,6 +58,8 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out, s
       e.screenRect = screen;
       e.color = image && image->IsActiveAndEnabled() ? image->color : Color{0.9f, 0.9f, 0.9f, 1};
       e.interactable = button->interactable;
+      e.keyNavigation = button->keyNavigation;
+      e.goesBack = button->goesBack;
       e.order = order++;
       out.buttons.emplace_back(button);
       e.id = out.buttons.size();

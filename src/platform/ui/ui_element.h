@@ -9,6 +9,7 @@
 #include "platform/engine/math.h"
 #include "platform/engine/object_id.h"
 #include "platform/engine/text_align.h"
+#include "platform/engine/ui_components.h"
 
 namespace fs {
 
@@ -52,6 +53,9 @@ struct UiElement {
   // down over it, pressed by a finger sliding onto it and let go when the
   // finger slides off; it never clicks.
   bool holdWhileUnder = false;
+  // A button's part in moving with keys and pad (Button::keyNavigation).
+  KeyNavigation keyNavigation = KeyNavigation::Normal;
+  bool goesBack = false;
 };
 
 }  // namespace fs

@@ -35,7 +35,7 @@ const std::vector<UiElement>& UiFrame::Compose(Vec2 canvas) {
     if (it == m_elements.end() || !it->interactable) {
       m_focus.reset();
       m_focusObject = {};
-    } else {
+    } else if (m_keys) {
       // An outline just outside the button, over everything, taking no input.
       const Rect r = it->screenRect;
       constexpr float t = 5;
@@ -65,7 +65,9 @@ ObjectId UiFrame::FocusedObject() const {
 
 bool UiFrame::Focusable(std::size_t index) const {
   const UiElement& e = m_elements[index];
-  if (e.kind != UiElement::Kind::Button || !e.interactable || e.holdWhileUnder) return false;
+  if (e.kind != UiElement::Kind::Button || !e.interactable || e.holdWhileUnder ||
+      e.keyNavigation == KeyNavigation::Skip)
+    return false;
   // Only what a click at its middle would reach: nothing in front takes it.
   const Vec2 middle{e.screenRect.x + e.screenRect.width / 2, e.screenRect.y + e.screenRect.height / 2};
   for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
@@ -73,6 +75,36 @@ bool UiFrame::Focusable(std::size_t index) const {
     if ((top.kind == UiElement::Kind::Button || top.blocksInput) && top.screenRect.Contains(middle)) return *it == index;
   }
   return false;
+}
+
+std::optional<std::size_t> UiFrame::StartingFocus() const {
+  // The screen's own first button if it names one, else the button nearest
+  // the middle of the screen, where a menu's main choice sits.
+  const Vec2 centre = m_canvas * 0.5f;
+  std::optional<std::size_t> best;
+  float bestScore = 0;
+  bool bestFirst = false;
+  for (std::size_t i = 0; i < m_elements.size(); ++i) {
+    if (!Focusable(i)) continue;
+    const Rect& r = m_elements[i].screenRect;
+    const Vec2 d = Vec2{r.x + r.width / 2, r.y + r.height / 2} - centre;
+    const float score = d.x * d.x + d.y * d.y;
+    const bool first = m_elements[i].keyNavigation == KeyNavigation::First;
+    if (!best || (first && !bestFirst) || (first == bestFirst && score < bestScore)) {
+      best = i;
+      bestScore = score;
+      bestFirst = first;
+    }
+  }
+  return best;
+}
+
+std::optional<std::size_t> UiFrame::BackButton() const {
+  // The topmost: a pop-up's way back before the screen's under it (which
+  // the pop-up covers, so it is not focusable anyway).
+  for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
+    if (m_elements[*it].goesBack && Focusable(*it)) return *it;
+  return std::nullopt;
 }
 
 void UiFrame::Navigate(const InputState& input) {
@@ -88,14 +120,29 @@ void UiFrame::Navigate(const InputState& input) {
   m_stickX = stickX;
   m_stickY = stickY;
   const bool activate = padPressed(GamepadButton::A) || input.WasPressed(Key::Enter);
+  const bool back = padPressed(GamepadButton::B) || input.WasPressed(Key::Escape);
   // A pointer in use takes over from the focus.
-  if (input.WasPressed(MouseButton::Left) || !input.fingers.empty()) {
+  const bool mouseMoved = input.mouseSeen && (input.mousePositionPx.x != m_lastMousePx.x ||
+                                               input.mousePositionPx.y != m_lastMousePx.y);
+  m_lastMousePx = input.mousePositionPx;
+  if (input.WasPressed(MouseButton::Left) || !input.fingers.empty() || mouseMoved) {
     m_focus.reset();
     m_focusObject = {};
+    m_keys = false;
   }
-  if (!dx && !dy && !activate) return;
+  if (dx || dy || activate || back) m_keys = true;
+  if (!m_keys) return;
 
   DrawOrder(m_elements, m_order);
+  if (back) {
+    if (std::optional<std::size_t> button = BackButton()) {
+      m_last.clicked.push_back(m_elements[*button].id);
+      m_backTaken = true;
+      // The screen changes: its next one starts from its own first button.
+      FocusOn(std::nullopt);
+    }
+    return;
+  }
   std::optional<std::size_t> current;
   for (std::size_t i = 0; i < m_elements.size(); ++i)
     if (m_focus && m_elements[i].id == *m_focus && Focusable(i)) current = i;
@@ -104,27 +151,16 @@ void UiFrame::Navigate(const InputState& input) {
     return Vec2{r.x + r.width / 2, r.y + r.height / 2};
   };
   if (!current) {
-    // The first move or press only shows where the focus is: the button
-    // nearest the middle of the screen, where a menu's main choice sits.
-    const Vec2 centre = m_canvas * 0.5f;
-    float best = 0;
-    std::optional<std::size_t> nearest;
-    for (std::size_t i = 0; i < m_elements.size(); ++i) {
-      if (!Focusable(i)) continue;
-      const Vec2 d = middle(i) - centre;
-      const float score = d.x * d.x + d.y * d.y;
-      if (!nearest || score < best) {
-        best = score;
-        nearest = i;
-      }
-    }
-    FocusOn(nearest);
+    // A new screen, or the first press: the focus shows where it starts,
+    // without moving or pressing yet.
+    FocusOn(StartingFocus());
     return;
   }
   if (activate) {
     m_last.clicked.push_back(*m_focus);
     return;
   }
+  if (!dx && !dy) return;
   // The nearest button that way, straight ahead counting more than off to the side.
   const Vec2 from = middle(*current);
   std::optional<std::size_t> best;
@@ -155,10 +191,14 @@ void UiFrame::FocusOn(std::optional<std::size_t> index) {
 void UiFrame::FrameStep(float, float) {
   // The buttons were collected when the clicked frame was drawn; a button
   // whose object has gone since is a dead handle and presses nothing.
+  m_backTaken = false;
   if (m_navigation && m_input) {
     Navigate(*m_input);
   } else {
     m_stickX = m_stickY = 0;
+    // The keys drive now: no button keeps the focus behind the driving.
+    m_focus.reset();
+    m_focusObject = {};
   }
   ApplyUiClicks(m_ui, m_last);
   std::vector<std::string> presses;
@@ -168,7 +208,7 @@ void UiFrame::FrameStep(float, float) {
     if (!button || !button->Click()) std::fprintf(stderr, "farestage: --press: no shown button %s\n", name.c_str());
   }
   if (m_input) {
-    const UiFrameInput frame{m_last, *m_input, m_windowPx};
+    const UiFrameInput frame{m_last, *m_input, m_windowPx, m_backTaken};
     for (UiOverlay* overlay : m_overlays) overlay->Input(m_engine, frame);
   }
   // Each click is pressed once, even if a frame passes without a draw.

@@ -30,6 +30,9 @@ struct UiFrameInput {
   const UiInteraction& last;
   const InputState& input;
   Vec2 windowPx;
+  // This frame's Escape or pad B already went back on the screen (pressed
+  // its back button): nothing else should act on that press.
+  bool backTaken = false;
 };
 
 class UiOverlay {
@@ -65,9 +68,13 @@ class UiFrame final : public FrameSystem {
   UiInteraction& DrawnInteraction() { return m_last; }
 
   // Moving between the shown buttons with the pad's d-pad or left stick
-  // (or the arrow keys) and pressing the one in focus with A (or Enter),
+  // (or the arrow keys), pressing the one in focus with A (or Enter) and
+  // going back with B (or Escape: the screen's Button::goesBack button),
   // for playing without a pointer. The front end turns it off while those
-  // inputs drive. A focused button is outlined.
+  // inputs drive, which also drops the focus. The focused button is
+  // outlined only while the keys or the pad are in use: the mouse or a
+  // finger hides it, and once keys are in use each new screen starts with
+  // its first button in focus.
   void SetNavigation(bool enabled) { m_navigation = enabled; }
   // The button in focus, if any (an element id of the last composed frame).
   [[nodiscard]] std::optional<std::uint64_t> Focused() const { return m_focus; }
@@ -88,8 +95,14 @@ class UiFrame final : public FrameSystem {
 
   void Navigate(const InputState& input);
   [[nodiscard]] bool Focusable(std::size_t index) const;
+  [[nodiscard]] std::optional<std::size_t> StartingFocus() const;
+  [[nodiscard]] std::optional<std::size_t> BackButton() const;
   void FocusOn(std::optional<std::size_t> index);
   bool m_navigation = false;
+  // The player moves with keys or pad (not a pointer) now.
+  bool m_keys = false;
+  bool m_backTaken = false;
+  Vec2 m_lastMousePx;
   std::optional<std::uint64_t> m_focus;
   ObjectId m_focusObject;  // null for the front end's own buttons
   // The left stick's direction last frame, so a push moves the focus once.

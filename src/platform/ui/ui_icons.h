@@ -12,5 +12,14 @@ namespace fs::icons {
 inline constexpr std::string_view kLeft = "\u25C0";   // a triangle pointing left
 inline constexpr std::string_view kRight = "\u25B6";  // a triangle pointing right
 inline constexpr std::string_view kPause = "\u23F8";  // two upright bars
+// Steering: a thick arrow curving over the top, anticlockwise or clockwise,
+// as a wheel turns.
+inline constexpr std::string_view kSteerLeft = "\u21B6";
+inline constexpr std::string_view kSteerRight = "\u21B7";
+// A blinker's arrow: a head on a short shaft, as on a dashboard.
+inline constexpr std::string_view kBlinkLeft = "\u21E6";
+inline constexpr std::string_view kBlinkRight = "\u21E8";
+inline constexpr std::string_view kCheck = "\u2713";      // a tick: the chosen option
+inline constexpr std::string_view kLock = "\U0001F512";   // a padlock: not yet owned
 
 }  // namespace fs::icons

@@ -104,5 +104,160 @@ TEST(UiFrame, PressesAShownButtonByNameInThePollStep) {
   EXPECT_EQ(presses, 1) << "a hidden button is not pressed";
 }
 
+// A screen of buttons moved through with keys and the pad, drawn by the
+// null painter each frame as the window would.
+struct KeyScreen {
+  testing::EngineFixture f;
+  UiFrame ui{f.engine()};
+  NullUiPainter painter;
+  InputState input;
+  std::vector<std::string> pressed;
+
+  KeyScreen() {
+    input.widthPx = 1280;
+    input.heightPx = 720;
+    ui.SetNavigation(true);
+  }
+  Engine& e() { return f.engine(); }
+  // A button centred at `centre` (canvas units, y down) under `parent`.
+  SceneObject MakeButton(const std::string& name, Vec2 centre, SceneObject parent = {}) {
+    SceneObject o = e().CreateObject(name, parent);
+    auto* rt = o.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = {centre.x, 720 - centre.y};
+    rt->sizeDelta = {160, 70};
+    o.AddComponent<Image>();
+    o.AddComponent<Button>()->AddListener([this, name] { pressed.push_back(name); });
+    return o;
+  }
+  // A full-screen backdrop that takes every click, as a pop-up's.
+  SceneObject MakePopup(const std::string& name) {
+    SceneObject o = e().CreateObject(name);
+    auto* rt = o.AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    o.AddComponent<Image>()->raycastTarget = true;
+    return o;
+  }
+  void Frame() {
+    ui.SetInput(input, {1280, 720});
+    f.Step();
+    input.keys.ClearEdges();
+    input.gamepad.buttons.ClearEdges();
+    input.mouse.ClearEdges();
+    ui.Drawn(painter.Draw(ui.Compose({1280, 720}), input));
+  }
+  void Tap(Key key) {
+    input.keys.Set(static_cast<std::size_t>(key), true);
+    Frame();
+    input.keys.Set(static_cast<std::size_t>(key), false);
+    Frame();
+  }
+  void TapPad(GamepadButton button) {
+    input.gamepad.connected = true;
+    input.gamepad.buttons.Set(static_cast<std::size_t>(button), true);
+    Frame();
+    input.gamepad.buttons.Set(static_cast<std::size_t>(button), false);
+    Frame();
+  }
+  std::string Focus() {
+    SceneObject o = e().Handle(ui.FocusedObject());
+    return o.IsAlive() ? std::string(o.Name()) : "-";
+  }
+  // The focus outline is drawn over everything else.
+  bool Outlined() {
+    for (const UiElement& el : ui.Compose({1280, 720}))
+      if (el.kind == UiElement::Kind::Image && el.order == 1 << 30) return true;
+    return false;
+  }
+};
+
+class BackRecorder final : public UiOverlay {
+ public:
+  std::vector<bool> taken;
+  void Input(Engine&, const UiFrameInput& frame) override { taken.push_back(frame.backTaken); }
+  void AddElements(Engine&, const SceneUi&, std::vector<UiElement>&, Vec2) override {}
+};
+
+TEST(UiFrameKeys, EscapeAndPadBPressTheTopmostWayBackAndSayTheyDid) {
+  KeyScreen s;
+  BackRecorder recorder;
+  s.ui.AddOverlay(&recorder);
+  s.MakeButton("Play", {640, 360});
+  s.MakeButton("ScreenBack", {1100, 650}).GetComponent<Button>()->goesBack = true;
+  s.Frame();
+  s.Tap(Key::Escape);
+  EXPECT_EQ(s.pressed, std::vector<std::string>{"ScreenBack"});
+
+  // A pop-up over the screen: its own way back, not the one it covers.
+  SceneObject popup = s.MakePopup("Popup");
+  s.MakeButton("PopupYes", {500, 400}, popup);
+  s.MakeButton("PopupNo", {780, 400}, popup).GetComponent<Button>()->goesBack = true;
+  s.Frame();
+  recorder.taken.clear();
+  s.Tap(Key::Escape);
+  s.TapPad(GamepadButton::B);
+  EXPECT_EQ(s.pressed, (std::vector<std::string>{"ScreenBack", "PopupNo", "PopupNo"}));
+  EXPECT_EQ(recorder.taken, (std::vector<bool>{true, false, true, false}))
+      << "the overlays hear that the press went back, on its frame only";
+
+  // While the keys drive (navigation off), Escape is theirs.
+  s.ui.SetNavigation(false);
+  recorder.taken.clear();
+  s.Tap(Key::Escape);
+  EXPECT_EQ(s.pressed.size(), 3u);
+  EXPECT_EQ(recorder.taken, (std::vector<bool>{false, false}));
+}
+
+TEST(UiFrameKeys, FocusStartsOnTheScreensFirstButtonNeverOnASkippedOneAndFollowsNewScreens) {
+  KeyScreen s;
+  s.MakeButton("Horn", {640, 360}).GetComponent<Button>()->keyNavigation = KeyNavigation::Skip;
+  s.MakeButton("Near", {640, 460});
+  SceneObject go = s.MakeButton("Go", {640, 650});
+  go.GetComponent<Button>()->keyNavigation = KeyNavigation::First;
+  s.Frame();
+  EXPECT_EQ(s.Focus(), "-") << "no focus before a key is used";
+  s.Tap(Key::Down);
+  EXPECT_EQ(s.Focus(), "Go") << "the first press shows where the focus starts";
+  s.Tap(Key::Up);
+  EXPECT_EQ(s.Focus(), "Near");
+  s.Tap(Key::Up);
+  EXPECT_EQ(s.Focus(), "Near") << "the skipped button never takes the focus";
+  s.Tap(Key::Enter);
+  EXPECT_EQ(s.pressed, std::vector<std::string>{"Near"});
+
+  // The screen changes under the focus: with the keys in use, the new
+  // screen's starting button takes it without a press.
+  s.e().Find("Near").SetActive(false);
+  s.Frame();
+  s.Frame();
+  EXPECT_EQ(s.Focus(), "Go");
+}
+
+TEST(UiFrameKeys, TheOutlineShowsOnlyWhileKeysAreInUse) {
+  KeyScreen s;
+  s.MakeButton("Play", {640, 360});
+  s.Frame();
+  EXPECT_FALSE(s.Outlined());
+  s.Tap(Key::Down);
+  EXPECT_TRUE(s.Outlined());
+  // The mouse moves: the pointer takes over and the outline goes.
+  s.input.mouseSeen = true;
+  s.input.mousePositionPx = {100, 100};
+  s.Frame();
+  EXPECT_EQ(s.Focus(), "-");
+  EXPECT_FALSE(s.Outlined());
+  s.Frame();
+  EXPECT_FALSE(s.Outlined()) << "a still mouse does not bring the focus back";
+  s.Tap(Key::Right);
+  EXPECT_TRUE(s.Outlined());
+  // Driving: the focus goes and no outline stays on a button meanwhile.
+  s.ui.SetNavigation(false);
+  s.Frame();
+  EXPECT_EQ(s.Focus(), "-");
+  EXPECT_FALSE(s.Outlined());
+}
+
 }  // namespace
 }  // namespace fs
