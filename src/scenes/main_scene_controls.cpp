@@ -44,6 +44,8 @@ void BuildControlsScreen(MenuBuild& b) {
     c->KeyButtons[std::size_t(a)] =
         MakeButton(e, box, name + "KeyBtn", UiRect::Centre({-145, y}, {140, 34}), InputSetup::KeysLabel(binding),
                    Handler(c, &C::OnRebindKey, int32_t(a)), colors::kButtonAlt, 17);
+    // Keys and pad start at the top of the table.
+    if (a == 0) KeyRole(c->KeyButtons[std::size_t(a)], fs::KeyNavigation::First);
     c->PadButtons[std::size_t(a)] =
         MakeButton(e, box, name + "PadBtn", UiRect::Centre({5, y}, {140, 34}), InputSetup::PadLabel(binding),
                    Handler(c, &C::OnRebindPad, int32_t(a)), colors::kButtonAlt, 17);

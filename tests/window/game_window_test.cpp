@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -441,6 +442,30 @@ TEST_F(GameWindowTest, GoInTheGarageTakesAClickAfterTheCoinRewardAndStartsTheLev
   std::ofstream(check) << "expect prefs Coins 500\nquit\n";
   ChildResult coins = m_server.Run({FARESTAGE_PATH, "--headless", "--prefs", saves, "--script", check});
   EXPECT_EQ(coins.exitCode, 0) << coins.out;
+}
+
+// The garage lights the tile of the bus on the turntable, owned or not:
+// stepped on twice from the first bus, the third bus's tile is the light one
+// and the first bus's the plain dark blue.
+TEST_F(GameWindowTest, TheGarageLightsTheTileOfTheBusShown) {
+  Layout layout = LayoutAfter(GameRun{1, 2}, {"SelBTn_VX0", "SelBTn_VX2"});
+  stdfs::path input = m_dir / "garage.in";
+  std::ofstream(input) << "300 press PlayBtn\n420 press CityModeBtn\n1100 press L1\n1500 press NextBusBtn\n"
+                          "1520 press NextBusBtn\n";
+  stdfs::path shot = m_dir / "garage.png";
+  ChildResult result = RunWindow(GameRun{1, 1600}, MakeSaves(0), shot, {"--input", input, "--draw-from", "1590"});
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, kWidth);
+  // Inside each tile, clear of its number and of the lock and price.
+  auto corner = [&](const std::string& name) {
+    const fs::Rect r = layout.At(name);
+    return image.At(int((r.x + r.width * 0.12f) * kScale), int((r.y + r.height * 0.3f) * kScale));
+  };
+  const unsigned char* lit = corner("SelBTn_VX2");
+  const unsigned char* plain = corner("SelBTn_VX0");
+  EXPECT_GT(std::min({lit[0], lit[1], lit[2]}), 170) << "the third tile is not lit: " << Describe(lit);
+  EXPECT_LT(std::min({plain[0], plain[1], plain[2]}), 110) << "the first tile is lit too: " << Describe(plain);
 }
 
 // The road and the ground never share a plane (they flickered through each

@@ -233,14 +233,39 @@ TEST_F(InputWindowTest, AVirtualPadSteersBrakesAndIsHotPlugged) {
 // With the pad alone: the first push shows the focus on Play, A opens the
 // mode panel, and the focus moves on to its buttons.
 TEST_F(InputWindowTest, AVirtualPadMovesThroughTheMenus) {
+  // The mode panel comes with a mode in focus, without a press; right moves
+  // to the next mode.
   const std::string input = "10 pad attach\n" + Press(740, "dpdown") + "745 report\n" + Press(750, "a") +
-                            Press(900, "dpup") + "905 report\n";
+                            "895 report\n" + Press(900, "dpright") + "905 report\n";
   ChildResult run = Run(Saves(0), 1, input, 906);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   std::map<int, Report> r = Reports(run.out);
-  ASSERT_EQ(r.size(), 2u) << run.out;
+  ASSERT_EQ(r.size(), 3u) << run.out;
   EXPECT_EQ(r[745].focus, "PlayBtn");
+  EXPECT_NE(r[895].focus.find("ModeBtn"), std::string::npos) << "the mode panel's buttons: " << r[895].focus;
   EXPECT_NE(r[905].focus.find("ModeBtn"), std::string::npos) << "the mode panel's buttons: " << r[905].focus;
+  EXPECT_NE(r[905].focus, r[895].focus);
+}
+
+// Escape goes back one screen at a time and closes the quit box it opens
+// from the title screen; with the keys in use each screen starts with its
+// main choice in focus (staying, in the quit box).
+TEST_F(InputWindowTest, EscapeGoesBackOnEveryMenuScreen) {
+  auto key = [](int frame, const char* name) {
+    return std::to_string(frame) + " key down " + name + "\n" + std::to_string(frame + 1) + " key up " + name + "\n";
+  };
+  const std::string input = key(740, "Down") + "745 report\n" + key(750, "Return") + "900 report\n" +
+                            key(910, "Escape") + "920 report\n" + key(930, "Escape") + "940 report\n" +
+                            key(950, "Escape") + "960 report\n";
+  ChildResult run = Run(Saves(0), 1, input, 961);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  std::map<int, Report> r = Reports(run.out);
+  ASSERT_EQ(r.size(), 5u) << run.out;
+  EXPECT_EQ(r[745].focus, "PlayBtn");
+  EXPECT_NE(r[900].focus.find("ModeBtn"), std::string::npos) << "on the mode panel: " << r[900].focus;
+  EXPECT_EQ(r[920].focus, "PlayBtn") << "back on the title screen";
+  EXPECT_EQ(r[940].focus, "QuitNoBtn") << "the quit box asks first";
+  EXPECT_EQ(r[960].focus, "PlayBtn") << "the quit box closed";
 }
 
 // On the controls screen a key and a pad button are set up, the pad one with
@@ -249,18 +274,21 @@ TEST_F(InputWindowTest, AVirtualPadMovesThroughTheMenus) {
 TEST_F(InputWindowTest, RemappedKeysAndPadButtonsDriveAfterARestart) {
   stdfs::path saves = Saves(0);
   // Accelerate: I instead of Up and W. Brake on the pad: Y, chosen by moving
-  // the focus from where it starts on the screen (Brake's key) to its pad
-  // button and pressing A.
+  // the focus from where it starts on the screen (the top of the table,
+  // Accelerate's key) down to Brake's key, across to its pad button and
+  // pressing A.
   const std::string setup = "10 pad attach\n740 press SettingsBtn\n800 press ControlsBtn\n"
                             "840 press AccelerateKeyBtn\n850 key down I\n852 key up I\n860 report\n" +
-                            Press(870, "dpdown") + "875 report\n" + Press(880, "dpright") + "885 report\n" +
-                            Press(890, "a") + Press(900, "y") + "910 report\n";
+                            Press(870, "dpdown") + "873 report\n" + Press(875, "dpdown") + Press(878, "dpdown") +
+                            Press(881, "dpdown") + Press(884, "dpdown") + "887 report\n" + Press(890, "dpright") +
+                            "893 report\n" + Press(896, "a") + Press(902, "y") + "910 report\n";
   ChildResult menu = Run(saves, 1, setup, 911);
   ASSERT_EQ(menu.exitCode, 0) << menu.out;
   std::map<int, Report> m = Reports(menu.out);
-  ASSERT_EQ(m.size(), 4u) << menu.out;
-  EXPECT_EQ(m[875].focus, "BrakeKeyBtn");
-  EXPECT_EQ(m[885].focus, "BrakePadBtn");
+  ASSERT_EQ(m.size(), 5u) << menu.out;
+  EXPECT_EQ(m[873].focus, "AccelerateKeyBtn");
+  EXPECT_EQ(m[887].focus, "BrakeKeyBtn");
+  EXPECT_EQ(m[893].focus, "BrakePadBtn");
   EXPECT_EQ(m[910].focus, "BrakePadBtn") << "the focus stays where the binding was made";
 
   const std::string drive = "10 pad attach\n720 key down Up\n740 report\n741 key up Up\n745 key down I\n770 report\n"

@@ -35,7 +35,9 @@ const std::vector<UiElement>& UiFrame::Compose(Vec2 canvas) {
     if (it == m_elements.end() || !it->interactable) {
       m_focus.reset();
       m_focusObject = {};
-    } else if (m_keys) {
+    } else if (m_keys && m_navigation) {
+      // Not while the keys drive (or a rebinding waits for its key): the
+      // focus is kept for when they move between buttons again.
       // An outline just outside the button, over everything, taking no input.
       const Rect r = it->screenRect;
       constexpr float t = 5;
@@ -196,9 +198,6 @@ void UiFrame::FrameStep(float, float) {
     Navigate(*m_input);
   } else {
     m_stickX = m_stickY = 0;
-    // The keys drive now: no button keeps the focus behind the driving.
-    m_focus.reset();
-    m_focusObject = {};
   }
   ApplyUiClicks(m_ui, m_last);
   std::vector<std::string> presses;

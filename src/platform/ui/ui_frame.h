@@ -71,10 +71,10 @@ class UiFrame final : public FrameSystem {
   // (or the arrow keys), pressing the one in focus with A (or Enter) and
   // going back with B (or Escape: the screen's Button::goesBack button),
   // for playing without a pointer. The front end turns it off while those
-  // inputs drive, which also drops the focus. The focused button is
-  // outlined only while the keys or the pad are in use: the mouse or a
-  // finger hides it, and once keys are in use each new screen starts with
-  // its first button in focus.
+  // inputs drive. The focused button is outlined only while the keys or the
+  // pad move between buttons: not while they drive, and the mouse or a
+  // finger hides it; once keys are in use each new screen starts with its
+  // first button in focus.
   void SetNavigation(bool enabled) { m_navigation = enabled; }
   // The button in focus, if any (an element id of the last composed frame).
   [[nodiscard]] std::optional<std::uint64_t> Focused() const { return m_focus; }

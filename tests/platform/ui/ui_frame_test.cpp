@@ -252,11 +252,16 @@ TEST(UiFrameKeys, TheOutlineShowsOnlyWhileKeysAreInUse) {
   EXPECT_FALSE(s.Outlined()) << "a still mouse does not bring the focus back";
   s.Tap(Key::Right);
   EXPECT_TRUE(s.Outlined());
-  // Driving: the focus goes and no outline stays on a button meanwhile.
+  // Driving: no outline stays on a button meanwhile; back in the menus the
+  // focus is where it was.
+  const std::string before = s.Focus();
   s.ui.SetNavigation(false);
   s.Frame();
-  EXPECT_EQ(s.Focus(), "-");
   EXPECT_FALSE(s.Outlined());
+  s.ui.SetNavigation(true);
+  s.Frame();
+  EXPECT_TRUE(s.Outlined());
+  EXPECT_EQ(s.Focus(), before);
 }
 
 }  // namespace
