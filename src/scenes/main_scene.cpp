@@ -14,12 +14,20 @@
 namespace scenes {
 namespace menu_scene {
 
+namespace {
+constexpr float kPopupTop = 180;
+}  // namespace
+
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message, fs::Vec2 boxSize) {
   fs::SceneObject popup = MakePanel(b.engine, b.canvas, name, UiRect::Full(), colors::kDim);
-  // In the middle, a little low: under the coin bar, and narrow enough to
-  // clear the banner slot of the top left corner (see kClearBoxWidth).
-  fs::SceneObject box = MakePanel(b.engine, popup, name + "Box", UiRect::Centre({0, -40}, boxSize), colors::kPopup);
-  MakeText(b.engine, box, name + "Text", UiRect::At({0.5f, 1}, {0, -90}, {boxSize.x - 60, 120}), message, 34);
+  // In the middle across, narrow enough to clear the banner slot of the top
+  // left corner (kClearBoxWidth) and the garage's outer lock badges. Down
+  // from the top: under the title and the garage's first two bars, short
+  // enough to end above the rows low on the menu's screens (PLAY, the bus
+  // tiles) at every window height, so it cuts through none of them.
+  fs::SceneObject box = MakePanel(b.engine, popup, name + "Box",
+                                  UiRect::At({0.5f, 1}, {0, -kPopupTop - boxSize.y / 2}, boxSize), colors::kPopup);
+  MakeText(b.engine, box, name + "Text", UiRect::At({0.5f, 1}, {0, -75}, {boxSize.x - 60, 110}), message, 34);
   popup.SetActive(false);
   return popup;
 }

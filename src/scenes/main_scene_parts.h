@@ -46,6 +46,6 @@ void BuildControlsScreen(MenuBuild& b);
 // A hidden full-screen pop-up with a centred box and a message; returns the
 // pop-up (the box is its child named name + "Box").
 fs::SceneObject MakePopup(MenuBuild& b, const std::string& name, const std::string& message,
-                          fs::Vec2 boxSize = {680, 320});
+                          fs::Vec2 boxSize = {640, 245});
 
 }  // namespace scenes::menu_scene

@@ -102,8 +102,8 @@ void BuildDrivingCanvas(PlayBuild& b, fs::SceneObject canvas) {
   // The steering pads stand above the banner slot of the bottom left corner:
   // big, under the thumb, each with an arrow turning the way it steers.
   } pads[] = {
-      {"SteerLeft", fs::icons::kSteerLeft.data(), UiRect::At({0, 0}, {115, 165}, {170, 170}), colors::kButtonAlt, 84},
-      {"SteerRight", fs::icons::kSteerRight.data(), UiRect::At({0, 0}, {305, 165}, {170, 170}), colors::kButtonAlt, 84},
+      {"SteerLeft", fs::icons::kSteerLeft.data(), UiRect::At({0, 0}, {100, 165}, {165, 165}), colors::kButtonAlt, 68},
+      {"SteerRight", fs::icons::kSteerRight.data(), UiRect::At({0, 0}, {275, 165}, {165, 165}), colors::kButtonAlt, 68},
       {"Brake", "Brake", UiRect::At({1, 0}, {-300, 100}, {150, 130}), colors::kBad, 40},
       {"Accelerate", "Go", UiRect::At({1, 0}, {-120, 120}, {150, 170}), colors::kGood, 40}};
   for (const auto& pad : pads) {

@@ -12,8 +12,13 @@ namespace fs {
 namespace {
 
 // Advance widths of DejaVu Sans, roughly, in ems: capitals and digits are
-// wider than lower case; spaces and punctuation narrower.
+// wider than lower case; spaces and punctuation narrower. A character of
+// several UTF-8 bytes (an arrow, a degree sign, an icon) counts once, as a
+// wide glyph: its lead byte carries the width, the bytes after it none.
 float GlyphEms(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0xC0) return 0.9f;
+  if (byte >= 0x80) return 0.0f;
   if (c == ' ') return 0.32f;
   if (std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c))) return 0.68f;
   if (std::islower(static_cast<unsigned char>(c))) return 0.57f;

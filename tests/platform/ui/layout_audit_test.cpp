@@ -147,6 +147,13 @@ TEST(LayoutAudit, TextInkIsPlacedByAlignmentAndWrapsInItsRect) {
   ink = TextInkRect(e);
   EXPECT_FLOAT_EQ(ink.height, 40);
   EXPECT_LE(ink.width, 400);
+  // A character of several UTF-8 bytes (an arrow icon) is one glyph wide,
+  // not one per byte.
+  e.text = "\u21B7";
+  const float arrow = TextInkRect(e).width;
+  e.text = "W";
+  EXPECT_GT(arrow, TextInkRect(e).width * 0.9f);
+  EXPECT_LT(arrow, TextInkRect(e).width * 2);
 }
 
 }  // namespace
