@@ -49,7 +49,8 @@ void BuildMainPanel(MenuBuild& b) {
   fs::SceneObject panel = ClearPanel(b, "MainP_VX");
   MakeText(e, panel, "MenuTitle", UiRect::At({0.5f, 1}, {0, -120}, {900, 110}), "FARESTAGE", 80);
 
-  fs::SceneObject play = MakeButton(e, panel, "PlayBtn", UiRect::At({0.5f, 0}, {0, 230}, {360, 110}), "PLAY",
+  // Below the turntable's bus, above the row of smaller buttons.
+  fs::SceneObject play = MakeButton(e, panel, "PlayBtn", UiRect::At({0.5f, 0}, {0, 203}, {340, 96}), "PLAY",
                                     Handler(m, &Menu::ClickPlay), colors::kGood, 44);
   // The press pulse swells the button (the label's parent); the label itself
   // keeps punching to draw the eye.
@@ -60,14 +61,14 @@ void BuildMainPanel(MenuBuild& b) {
   Bind(play, Handler(pulse, &UIActionManager_VX::DoScale));
 
   const fs::Vec2 small{220, 80};
-  MakeButton(e, panel, "SettingsBtn", UiRect::At({0.5f, 0}, {-360, 110}, small), "Settings",
+  MakeButton(e, panel, "SettingsBtn", UiRect::At({0.5f, 0}, {-360, 97}, small), "Settings",
              Handler(m, &Menu::onCLICKSSetting), colors::kButtonAlt);
-  MakeButton(e, panel, "RateUsBtn", UiRect::At({0.5f, 0}, {-120, 110}, small), "Rate us", Handler(m, &Menu::OnRateUS),
+  MakeButton(e, panel, "RateUsBtn", UiRect::At({0.5f, 0}, {-120, 97}, small), "Rate us", Handler(m, &Menu::OnRateUS),
              colors::kButtonAlt);
-  MakeButton(e, panel, "PrivacyPolicyBtn", UiRect::At({0.5f, 0}, {120, 110}, small), "Privacy",
+  MakeButton(e, panel, "PrivacyPolicyBtn", UiRect::At({0.5f, 0}, {120, 97}, small), "Privacy",
              Handler(m, &Menu::OnPrivacyPolicy), colors::kButtonAlt);
   // Back from the title screen is the way out: it asks first.
-  GoesBack(MakeButton(e, panel, "ExitBtn", UiRect::At({0.5f, 0}, {360, 110}, small), "Exit",
+  GoesBack(MakeButton(e, panel, "ExitBtn", UiRect::At({0.5f, 0}, {360, 97}, small), "Exit",
                       Handler(m, &Menu::OnExitBtn), colors::kBad));
 
   // Cross-promotion banners: two icons down the left edge and a rectangle

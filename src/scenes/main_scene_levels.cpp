@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio_ui/ui_slide_in_vx.h"
+#include "platform/ui/ui_icons.h"
 #include "scenes/main_scene_parts.h"
 #include "scenes/scene_binding.h"
 
@@ -20,10 +21,13 @@ constexpr fs::Vec2 kButtonSize{108, 96};
 // Every level starts locked until a mode press computes its state.
 fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Level& level, int position,
                             int count) {
+  // As few rows as kColumns allow, filled evenly (ten levels: two rows of
+  // five, not nine and a lone tenth).
   const int rows = (count + kColumns - 1) / kColumns;
-  const int row = position / kColumns;
-  const int column = position % kColumns;
-  const int inRow = row + 1 < rows ? kColumns : count - row * kColumns;
+  const int columns = (count + rows - 1) / rows;
+  const int row = position / columns;
+  const int column = position % columns;
+  const int inRow = row + 1 < rows ? columns : count - row * columns;
   const fs::Vec2 at{(float(column) - float(inRow - 1) / 2) * kCell.x, (float(rows - 1) / 2 - float(row)) * kCell.y};
   fs::SceneObject button =
       MakeButton(b.engine, grid, level.name, UiRect::Centre(at, kButtonSize), std::to_string(level.number),
@@ -42,7 +46,12 @@ fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Le
              colors::kDarkText)
         .SetActive(false);
   }
-  MakeImage(b.engine, button, "Lock", UiRect::Full(), {0.15f, 0.15f, 0.2f, 0.8f});
+  // Locked: the number still reads through a veil, and a dark band with a
+  // padlock takes the place of the times.
+  fs::SceneObject lock = MakeImage(b.engine, button, "Lock", UiRect::Full(), {0.1f, 0.1f, 0.15f, 0.55f});
+  fs::SceneObject band =
+      MakeImage(b.engine, lock, "LockBand", UiRect::At({0.5f, 0}, {0, 25}, {kButtonSize.x, 50}), {0.1f, 0.1f, 0.14f, 1});
+  MakeText(b.engine, band, "LockIcon", UiRect::Full(), std::string(fs::icons::kLock), 26, colors::kCoinFace);
   fs::SceneObject done = MakeImage(b.engine, button, "Completed", UiRect::At({1, 1}, {-16, -16}, {28, 28}), colors::kGood);
   done.SetActive(false);
   fs::SceneObject glow = MakeImage(b.engine, button, "Glow", UiRect::At({0.5f, 0}, {0, 6}, {80, 8}), {1, 1, 1, 1});

@@ -218,9 +218,6 @@ void BuildBuses(PlayBuild& b) {
     lights->leftIndicator = p->LI;
     lights->rightIndicator = p->RI;
     p->endParticle = Effect(e, bus, "endParticle", {0, 4.5f, 0}, {1, 0.9f, 0.2f, 0.8f});
-    // The driving screen (pads, pause, horn, clock, cone cards) goes when the
-    // end of a won level begins: the end cutscene shows the town, not a HUD.
-    p->endP = {h.CanvasCBTn, h.CanvasCBTn1};
     p->CHKParticle = Effect(e, bus, "CHKParticle", {0, 4.5f, 0}, {0.2f, 0.8f, 1, 0.8f});
     p->Cntrolbtn = b.controls;
     p->skycolr = sky;
@@ -231,6 +228,10 @@ void BuildBuses(PlayBuild& b) {
     p->ENDP = b.endMarkers;
     p->End_CutScene = b.endCutscenes;
     p->endP = b.endObjects;
+    // The driving screen (pause, view, horn, indicators, clock, cone cards)
+    // goes with them: the end cutscene shows the town, not a HUD.
+    p->endP.push_back(h.CanvasCBTn);
+    p->endP.push_back(h.CanvasCBTn1);
     p->BUSES = bodies[i];
     p->NewBUS = copyBodies[i];
     p->CutSceneC = b.endCutsceneSeconds;

@@ -168,7 +168,7 @@ void BuildStatusCanvas(PlayBuild& b, fs::SceneObject canvas) {
   // level), so they show, with their label, only where the level has cones.
   fs::SceneObject cones = MakeCanvas(e, "ConeCards");
   cones.SetParent(h.CanvasCBTn1, false);
-  MakeText(e, cones, "ConeCardsLabel", UiRect::At({1, 1}, {-330, -150}, {110, 40}), "Cones", 26, colors::kText,
+  MakeText(e, cones, "ConeCardsLabel", UiRect::At({1, 1}, {-345, -150}, {110, 40}), "Cones", 26, colors::kText,
            fs::TextAlign::MiddleRight);
   for (int i = 0; i < 5; ++i)
     b.cards.push_back(MakeImage(e, cones, Numbered("VX_cards", i + 1),
