@@ -124,7 +124,7 @@ TEST(ReplayViewer, ShowsTheLevelWithoutItsButtonsAndItsOwnControlsWork) {
   ASSERT_TRUE(std::any_of(scene.elements.begin(), scene.elements.end(),
                           [](const UiElement& e) { return e.kind == UiElement::Kind::Button; }));
   ASSERT_TRUE(Shows(scene.elements, "Horn"));
-  ASSERT_TRUE(Shows(scene.elements, std::string(icons::kLeft)));
+  ASSERT_TRUE(Shows(scene.elements, std::string(icons::kSteerLeft)));
   const SceneObject clock = w.engine->Find("VX_Timetext");
   ASSERT_TRUE(clock);
 
@@ -133,7 +133,7 @@ TEST(ReplayViewer, ShowsTheLevelWithoutItsButtonsAndItsOwnControlsWork) {
   for (const UiElement& e : drawn) {
     EXPECT_TRUE(e.object == ObjectId{} || e.kind != UiElement::Kind::Button) << e.text;
     EXPECT_NE(e.text, "Horn");
-    EXPECT_NE(e.text, std::string(icons::kLeft));
+    EXPECT_NE(e.text, std::string(icons::kSteerLeft));
   }
   EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const UiElement& e) { return e.object == clock.Id(); }));
   EXPECT_TRUE(Shows(drawn, "Replay: Parking, level 3"));
