@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scenes/data_reader.h"
+#include "scenes/plain_json.h"
 
 namespace scenes {
 namespace {
@@ -97,6 +98,9 @@ ParsedFile ReadJson(const std::filesystem::path& file) {
     text += rest.str();
     if (text.size() > kMaxFileBytes) return {std::nullopt, name + ": too large (" + std::to_string(text.size()) + " bytes)"};
   }
+  // Nearly always the plain JSON the quick reader takes; anything else is
+  // the library's to accept or to word the fault of.
+  if (std::optional<nlohmann::json> plain = detail::ReadPlainJson(text)) return {std::move(*plain), {}};
   // Parsing with exceptions off would lose the position, so catch here and
   // hand back a message instead.
   try {
