@@ -246,7 +246,7 @@ void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
     c->parent = {};
     m_roots.push_back(child);
   }
-  MarkWorldStale(*c);
+  MarkWorldStale(*c, WorldStale::All);
   if (keepWorldPose) SceneObject(this, child).SetPositionAndRotation(worldPos, worldRot);
   // Without keepWorldPose the world pose moves with the new parent, and with
   // it the scale.
@@ -598,32 +598,61 @@ void Engine::Post(std::function<void()> fn) {
 // numbers are the same to the last bit; each parent's pose is kept, so a walk
 // ends at the first object already up to date.
 const ObjectData& Engine::WorldPose(const ObjectData& d) const {
-  if (!d.worldStale) return d;
+  if (d.worldStale == WorldStale::None) return d;
+  const ObjectData* p = d.parent.IsNull() ? nullptr : Data(d.parent);
+  if (p) WorldPose(*p);
+  if (d.worldStale == WorldStale::Position && (d.parent.IsNull() || p)) {
+    // Only the position column, computed as the full product computes it.
+    // The other columns took the parent's position times zero, which adds
+    // nothing while every number is finite; otherwise all is worked out.
+    Mat4& m = d.worldMatrix;
+    const Vec3 t = d.localPosition;
+    bool finite = true;
+    for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(m.m[i]);
+    if (p)
+      for (int i = 12; i < 16; ++i) finite = finite && std::isfinite(p->worldMatrix.m[i]);
+    if (finite) {
+      if (!p) {
+        m.m[12] = t.x;
+        m.m[13] = t.y;
+        m.m[14] = t.z;
+        m.m[15] = 1;
+      } else {
+        const float column[4] = {t.x, t.y, t.z, 1};
+        for (int r = 0; r < 4; ++r) {
+          float sum = 0;
+          for (int k = 0; k < 4; ++k) sum += p->worldMatrix.m[k * 4 + r] * column[k];
+          m.m[12 + r] = sum;
+        }
+      }
+      d.worldStale = WorldStale::None;
+      return d;
+    }
+  }
   const Mat4 local = Mat4::Trs(d.localPosition, d.localRotation, d.localScale);
   if (d.parent.IsNull()) {
     d.worldMatrix = local;
     d.worldRotation = d.localRotation;
     d.worldScale = d.localScale;
-  } else if (const ObjectData* p = Data(d.parent)) {
-    const ObjectData& parent = WorldPose(*p);
-    d.worldMatrix = parent.worldMatrix * local;
-    d.worldRotation = parent.worldRotation * d.localRotation;
-    d.worldScale = Scale(parent.worldScale, d.localScale);
+  } else if (p) {
+    d.worldMatrix = p->worldMatrix * local;
+    d.worldRotation = p->worldRotation * d.localRotation;
+    d.worldScale = Scale(p->worldScale, d.localScale);
   } else {
     // A parent that is gone stands for the identity.
     d.worldMatrix = Mat4::Identity() * local;
     d.worldRotation = Quat{} * d.localRotation;
     d.worldScale = Scale(Vec3::One(), d.localScale);
   }
-  d.worldStale = false;
+  d.worldStale = WorldStale::None;
   return d;
 }
 
-void Engine::MarkWorldStale(ObjectData& d) {
-  if (d.worldStale) return;
-  d.worldStale = true;
+void Engine::MarkWorldStale(ObjectData& d, WorldStale what) {
+  if (d.worldStale >= what) return;
+  d.worldStale = what;
   for (ObjectId child : d.children)
-    if (ObjectData* c = Data(child)) MarkWorldStale(*c);
+    if (ObjectData* c = Data(child)) MarkWorldStale(*c, what);
 }
 
 Mat4 Engine::WorldMatrix(ObjectId id) const {

@@ -53,6 +53,7 @@ namespace fs {
 class PrefsStore;
 class Lifecycle;
 struct ObjectData;
+enum class WorldStale : uint8_t;
 
 struct EngineSettings {
   float fixedDeltaSeconds = 1.0f / 60.0f;
@@ -268,8 +269,9 @@ class Engine {
   void NotifyTransformChangedIn(const ObjectData& data);
   // The object's world pose, brought up to date from its parents' if stale.
   const ObjectData& WorldPose(const ObjectData& data) const;
-  // The object's pose changed: its world pose and those below it are stale.
-  void MarkWorldStale(ObjectData& data);
+  // The object's pose changed: its world pose and those below it are stale
+  // (the position alone when it only moved).
+  void MarkWorldStale(ObjectData& data, WorldStale what);
   void NotifyShownHidden(const std::vector<ObjectId>& shown, const std::vector<ObjectId>& hidden);
   void CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const;
   void DispatchTriggerTo(SceneObject target, bool enter, Collider& other);

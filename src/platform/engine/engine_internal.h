@@ -27,6 +27,11 @@ enum class ObjectState : uint8_t {
   PendingDestroy,
 };
 
+// How much of a kept world pose is out of date. Moves alone (of the object or
+// a parent) leave its turn, its scale and the matrix's first three columns as
+// they were, so only the position column is worked out again.
+enum class WorldStale : uint8_t { None, Position, All };
+
 struct ObjectData {
   std::string name;
   std::string tag = "Untagged";
@@ -47,12 +52,12 @@ struct ObjectData {
   std::vector<std::shared_ptr<Component>> components;
   // The world pose, worked out from the parents' when first asked and kept
   // until this object or one of its parents moves, turns, scales or changes
-  // parent. A stale object's descendants are all stale too, so marking a
-  // subtree stops where it finds one already marked.
+  // parent. An object's descendants are always at least as stale as it is, so
+  // marking a subtree stops where it finds one already marked.
   mutable Mat4 worldMatrix;
   mutable Quat worldRotation;
   mutable Vec3 worldScale{1, 1, 1};
-  mutable bool worldStale = true;
+  mutable WorldStale worldStale = WorldStale::All;
 
   bool PendingDestroy() const { return state == ObjectState::PendingDestroy; }
   bool Shown() const { return activeInHierarchy && state != ObjectState::PendingDestroy; }

@@ -114,7 +114,7 @@ Vec3 SceneObject::LocalPosition() const {
 void SceneObject::SetLocalPosition(Vec3 p) const {
   if (ObjectData* d = Data()) {
     d->localPosition = p;
-    m_engine->MarkWorldStale(*d);
+    m_engine->MarkWorldStale(*d, WorldStale::Position);
     ++d->poseVersion;
     if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
   }
@@ -126,7 +126,7 @@ Quat SceneObject::LocalRotation() const {
 void SceneObject::SetLocalRotation(Quat q) const {
   if (ObjectData* d = Data()) {
     d->localRotation = Normalize(q);
-    m_engine->MarkWorldStale(*d);
+    m_engine->MarkWorldStale(*d, WorldStale::All);
     ++d->poseVersion;
     if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
   }
@@ -138,7 +138,7 @@ Vec3 SceneObject::LocalScale() const {
 void SceneObject::SetLocalScale(Vec3 s) const {
   if (ObjectData* d = Data()) {
     d->localScale = s;
-    m_engine->MarkWorldStale(*d);
+    m_engine->MarkWorldStale(*d, WorldStale::All);
     ++d->poseVersion;
     if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,29 +233,36 @@ TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
   b.SetLocalPosition({0, 2, 0});
   c.SetLocalPosition({0, 0, 3});
 
-  auto expectFresh = [](SceneObject o, const std::string& after) {
-    Mat4 m;
-    Quat q;
-    Vec3 s = Vec3::One();
+  // Worked out as the engine must: from the root's own pose down, one parent
+  // at a time, so every number must match to the bit.
+  auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  auto expectFresh = [&](SceneObject o, const std::string& after) {
     std::vector<SceneObject> chain;
     for (SceneObject p = o; p.IsAlive(); p = p.Parent()) chain.insert(chain.begin(), p);
-    for (SceneObject p : chain) {
+    Mat4 m = Mat4::Trs(chain[0].LocalPosition(), chain[0].LocalRotation(), chain[0].LocalScale());
+    Quat q = chain[0].LocalRotation();
+    Vec3 s = chain[0].LocalScale();
+    for (size_t i = 1; i < chain.size(); ++i) {
+      SceneObject p = chain[i];
       m = m * Mat4::Trs(p.LocalPosition(), p.LocalRotation(), p.LocalScale());
       q = q * p.LocalRotation();
       s = Scale(s, p.LocalScale());
     }
     const Mat4 world = o.WorldMatrix();
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(world.m[i], m.m[i], 1e-5) << after << ", element " << i;
-    const Vec3 p = o.Position();
-    EXPECT_NEAR(p.x, m.m[12], 1e-5) << after;
-    EXPECT_NEAR(p.y, m.m[13], 1e-5) << after;
-    EXPECT_NEAR(p.z, m.m[14], 1e-5) << after;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bits(world.m[i]), bits(m.m[i])) << after << ", element " << i;
+    const Vec3 p = o.Position(), expected = m.TransformPoint({});
+    EXPECT_EQ(bits(p.x), bits(expected.x)) << after;
+    EXPECT_EQ(bits(p.y), bits(expected.y)) << after;
+    EXPECT_EQ(bits(p.z), bits(expected.z)) << after;
     const Quat r = o.Rotation();
-    EXPECT_NEAR(std::fabs(Dot(Vec3{r.x, r.y, r.z}, Vec3{q.x, q.y, q.z}) + r.w * q.w), 1.0f, 1e-5) << after;
+    EXPECT_EQ(bits(r.x), bits(q.x)) << after;
+    EXPECT_EQ(bits(r.y), bits(q.y)) << after;
+    EXPECT_EQ(bits(r.z), bits(q.z)) << after;
+    EXPECT_EQ(bits(r.w), bits(q.w)) << after;
     const Vec3 ls = o.LossyScale();
-    EXPECT_NEAR(ls.x, s.x, 1e-6) << after;
-    EXPECT_NEAR(ls.y, s.y, 1e-6) << after;
-    EXPECT_NEAR(ls.z, s.z, 1e-6) << after;
+    EXPECT_EQ(bits(ls.x), bits(s.x)) << after;
+    EXPECT_EQ(bits(ls.y), bits(s.y)) << after;
+    EXPECT_EQ(bits(ls.z), bits(s.z)) << after;
   };
 
   struct Change {
@@ -262,6 +271,7 @@ TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
   };
   const std::vector<Change> changes = {
       {"the root moves", [&] { root.SetLocalPosition({5, 0, -2}); }},
+      {"the middle moves", [&] { a.SetLocalPosition({-1.25f, 0.5f, 3}); }},
       {"the root turns", [&] { root.SetEulerAngles({0, 90, 0}); }},
       {"the middle scales", [&] { a.SetLocalScale({2, 1, 0.5f}); }},
       {"the parent turns", [&] { b.SetEulerAngles({10, 0, 45}); }},
@@ -274,6 +284,14 @@ TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
       {"the object leaves its parent", [&] { c.SetParent({}, /*keepWorldPose=*/false); }},
       {"the object joins the root's tree", [&] { c.SetParent(root, /*keepWorldPose=*/true); }},
       {"the root scales", [&] { root.SetLocalScale({3, 3, 3}); }},
+      {"the parent moves, then the root", [&] {
+         b.SetPosition({-4, 1, -9});
+         root.SetLocalPosition({-0.5f, 0, 7});
+       }},
+      {"the object moves, then its parent turns", [&] {
+         c.SetLocalPosition({0, -2, 0});
+         b.SetEulerAngles({0, 180, 0});
+       }},
   };
   // Every object read first, so that each one's pose is kept before the change.
   for (const Change& change : changes) {
