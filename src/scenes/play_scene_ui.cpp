@@ -216,9 +216,12 @@ void BuildCutsceneUi(PlayBuild& b, fs::SceneObject canvas) {
 }
 
 // Restart and home, on every panel that ends play.
-void NavigationButtons(PlayBuild& b, fs::SceneObject panel, float y) {
-  Bind(MakeButton(b.engine, panel, "RestartBtn", UiRect::Centre({-140, y}, {220, 70}), "Restart"),
-       Handler(b.handler, &H::OnclickVX_Restart));
+// `restartFirst`: the keys and the pad start on Restart (a failed level's
+// way on); elsewhere the panel's own main button is where they start.
+void NavigationButtons(PlayBuild& b, fs::SceneObject panel, float y, bool restartFirst = false) {
+  fs::SceneObject restart = MakeButton(b.engine, panel, "RestartBtn", UiRect::Centre({-140, y}, {220, 70}), "Restart");
+  if (restartFirst) KeyRole(restart, fs::KeyNavigation::First);
+  Bind(restart, Handler(b.handler, &H::OnclickVX_Restart));
   Bind(MakeButton(b.engine, panel, "HomeBtn", UiRect::Centre({140, y}, {220, 70}), "Home"),
        Handler(b.handler, &H::OnclickVX_Home));
 }
@@ -236,9 +239,13 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   H& h = *b.handler;
   h.PausePanel_VX = Hidden(MakePanel(e, canvas, "PausePanel_VX", UiRect::Centre({0, -20}, {620, 420})));
   MakeText(e, h.PausePanel_VX, "Title", UiRect::Centre({0, 140}, {500, 80}), "Paused", 48);
-  // Escape (the key that paused) or the pad's B goes back to the road.
-  Bind(GoesBack(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {},
-                          colors::kGood)),
+  // Escape (the key that paused) or the pad's B goes back to the road. The
+  // keys start on Resume, named, not found by distance: while the panel
+  // slides in from the top, Restart is the button nearest the middle, and
+  // Enter to go on would throw the run away.
+  Bind(KeyRole(GoesBack(MakeButton(e, h.PausePanel_VX, "ResumeBtn", UiRect::Centre({0, 20}, {260, 80}), "Resume", {},
+                                   colors::kGood)),
+               fs::KeyNavigation::First),
        Handler(b.handler, &H::OnClickResume_VX));
   NavigationButtons(b, h.PausePanel_VX, -110);
   SlideIn(h.PausePanel_VX, SlideType::FromTop);
@@ -249,14 +256,18 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   // Why, in one line under the title (the controller fills it in).
   h.FailReasonText = TextOf(MakeText(e, h.failedP, "FailReason", UiRect::Centre({0, 135}, {760, 42}), "", 30));
   h.SkipLevelbtn = MakePanel(e, h.failedP, "SkipLevelbtn", kOfferRect, colors::kPopup);
-  Bind(MakeButton(e, h.SkipLevelbtn, "SkipLevelAdBtn", UiRect::Centre({0, 40}, {420, 90}), "Skip level (watch ad)"),
+  // Each result panel's keys start on its main choice, never on Watch replay
+  // beside it (nearer the middle while the panel slides in).
+  Bind(KeyRole(MakeButton(e, h.SkipLevelbtn, "SkipLevelAdBtn", UiRect::Centre({0, 40}, {420, 90}),
+                          "Skip level (watch ad)"),
+               fs::KeyNavigation::First),
        Handler(b.handler, &H::ShowRewardedAdForLevelS));
   Bind(MakeButton(e, h.SkipLevelbtn, "NoThanksBtn", UiRect::Centre({0, -70}, {260, 70}), "No thanks", {},
                   colors::kButtonAlt),
        Handler(b.handler, &H::OnskipLevelRewardVideo));
   SlideIn(h.SkipLevelbtn, SlideType::FromBottom);
   h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", kOfferRect, colors::kPanel));
-  NavigationButtons(b, h.FailedBg, 0);
+  NavigationButtons(b, h.FailedBg, 0, /*restartFirst=*/true);
   scenes::AddWatchReplayButton(e, h.failedP, UiRect::Centre({-470, -10}, {240, 60}));
 
   h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
@@ -273,7 +284,8 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   if (b.level && b.level->parSeconds) h.ParSeconds = *b.level->parSeconds;
   h.Rewardbtn = MakePanel(e, h.CompleteP, "Rewardbtn", kOfferRect, colors::kPopup);
   // The offer adds 500 coins whatever the level paid: it says so.
-  Bind(MakeButton(e, h.Rewardbtn, "DoubleCoinsBtn", UiRect::Centre({0, 40}, {420, 90}), "+500 coins (watch ad)"),
+  Bind(KeyRole(MakeButton(e, h.Rewardbtn, "DoubleCoinsBtn", UiRect::Centre({0, 40}, {420, 90}), "+500 coins (watch ad)"),
+               fs::KeyNavigation::First),
        Handler(b.handler, &H::ShowRewardedAdForCash));
   Bind(MakeButton(e, h.Rewardbtn, "NoThanksBtn", UiRect::Centre({0, -65}, {260, 70}), "No thanks", {},
                   colors::kButtonAlt),
@@ -281,7 +293,8 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   SlideIn(h.Rewardbtn, SlideType::FromBottom);
   h.CompleteBg = Hidden(MakePanel(e, h.CompleteP, "CompleteBg", kOfferRect, colors::kPanel));
   h.Coins = TextOf(MakeText(e, h.CompleteBg, "Coins", UiRect::Centre({0, 100}, {500, 44}), "", 30));
-  h.Nextbtn = MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 20}, {260, 80}), "Next", {}, colors::kGood);
+  h.Nextbtn = KeyRole(MakeButton(e, h.CompleteBg, "Nextbtn", UiRect::Centre({0, 20}, {260, 80}), "Next", {}, colors::kGood),
+                      fs::KeyNavigation::First);
   Bind(h.Nextbtn, Handler(b.handler, &H::OnclickVX_Next));
   NavigationButtons(b, h.CompleteBg, -80);
   scenes::AddWatchReplayButton(e, h.CompleteP, UiRect::Centre({-470, -10}, {240, 60}));

@@ -24,6 +24,8 @@
 #include "platform/vehicle/vehicle_registry.h"
 #include "scenes/data_loader.h"
 #include "platform/ui/scene_ui.h"
+#include "platform/ui/ui_frame.h"
+#include "platform/ui/ui_painter.h"
 #include "scenes/indicator_lamps.h"
 #include "scenes/play_scene.h"
 #include "state/prefs_keys.h"
@@ -405,6 +407,46 @@ TEST(PlayScene, StoredChoiceNamingNoLevelBuildsNoLevelContent) {
     w.f.Step(2);
     EXPECT_EQ(w.f.engine().ActiveSceneIndex(), 1);  // back to the menu
   }
+}
+
+// A keyboard player who pauses and presses Enter goes on driving: the keys
+// start on Resume even while the panel is still sliding in, when Restart
+// is the button nearest the middle of the screen.
+TEST(PlayScene, KeysStartOnThePausePanelsResumeWhileItSlidesIn) {
+  PlayWorld w(2, 1);
+  PlayerHandler_VX* h = w.Handler();
+  ASSERT_NE(h, nullptr);
+  ASSERT_TRUE(w.Click("StoryLineBtn"));
+  w.f.Step(30);
+  h->CanvasCBTn.SetActive(true);
+  fs::UiFrame ui{w.f.engine()};
+  fs::NullUiPainter painter;
+  fs::InputState input;
+  input.widthPx = 1280;
+  input.heightPx = 720;
+  ui.SetNavigation(true);
+  auto frame = [&] {
+    ui.SetInput(input, {1280, 720});
+    w.f.Step();
+    input.keys.ClearEdges();
+    ui.Drawn(painter.Draw(ui.Compose({1280, 720}), input));
+  };
+  auto tap = [&](fs::Key key) {
+    input.keys.Set(static_cast<std::size_t>(key), true);
+    frame();
+    input.keys.Set(static_cast<std::size_t>(key), false);
+    frame();
+  };
+  ASSERT_TRUE(w.Click("PauseBtn"));
+  frame();
+  ASSERT_TRUE(h->PausePanel_VX.ActiveSelf());
+  tap(fs::Key::Down);
+  fs::SceneObject focused = w.f.engine().Handle(ui.FocusedObject());
+  ASSERT_TRUE(focused.IsAlive());
+  EXPECT_EQ(focused.Name(), "ResumeBtn");
+  tap(fs::Key::Enter);
+  EXPECT_FALSE(h->PausePanel_VX.ActiveSelf()) << "Enter resumed the level";
+  EXPECT_EQ(w.f.engine().TimeScale(), 1.0);
 }
 
 TEST(PlayScene, ButtonsReachTheirHandlers) {
