@@ -709,9 +709,9 @@ TEST_F(GameWindowTest, WindowsLightUpAtNightUnderDimClouds) {
     if (image.width != kWidth) return -1;
     for (int y = 0; y < int(image.height * 0.6); ++y)
       for (int x = 0; x < image.width; ++x) windows += Near(image.At(x, y), fs::kWindowLightColor, 6);
-    // Between the clock and the corner buttons: sky and clouds only.
-    for (int y = 2; y < int(image.height * 0.1); ++y)
-      for (int x = int(image.width * 0.05); x < int(image.width * 0.35); ++x)
+    // Above the clock, between the corner's banner and buttons: sky and clouds only.
+    for (int y = 2; y < int(image.height * 0.08); ++y)
+      for (int x = int(image.width * 0.3); x < int(image.width * 0.7); ++x)
         brightestSky = std::max(brightestSky, Luma(image.At(x, y)));
     return windows;
   };
