@@ -15,7 +15,9 @@ at the centre of its footprint on the ground. Nodes the game changes are named:
 per instance; limbs and moving parts have their pivot at the node's origin.
 Colours below are written as shown on screen (sRGB) and stored linear, as
 glTF wants them. Occlusion is the application attribute _AO (float,
-1 = open sky, lower in corners, under eaves and near the ground).
+1 = open sky, lower in corners, under eaves and near the ground). Windows that
+the game lights after dark carry the application attribute _GLOW (float, one
+value in (0, 1] per window, 0 elsewhere; only meshes with such a window have it).
 """
 
 import json
@@ -93,7 +95,7 @@ class Node:
     def __init__(self, name, at=(0.0, 0.0, 0.0)):
         self.name = name
         self.at = at
-        self.faces = []     # (points, colour, solid index)
+        self.faces = []     # (points, colour, solid index, glow)
         self.solids = []    # AABBs in the node's frame, the occluders
         self.children = []
 
@@ -108,7 +110,7 @@ class Node:
         self.solids.append((lo, hi))
         return len(self.solids) - 1
 
-    def poly(self, pts, colour, solid=-1, away=None):
+    def poly(self, pts, colour, solid=-1, away=None, glow=0.0):
         """A flat face, wound to face away from its solid's centre or from `away`;
         a face with neither (a thin sheet) gets both sides."""
         pts = list(pts)
@@ -117,15 +119,15 @@ class Node:
             away = mul(add(lo, hi), 0.5)
         n = cross(sub(pts[1], pts[0]), sub(pts[2], pts[0]))
         if away is None:
-            self.faces.append((pts, colour, solid))
-            self.faces.append((list(reversed(pts)), colour, solid))
+            self.faces.append((pts, colour, solid, glow))
+            self.faces.append((list(reversed(pts)), colour, solid, glow))
             return
         centroid = mul(tuple(sum(p[i] for p in pts) for i in range(3)), 1.0 / len(pts))
         if dot(n, sub(centroid, away)) < 0:
             pts.reverse()
-        self.faces.append((pts, colour, solid))
+        self.faces.append((pts, colour, solid, glow))
 
-    def box(self, lo, hi, colour, bottom=False, colours=None):
+    def box(self, lo, hi, colour, bottom=False, colours=None, glow=0.0):
         """An axis-aligned box; `colours` may override per face: +x -x +y -y +z -z."""
         x0, y0, z0 = lo
         x1, y1, z1 = hi
@@ -142,7 +144,7 @@ class Node:
         for key, pts in faces.items():
             if key == "-y" and not bottom:
                 continue
-            self.poly(pts, c.get(key, colour), s)
+            self.poly(pts, c.get(key, colour), s, glow=glow)
 
     def gable(self, x0, x1, z0, z1, y0, y1, colour, end_colour=None, overhang=0.0, along_z=True):
         """A pitched roof: ridge at y1 over the middle, eaves at y0."""
@@ -213,9 +215,20 @@ class Node:
             self.poly([pts[a], pts[b], pts[c]], colour2 if colour2 and i % 3 == 0 else colour, s)
 
 
+class Windows:
+    """Numbers the lit windows of one model: spread over (0, 1] so that any share
+    the game lights picks windows all over the house, not one floor."""
+    count = 0
+
+    @classmethod
+    def next(cls):
+        cls.count += 1
+        return 0.05 + 0.95 * ((cls.count * 0.6180339887) % 1.0)
+
+
 def window(node, face, u, v, w, h, wall, glass=GLASS, frame=FRAME, depth=0.06, sill=True):
     """A framed window on a wall facing `face` (+z, -z, +x, -x) at wall coordinate `wall`;
-    (u, v) is the window's centre along the wall and its height."""
+    (u, v) is the window's centre along the wall and its height. Its pane lights after dark."""
     def place(a0, a1, b0, b1, d0, d1):
         if face == "+z":
             return (a0, b0, wall + d0), (a1, b1, wall + d1)
@@ -228,7 +241,7 @@ def window(node, face, u, v, w, h, wall, glass=GLASS, frame=FRAME, depth=0.06, s
     lo, hi = place(u - w / 2 - f, u + w / 2 + f, v - h / 2 - f, v + h / 2 + f, -0.02, depth * 0.6)
     node.box(lo, hi, frame)
     lo, hi = place(u - w / 2, u + w / 2, v - h / 2, v + h / 2, -0.02, depth)
-    node.box(lo, hi, glass)
+    node.box(lo, hi, glass, glow=Windows.next())
     # The glazing bar: a window reads as a window from afar.
     lo, hi = place(u - 0.03, u + 0.03, v - h / 2, v + h / 2, -0.02, depth + 0.02)
     node.box(lo, hi, frame)
@@ -348,7 +361,7 @@ def shop_front():
     d.box((-hw - 0.05, 0, -hd - 0.05), (hw + 0.05, 0.3, hd + 0.05), PLINTH)
     # The shop window: one wide pane with mullions, lit from inside.
     d.box((-4.3, 0.3, hd - 0.02), (1.9, 2.9, hd + 0.08), FRAME)
-    d.box((-4.15, 0.55, hd), (1.75, 2.75, hd + 0.12), GLASS_LIT)
+    d.box((-4.15, 0.55, hd), (1.75, 2.75, hd + 0.12), GLASS_LIT, glow=Windows.next())
     for u in (-2.2, -0.25):
         d.box((u - 0.04, 0.55, hd), (u + 0.04, 2.75, hd + 0.14), FRAME)
     door(d, "+z", 3.3, hd, 1.3, 2.4, GLASS_LIT, glass=FRAME)
@@ -731,8 +744,8 @@ def build(root):
         if not node.faces:
             meshes.append(None)
             continue
-        pos, nrm, col, occ, idx = [], [], [], [], []
-        for pts, colour, solid in node.faces:
+        pos, nrm, col, occ, glw, idx = [], [], [], [], [], []
+        for pts, colour, solid, glow in node.faces:
             n = norm(cross(sub(pts[1], pts[0]), sub(pts[2], pts[0])))
             own = owner.get((ni, solid), -1)
             lin = to_linear(colour)
@@ -742,9 +755,10 @@ def build(root):
                 nrm.append(n)
                 col.append(lin)
                 occ.append(occlusion(add(p, off), n, boxes, own, grounded))
+                glw.append(glow)
             for k in range(1, len(pts) - 1):
                 idx.extend((first, first + k, first + k + 1))
-        meshes.append((pos, nrm, col, occ, idx))
+        meshes.append((pos, nrm, col, occ, glw, idx))
     return nodes, meshes
 
 
@@ -781,13 +795,15 @@ def write_glb(path, name, root):
         if node.at != (0.0, 0.0, 0.0):
             entry["translation"] = [r6(c) for c in node.at]
         if mesh:
-            pos, nrm, col, occ, idx = mesh
+            pos, nrm, col, occ, glw, idx = mesh
             attrs = {
                 "POSITION": accessor(pos, "VEC3", 3, 34962, minmax=True),
                 "NORMAL": accessor(nrm, "VEC3", 3, 34962),
                 "COLOR_0": accessor(col, "VEC3", 3, 34962),
                 "_AO": accessor(occ, "SCALAR", 1, 34962),
             }
+            if any(g > 0 for g in glw):
+                attrs["_GLOW"] = accessor(glw, "SCALAR", 1, 34962)
             fmt, ctype = ("H", 5123) if len(pos) < 65536 else ("I", 5125)
             data = struct.pack(f"<{len(idx)}{fmt}", *idx)
             accessors.append({"bufferView": view(data, 34963), "componentType": ctype, "count": len(idx),
@@ -820,7 +836,7 @@ def write_glb(path, name, root):
     out += struct.pack("<II", len(blob), 0x004E4942) + bytes(blob)
     with open(path, "wb") as f:
         f.write(out)
-    tris = sum(len(m[4]) // 3 for m in meshes if m)
+    tris = sum(len(m[5]) // 3 for m in meshes if m)
     return tris
 
 
@@ -837,6 +853,7 @@ def main(argv):
     for name, make in MODELS.items():
         if args and name not in args:
             continue
+        Windows.count = 0
         tris = write_glb(os.path.join(out, name + ".glb"), name, make())
         print(f"{name}.glb: {tris} triangles")
 

@@ -73,7 +73,7 @@ std::string HelpText() {
          "                        NAME is first shown and quit (--frames: the most frames)\n"
          "  --draw-from N|shown   with --screenshot: draw the world only from frame N (or once the\n"
          "                        --screenshot-after object shows): the UI is still painted\n"
-         "  --profile N           print the mean frame time every N frames\n"
+         "  --profile N           print the mean frame and processor time every N frames\n"
          "  --click X,Y@FRAME     click the mouse at window pixel X,Y after FRAME frames\n"
          "                        (several joined by +)\n"
          "  --input FILE          play the touches, keys and pad actions of the input script FILE\n"

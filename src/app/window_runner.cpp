@@ -38,6 +38,14 @@ using fs::app::ParseInputScript;
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr double kFixedStepSeconds = 1.0 / 60.0;
 
+// The processor time of the whole process, the GL driver's threads included:
+// beside the wall time, what a frame costs on a machine that others share.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The saves' notice strip, drawn over everything else; it takes no input.
 class SaveNoticeOverlay final : public fs::UiOverlay {
  public:
@@ -234,6 +242,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   fs::RenderFrame renderFrame;
   fs::SteadyClock profileClock;
   double profileStart = profileClock.NowSeconds();
+  double profileCpuStart = ProcessCpuSeconds();
   for (;;) {
     const fs::InputState& in = window->PollEvents();
     if (in.quitRequested || engine.GetApplication().QuitRequested() || (driver && driver->QuitRequested())) break;
@@ -290,8 +299,11 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     }
     if (options.profileFrames > 0 && frame % options.profileFrames == 0) {
       double now = profileClock.NowSeconds();
-      std::printf("frame_ms=%.2f quality=%d scene=%s\n", (now - profileStart) * 1000.0 / options.profileFrames,
-                  engine.GetScreen().QualityLevel(), std::string(engine.ActiveSceneName()).c_str());
+      const double cpu = ProcessCpuSeconds();
+      std::printf("frame_ms=%.2f cpu_ms=%.2f quality=%d scene=%s\n", (now - profileStart) * 1000.0 / options.profileFrames,
+                  (cpu - profileCpuStart) * 1000.0 / options.profileFrames, engine.GetScreen().QualityLevel(),
+                  std::string(engine.ActiveSceneName()).c_str());
+      profileCpuStart = cpu;
       std::fflush(stdout);
       profileStart = now;
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/vehicle/vehicle_tuning.h"
+#include "scenes/contact_shadow.h"
 #include "world/bus_lights.h"
 
 namespace scenes {
@@ -26,6 +28,9 @@ constexpr fs::Color kTailLight{0.75f, 0.06f, 0.05f, 1};
 constexpr fs::Color kSignFace{0.05f, 0.05f, 0.06f, 1};
 constexpr fs::Color kSignText{1.0f, 0.62f, 0.1f, 1};
 constexpr fs::Color kWhite{0.93f, 0.93f, 0.92f, 1};
+
+// Seen along the bus's heading (+z), as the chase camera sees it, its left
+// is +x: the view is right-handed. The left indicator's lamps are there.
 
 // The body's underside above the bus's origin: the wheel arches begin here.
 constexpr float kBottom = 0.45f;
@@ -183,7 +188,7 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
   // Side windows with pillars, and the livery's bands.
   for (int side = -1; side <= 1; side += 2) {
     const float x = side * (w + 0.01f);
-    const std::string sideName = side < 0 ? "Left" : "Right";
+    const std::string sideName = side > 0 ? "Left" : "Right";
     int row = 0;
     for (auto [low, high] : s.windowRows) {
       const std::string rowName = "Windows" + sideName + std::to_string(++row);
@@ -234,12 +239,12 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
         kSignText);
   const float lampY = kBottom + 0.35f;
   for (int side = -1; side <= 1; side += 2) {
-    const std::string sideName = side < 0 ? "Left" : "Right";
+    const std::string sideName = side > 0 ? "Left" : "Right";
     b.Box("Headlight" + sideName, {side * 0.55f, lampY, s.front}, {side * 0.95f, lampY + 0.22f, s.front + 0.04f},
           kHeadlight)
         ->material->emissive = true;
     b.Lamp("FrontIndicator" + sideName, {side * 1.0f, lampY, s.front}, {side * 1.2f, lampY + 0.22f, s.front + 0.04f},
-           side < 0 ? lamps.left : lamps.right);
+           side > 0 ? lamps.left : lamps.right);
   }
   b.Box("FrontBumper", {-w - 0.02f, kBottom - 0.05f, s.front}, {w + 0.02f, kBottom + 0.22f, s.front + 0.14f}, kBumper);
 
@@ -248,7 +253,7 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
   const auto [rearLow, rearHigh] = s.windowRows.back();
   b.Box("RearWindow", {-w + 0.3f, rearLow + 0.15f, s.rear - 0.03f}, {w - 0.3f, rearHigh - 0.05f, s.rear}, s.glass);
   for (int side = -1; side <= 1; side += 2) {
-    const std::string sideName = side < 0 ? "Left" : "Right";
+    const std::string sideName = side > 0 ? "Left" : "Right";
     const float inner = side * 0.88f, outer = side * 1.18f;
     fs::MeshRenderer* tail =
         b.Box("RearLight" + sideName, {inner, kBottom + 0.5f, s.rear - 0.05f}, {outer, kBottom + 0.85f, s.rear}, kTailLight);
@@ -257,7 +262,7 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
     b.Lamp("BrakeLight" + sideName, {inner, kBottom + 0.88f, s.rear - 0.05f}, {outer, kBottom + 1.18f, s.rear},
            lamps.brake);
     b.Lamp("RearIndicator" + sideName, {inner, kBottom + 0.25f, s.rear - 0.05f}, {outer, kBottom + 0.47f, s.rear},
-           side < 0 ? lamps.left : lamps.right);
+           side > 0 ? lamps.left : lamps.right);
   }
   b.Lamp("HighBrakeLight", {-0.35f, s.top - 0.2f, s.rear - 0.05f}, {0.35f, s.top - 0.08f, s.rear}, lamps.brake);
   b.Box("RearBumper", {-w - 0.02f, kBottom - 0.05f, s.rear - 0.14f}, {w + 0.02f, kBottom + 0.22f, s.rear}, kBumper);
@@ -270,6 +275,12 @@ BusLamps BuildBusModel(fs::Engine& engine, fs::SceneObject model, const BusSetti
             {w + 0.03f, s.top + 0.03f, z + 0.06f}, rib % 2 ? kRubber : Darker(kRubber, 0.6f));
     }
   }
+
+  // On the road under the wheels, a little wider and longer than the body.
+  const fs::VehicleTuning tuning = bus.sixWheels ? fs::VehicleTuning::SixWheelBus() : fs::VehicleTuning::Bus();
+  const fs::WheelDesc& wheel = tuning.wheels.front();
+  const float groundY = wheel.connectionPoint.y - tuning.suspensionRestLengthM - wheel.radiusM;
+  AddContactShadow(engine, model, {0, groundY, (s.front + s.rear) / 2}, 2 * w + 1.1f, s.front - s.rear + 1.2f, 0.6f);
   return lamps;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/physics_components.h"
 #include "platform/prefs/prefs_store.h"
 #include "scenes/bus_camera_rig.h"
+#include "scenes/contact_shadow.h"
 #include "scenes/cutscene_motion.h"
 #include "scenes/model_instance.h"
 #include "scenes/people_motion.h"
@@ -182,7 +183,7 @@ fs::SceneObject MakeShape(fs::Engine& engine, fs::SceneObject parent, std::strin
 }
 
 fs::SceneObject MakeFigure(fs::Engine& e, fs::SceneObject parent, std::string name, fs::Vec3 at, fs::Color shirt,
-                           const fs::Model* person) {
+                           const fs::Model* person, bool onTheGround) {
   constexpr fs::Color kTrousers[] = {{0.2f, 0.25f, 0.4f, 1}, {0.3f, 0.3f, 0.32f, 1}, {0.45f, 0.35f, 0.25f, 1},
                                      {0.15f, 0.15f, 0.17f, 1}, {0.55f, 0.5f, 0.42f, 1}};
   constexpr fs::Color kSkin[] = {{1, 1, 1, 1}, {0.85f, 0.72f, 0.62f, 1}, {0.62f, 0.46f, 0.36f, 1},
@@ -195,11 +196,12 @@ fs::SceneObject MakeFigure(fs::Engine& e, fs::SceneObject parent, std::string na
     look.tints = {{"Shirt", shirt}, {"ArmL", shirt}, {"ArmR", shirt}, {"LegL", kTrousers[h % 5]},
                   {"LegR", kTrousers[h % 5]}, {"Head", kSkin[(h / 5) % 4]}};
     InstantiateModel(e, figure, *person, look);
-    return figure;
+  } else {
+    play::MakeShape(e, figure, "Body", fs::MeshKind::Cylinder, {0, 0.8f, 0}, {0.5f, 1.6f, 0.5f}, shirt);
+    play::MakeShape(e, figure, "Head", fs::MeshKind::Sphere, {0, 1.85f, 0}, {0.4f, 0.4f, 0.4f},
+                    {0.92f, 0.76f, 0.62f, 1});
   }
-  play::MakeShape(e, figure, "Body", fs::MeshKind::Cylinder, {0, 0.8f, 0}, {0.5f, 1.6f, 0.5f}, shirt);
-  play::MakeShape(e, figure, "Head", fs::MeshKind::Sphere, {0, 1.85f, 0}, {0.4f, 0.4f, 0.4f},
-                  {0.92f, 0.76f, 0.62f, 1});
+  if (onTheGround) AddContactShadow(e, figure, {}, 1.0f, 1.0f, 0.45f);
   return figure;
 }
 

@@ -205,8 +205,9 @@ void BuildBuses(PlayBuild& b) {
     p->Timer = b.timer;
     // LI and RI, which the indicator buttons show and hide, are the side
     // repeaters by the front corners; they blink with the model's indicators.
-    p->LI = Effect(e, bus, "LI", {-1.27f, 1.0f, 4.6f}, kLamp);
-    p->RI = Effect(e, bus, "RI", {1.27f, 1.0f, 4.6f}, kLamp);
+    // The bus's left is +x (see bus_model.cpp).
+    p->LI = Effect(e, bus, "LI", {1.27f, 1.0f, 4.6f}, kLamp);
+    p->RI = Effect(e, bus, "RI", {-1.27f, 1.0f, 4.6f}, kLamp);
     p->LI.SetLocalScale({0.12f, 0.16f, 0.3f});
     p->RI.SetLocalScale({0.12f, 0.16f, 0.3f});
     p->LI.GetComponent<fs::MeshRenderer>()->material = lamps[i].left;

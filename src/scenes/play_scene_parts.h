@@ -70,9 +70,10 @@ fs::SceneObject MakeSolid(fs::Engine& engine, fs::SceneObject parent, std::strin
 fs::SceneObject MakeShotCamera(fs::Engine& engine, fs::SceneObject parent, std::string name,
                                const CameraShot& shot);
 // A standing figure with its feet at `at`, facing +z: the person model
-// (its shirt tinted) when there is one, else a body and a head.
+// (its shirt tinted) when there is one, else a body and a head; with a
+// contact shadow at its feet unless it is not standing on the ground.
 fs::SceneObject MakeFigure(fs::Engine& engine, fs::SceneObject parent, std::string name, fs::Vec3 at,
-                           fs::Color shirt, const fs::Model* person = nullptr);
+                           fs::Color shirt, const fs::Model* person = nullptr, bool onTheGround = true);
 // "prefix<n>", the naming of array elements: element i is prefix<i + 1>.
 std::string Numbered(std::string prefix, int n);
 

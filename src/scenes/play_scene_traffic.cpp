@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/engine/physics_components.h"
+#include "scenes/contact_shadow.h"
 #include "scenes/people_motion.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/town_dressing.h"
@@ -38,8 +39,9 @@ void CarModel(fs::Engine& e, fs::SceneObject car, traffic::CarKind kind, fs::Col
       MakeShape(e, car, "Wheel", fs::MeshKind::Cylinder, {0, 0.33f, z}, {0.66f, 0.08f, 0.66f}, kTyre)
           .SetLocalEulerAngles({0, 0, 90});
     // A figure stands where it is put in the world; the rider sits on the saddle.
-    MakeFigure(e, car, "Rider", car.Position() + car.Rotation().Rotate({0, 0.45f, -0.1f}), paint)
+    MakeFigure(e, car, "Rider", car.Position() + car.Rotation().Rotate({0, 0.45f, -0.1f}), paint, nullptr, false)
         .SetLocalScale({0.8f, 0.65f, 0.8f});
+    AddContactShadow(e, car, {}, 0.8f, s.lengthM + 0.6f);
     return;
   }
   const bool van = kind == traffic::CarKind::Van;
@@ -56,6 +58,7 @@ void CarModel(fs::Engine& e, fs::SceneObject car, traffic::CarKind kind, fs::Col
     for (float z : {-s.lengthM * 0.32f, s.lengthM * 0.32f})
       MakeShape(e, car, "Wheel", fs::MeshKind::Cylinder, {x, 0.33f, z}, {0.66f, 0.22f, 0.66f}, kTyre)
           .SetLocalEulerAngles({0, 0, 90});
+  AddContactShadow(e, car, {}, s.widthM + 1.0f, s.lengthM + 1.0f);
   for (float x : {-s.widthM / 2 + 0.3f, s.widthM / 2 - 0.3f}) {
     MakeShape(e, car, "HeadLamp", fs::MeshKind::Box, {x, 0.75f, s.lengthM / 2}, {0.35f, 0.15f, 0.05f},
               {1.0f, 0.95f, 0.8f, 1});

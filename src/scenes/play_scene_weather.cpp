@@ -202,6 +202,7 @@ void BuildTownLook(PlayBuild& b) {
   settings.ambientGround = look.groundAmbient;
   settings.cloudCover = look.cloudCover;
   settings.fogEndM = look.fogEndM;
+  settings.windowsLit = look.windowsLit;
   if (look.headlights) LightBuses(b);
   if (look.streetLamps && b.mode == prefs::kModeCity && LightStreetLamps(b) == 0) BuildStreetLamps(b);
   if (look.wetRoad) WetRoads(b);

@@ -8,6 +8,7 @@
 
 #include "platform/engine/physics_components.h"
 #include "platform/engine/render_components.h"
+#include "scenes/contact_shadow.h"
 #include "scenes/model_instance.h"
 #include "scenes/prop_motion.h"
 
@@ -381,6 +382,8 @@ bool DressScenery(fs::Engine& e, fs::SceneObject parent, const GameData& data, c
     if (!car) return false;
     fs::SceneObject solid = ColliderOnly(e, parent, name, item.box.Centre(), item.box.size, item.box.yawDegrees);
     FitModelToUnitBox(e, solid, *car, 0, ModelLook{{{"Body", Pick(kCarColours, index, 4)}}, true});
+    // In the solid's unit cube: half a metre or so round the car.
+    AddContactShadow(e, solid, {0, -0.5f, 0}, 1.5f, 1.25f);
     return true;
   }
   if (item.kind == "rail" || item.kind == "pillar") {

@@ -67,6 +67,7 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.sky = {0.86f, 0.5f, 0.36f, 1};
       look.zenith = {0.32f, 0.3f, 0.52f, 1};
       look.groundAmbient = {0.28f, 0.2f, 0.17f, 1};
+      look.windowsLit = 0.35f;
       look.streetLamps = look.headlights = true;
       break;
     case TimeOfDay::Night:
@@ -79,6 +80,7 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
       look.zenith = {0.01f, 0.015f, 0.05f, 1};
       look.groundAmbient = {0.04f, 0.04f, 0.05f, 1};
       look.cloudCover = 0.2f;
+      look.windowsLit = 0.6f;
       look.streetLamps = look.headlights = true;
       break;
   }

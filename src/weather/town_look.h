@@ -31,6 +31,7 @@ struct TownLook {
   fs::Color groundAmbient{0.36f, 0.34f, 0.3f, 1};  // the ground's bounce
   float cloudCover = 0.4f;                          // 0 clear, 1 overcast
   float fogEndM = 0;                      // 0: no fog nearer than the draw distance
+  float windowsLit = 0;                   // share of the houses' windows lit from inside
   bool streetLamps = false;
   bool headlights = false;
   bool rain = false;

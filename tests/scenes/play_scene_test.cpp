@@ -378,7 +378,8 @@ TEST(PlayScene, BusModelsFitTheirCollidersDifferAndHaveWiredLights) {
     EXPECT_EQ(lights->rightIndicator, bus.GetComponent<Player_VX>()->RI);
     for (auto* r : model.GetComponentsInChildren<fs::MeshRenderer>(true)) {
       fs::SceneObject part = r->Object();
-      if (part.Name().starts_with("Wheel")) continue;
+      // The wheels turn out of the body; the shadow lies on the road round it.
+      if (part.Name().starts_with("Wheel") || part.Name() == "ContactShadow") continue;
       const fs::Vec3 at = part.LocalPosition(), size = part.LocalScale();
       EXPECT_LE(std::abs(at.x) + size.x / 2, collider->size.x / 2 + 0.06f) << part.Name();
       EXPECT_LE(std::abs(at.z - collider->center.z) + size.z / 2, collider->size.z / 2 + 0.15f) << part.Name();

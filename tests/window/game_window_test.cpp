@@ -23,6 +23,7 @@
 #include "platform/engine/clock.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui_components.h"
+#include "platform/render/render_frame.h"
 #include "platform/ui/scene_ui.h"
 #include "scenes/ui_kit.h"
 #include "support/xvfb_session.h"
@@ -174,16 +175,15 @@ class GameWindowTest : public ::testing::Test {
   }
 
   // Writes the saves through the game's own headless front end.
-  stdfs::path MakeSaves(int qualitySetting, int mode = 1, int level = 3) {
+  stdfs::path MakeSaves(int qualitySetting, int mode = 1, int level = 3, int vehicle = 0) {
     stdfs::path saves = m_dir / ("saves" + std::to_string(qualitySetting) + "_" + std::to_string(mode) + "_" +
-                                 std::to_string(level) + ".sqlite");
+                                 std::to_string(level) + "_" + std::to_string(vehicle) + ".sqlite");
     stdfs::path script = m_dir / "setup.scn";
     std::ofstream(script) << "prefs text IsPrivacyAccepted Yes\n"
                              "prefs int CurrentModeQZ "
                           << mode << "\nprefs int SelectedLevel " << level
                           << "\n"
-                             "prefs int SelectedVehicle 0\n"
-                             "prefs int QualitySetting "
+                          << "prefs int SelectedVehicle " << vehicle << "\nprefs int QualitySetting "
                           << qualitySetting << "\nquit\n";
     ChildResult setup = m_server.Run({FARESTAGE_PATH, "--headless", "--prefs", saves, "--script", script});
     EXPECT_EQ(setup.exitCode, 0) << setup.out;
@@ -649,6 +649,78 @@ TEST_F(GameWindowTest, HeadlightsLightTheRoadAheadAtNight) {
     lit += Luma(px) >= std::max(25, skyLuma * 5 / 2) && int(px[2]) - int(px[0]) < 22;
   }
   EXPECT_GE(lit, 6) << "no light on the road ahead of the bus";
+}
+
+// The bus's lamps as the player drives, seen from the chase camera in city
+// level 3 (the bus stands at its start from frame 700): with the brake held
+// and the left indicator just switched on, the brake lights are bright and
+// the indicator's lamp is lit on the left of the bus's back; half a blink
+// later, with the brake let go, both are dark. The blue city bus, so the
+// amber stands out from its livery.
+TEST_F(GameWindowTest, BusLampsShowBrakingAndTheIndicatorOnItsSide) {
+  auto count = [&](const Image& image, auto&& pred, bool leftHalf) {
+    int n = 0;
+    // The bus's back, above the on-screen buttons.
+    for (int y = int(image.height * 0.45); y < int(image.height * 0.85); ++y)
+      for (int x = int(image.width * (leftHalf ? 0.3 : 0.5)); x < int(image.width * (leftHalf ? 0.5 : 0.7)); ++x)
+        n += pred(image.At(x, y));
+    return n;
+  };
+  auto shot = [&](int frames, const std::string& input) {
+    stdfs::path file = m_dir / "lamps.png", script = m_dir / "lamps.in";
+    std::ofstream(script) << input;
+    ChildResult result = RunWindow(GameRun{2, frames, "StoryLineBtn", 60}, MakeSaves(0, 1, 3, 1), file,
+                                   {"--input", script.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    Image image = LoadPng(file);
+    EXPECT_EQ(image.width, kWidth);
+    return image;
+  };
+  // Lit brake lights are a light red; the tail lights beside them stay dark red.
+  auto braking = [](const unsigned char* px) { return px[0] > 225 && px[1] > 35 && px[1] < 90 && px[2] < 80; };
+  auto amber = [](const unsigned char* px) {
+    return px[0] > 185 && px[1] > 110 && px[1] < 200 && px[2] < 80 && px[0] > px[2] + 120;
+  };
+
+  const Image on = shot(734, "720 key down Space\n720 press LIndicator\n");
+  const Image off = shot(754, "720 press LIndicator\n");
+  if (on.rgba.empty() || off.rgba.empty()) return;
+  const int lit = count(on, braking, true) + count(on, braking, false);
+  EXPECT_GT(lit, 15) << "the brake lights are not lit while braking";
+  EXPECT_LE(count(off, braking, true) + count(off, braking, false), lit / 10)
+      << "the brake lights are lit without braking";
+  const int left = count(on, amber, true), right = count(on, amber, false);
+  EXPECT_GT(left, 4) << "no amber lamp on the left of the bus";
+  EXPECT_LE(right, left / 4) << "the left indicator lights the right side (" << right << " to " << left << ")";
+  EXPECT_LE(count(off, amber, true), left / 4) << "the indicator does not blink";
+}
+
+// After dark the town's windows are lit from inside and the clouds are as
+// dim as the night (city level 9); by day no window shows that lamplight
+// (city level 3).
+TEST_F(GameWindowTest, WindowsLightUpAtNightUnderDimClouds) {
+  auto look = [&](int level, int& brightestSky) {
+    stdfs::path file = m_dir / "town.png";
+    ChildResult result = RunWindow(GameRun{2, 760, "StoryLineBtn", 60}, MakeSaves(0, 1, level), file);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    Image image = LoadPng(file);
+    int windows = 0;
+    brightestSky = 0;
+    if (image.width != kWidth) return -1;
+    for (int y = 0; y < int(image.height * 0.6); ++y)
+      for (int x = 0; x < image.width; ++x) windows += Near(image.At(x, y), fs::kWindowLightColor, 6);
+    // Above the clock, between the corner's banner and buttons: sky and clouds only.
+    for (int y = 2; y < int(image.height * 0.08); ++y)
+      for (int x = int(image.width * 0.3); x < int(image.width * 0.7); ++x)
+        brightestSky = std::max(brightestSky, Luma(image.At(x, y)));
+    return windows;
+  };
+  int nightSky = 0, daySky = 0;
+  const int night = look(9, nightSky), day = look(3, daySky);
+  EXPECT_GT(night, 40) << "no lit windows at night";
+  EXPECT_LE(day, night / 20) << "windows lit by day";
+  EXPECT_LT(nightSky, 90) << "bright clouds in the night sky";
+  EXPECT_GT(daySky, 150) << "the day sky is as dark as the night: the sky check cannot tell";
 }
 
 // City level 12 is rainy: drops fall through the view, so two frames a

@@ -15,12 +15,15 @@ namespace fs {
 
 // Colour is in the same encoding as a material's colour and multiplies it;
 // occlusion is the ambient light that reaches the vertex (1 open, lower in
-// corners and under overhangs), baked when the model was made.
+// corners and under overhangs), baked when the model was made. Glow marks a
+// window that is lit from inside after dark: 0 an ordinary surface; a value
+// in (0, 1] per window, so that a street lights some windows and not others.
 struct MeshVertex {
   Vec3 position;
   Vec3 normal;
   Color color{1, 1, 1, 1};
   float occlusion = 1;
+  float glow = 0;
 };
 
 struct MeshData {

@@ -85,6 +85,8 @@ struct RenderSettings {
   float cloudCover = 0.4f;
   // Where fog hides everything, in metres; 0: only the draw distance does.
   float fogEndM = 0;
+  // The share of the buildings' windows lit from inside: 0 by day.
+  float windowsLit = 0;
 };
 
 }  // namespace fs

@@ -12,6 +12,10 @@ enum class SurfaceKind : std::uint8_t {
   Asphalt,  // fine grain and worn patches, seen from above
   Brick,    // courses of bricks with mortar on walls; plain on roofs
   Grass,    // patches of lighter and darker green
+  // A soft dark patch on the ground under a vehicle or a person, on a Plane:
+  // its colour's alpha is the darkness at the middle, fading to nothing at
+  // the plane's edges. Drawn only where no shadow map is.
+  ContactShadow,
   Count
 };
 

@@ -24,26 +24,57 @@ float Noise(vec2 p) {
 vec3 ToSrgb(vec3 linear) { return sqrt(max(linear, vec3(0.0))); }
 )";
 
+// What both stages of a lit program are built for. Without a shadow map
+// the light is worked out per vertex: the models are flat-shaded, so across
+// a face it is the same either way, and a software rasteriser spends far
+// less on each pixel.
+std::string LitDefines(const LitVariant& variant) {
+  return "#version 330 core\n#define SURFACE " + std::to_string(variant.surface) + "\n#define SHADOW_TAPS " +
+         std::to_string(variant.shadowTaps) + "\n#define DETAIL " + std::to_string(variant.detail) +
+         "\n#define EMISSIVE " + std::to_string(variant.emissive ? 1 : 0) + "\n" +
+         "#define VERTEX_LIGHT (SHADOW_TAPS == 0 && EMISSIVE == 0 && SURFACE != 4)\n";
+}
+
 }  // namespace
 
 std::string LitVertex(const LitVariant& variant) {
-  return "#version 330 core\n#define SHADOW_TAPS " + std::to_string(variant.shadowTaps) + "\n" + R"(
+  return LitDefines(variant) + R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec4 aColor;
 in float aOcclusion;
+in float aGlow;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uShadowNormalOffset;
+uniform float uWindowsLit;
+#if VERTEX_LIGHT
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+out vec3 vAmbient;
+out vec3 vSun;
+#endif
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLightClip;
 out vec3 vColor;
 out float vAo;
+out float vLamp;
+#if SURFACE == 4
+out vec2 vLocal;
+out vec2 vSize;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+#if SURFACE == 4
+  // In metres: the patch fades over the same width on a bus and a person.
+  vSize = vec2(length(uModel[0].xyz), length(uModel[2].xyz));
+  vLocal = aPosition.xz * vSize;
+#endif
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   // Looked up a little off the surface, along its normal: a surface never
@@ -56,6 +87,17 @@ void main() {
 #endif
   vColor = aColor.rgb * aColor.rgb;
   vAo = aOcclusion;
+#if VERTEX_LIGHT
+  vec3 n = normalize(vNormal);
+  vAmbient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) * aOcclusion;
+  vSun = uLightColor * (max(dot(n, -uLightDirection), 0.0) * mix(1.0, aOcclusion, 0.35));
+#endif
+  // Which windows are lit after dark: each window's own number turned by
+  // where its house stands, so that neighbouring houses of one model differ.
+  // All corners of a window agree, so a window is lit whole or not at all.
+  vec2 at = floor(uModel[3].xz);
+  float pick = fract(aGlow + fract(sin(dot(at, vec2(12.9898, 78.233))) * 43758.5453));
+  vLamp = aGlow > 0.0 && pick < uWindowsLit ? 1.0 : 0.0;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -64,14 +106,21 @@ void main() {
 std::string LitFragment(const LitVariant& variant) {
   // One program per surface, shadow filter and detail: a software
   // rasteriser runs every branch of a shader, so each draws only its own.
-  return "#version 330 core\n#define SURFACE " + std::to_string(variant.surface) + "\n#define SHADOW_TAPS " +
-         std::to_string(variant.shadowTaps) + "\n#define DETAIL " + std::to_string(variant.detail) +
-         "\n#define EMISSIVE " + std::to_string(variant.emissive ? 1 : 0) + "\n" + R"(
+  return LitDefines(variant) + R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLightClip;
 in vec3 vColor;
 in float vAo;
+in float vLamp;
+#if SURFACE == 4
+in vec2 vLocal;
+in vec2 vSize;
+#endif
+#if VERTEX_LIGHT
+in vec3 vAmbient;
+in vec3 vSun;
+#endif
 uniform vec4 uColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
@@ -84,6 +133,7 @@ uniform float uFogEnd;
 uniform float uShadowTexel;
 uniform float uShadowFadeStart;
 uniform float uShadowFadeEnd;
+uniform vec3 uWindowLight;
 uniform sampler2DShadow uShadowMap;
 out vec4 fragColor;
 )" + kNoise + R"(
@@ -161,6 +211,19 @@ void main() {
 #if EMISSIVE
   // A lamp keeps its colour until the fog has nearly swallowed it.
   fragColor = vec4(ToSrgb(mix(base, uFogColor, fog * fog)), uColor.a);
+#elif SURFACE == 4
+  // A contact shadow: a rounded rectangle, even under the middle and
+  // fading out over the last 0.6 m to the plane's edges (less on a small
+  // one), gone into the fog far away.
+  float fade = min(0.6, 0.45 * min(vSize.x, vSize.y));
+  float out_ = length(max(abs(vLocal) - (vSize * 0.5 - fade), vec2(0.0))) / fade;
+  fragColor = vec4(0.0, 0.0, 0.0, uColor.a * (1.0 - smoothstep(0.0, 1.0, out_)) * (1.0 - fog));
+#elif VERTEX_LIGHT
+  // Brick's mortar darkens the ambient light a little more.
+  float mortar = 1.0;
+  base = Surface(base, vNormal, mortar);
+  vec3 lit = mix(base * (vAmbient * mortar + vSun), uWindowLight, vLamp);
+  fragColor = vec4(ToSrgb(mix(lit, uFogColor, fog)), uColor.a);
 #else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -174,7 +237,9 @@ void main() {
   float shadow = 1.0;
 #endif
   vec3 sun = uLightColor * (nDotL * shadow * mix(1.0, vAo, 0.35));
-  fragColor = vec4(ToSrgb(mix(base * (ambient + sun), uFogColor, fog)), uColor.a);
+  // A window lit from inside shows the lamp's light whatever falls on it.
+  vec3 lit = mix(base * (ambient + sun), uWindowLight, vLamp);
+  fragColor = vec4(ToSrgb(mix(lit, uFogColor, fog)), uColor.a);
 #endif
 }
 )";
@@ -212,8 +277,8 @@ void main() {
 )";
 }
 
-std::string SkyFragment() {
-  return std::string(R"(#version 330 core
+std::string SkyFragment(int detail) {
+  return "#version 330 core\n#define DETAIL " + std::to_string(detail) + "\n" + R"(
 in vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
@@ -222,7 +287,7 @@ uniform vec3 uSunColor;
 uniform float uCloudCover;
 uniform vec2 uCloudOffset;
 out vec4 fragColor;
-)") + kNoise + R"(
+)" + kNoise + R"(
 void main() {
   vec3 d = normalize(vRay);
   float h = max(d.y, 0.0);
@@ -236,10 +301,20 @@ void main() {
     // Clouds on a flat layer high above: near the horizon they crowd and
     // thin into the haze.
     vec2 uv = d.xz / (d.y + 0.12) * 1.6 + uCloudOffset;
+#if DETAIL > 1
     float n = Noise(uv) * 0.62 + Noise(uv * 2.7 + 7.1) * 0.38;
+#else
+    float n = Noise(uv);
+#endif
     float threshold = 1.0 - uCloudCover;
     float cover = smoothstep(threshold - 0.12, threshold + 0.22, n) * smoothstep(0.0, 0.12, d.y);
-    vec3 cloud = mix(vec3(1.0), uHorizon, 0.25) * (0.8 + 0.35 * glow) - vec3(0.18) * smoothstep(threshold, 1.0, n);
+    // Clouds are lit by the sun (or the moon) and take its colour: white at
+    // noon, orange at dusk, a dim grey-blue at night, never brighter than the
+    // light that falls on them.
+    float light = dot(uSunColor, vec3(0.3, 0.59, 0.11));
+    vec3 tint = mix(vec3(1.0), uSunColor / max(light, 0.001), 0.35);
+    vec3 lit = mix(vec3(1.0), uHorizon, 0.25) * tint * min(1.0, light * 1.1 + 0.15 * dot(uZenith, vec3(0.3, 0.59, 0.11)));
+    vec3 cloud = lit * (0.8 + 0.35 * glow - 0.22 * smoothstep(threshold, 1.0, n));
     sky = mix(sky, cloud, cover * 0.9);
   }
   fragColor = vec4(ToSrgb(sky), 1.0);
@@ -258,6 +333,15 @@ void main() {
 )";
 }
 
+std::string PresentFragment() {
+  return R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
+)";
+}
+
 std::string FxaaFragment() {
   // After Lottes' FXAA: find the edge's direction from the luma of the four
   // diagonal neighbours, blur along it, and keep the wider blur only where
@@ -268,12 +352,17 @@ uniform sampler2D uPicture;
 uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 At(ivec2 p, ivec2 last) { return texelFetch(uPicture, clamp(p, ivec2(0), last), 0).rgb; }
 void main() {
-  vec3 rgbM = texture(uPicture, vUv).rgb;
-  float lumaNW = Luma(texture(uPicture, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
-  float lumaNE = Luma(texture(uPicture, vUv + vec2(1.0, -1.0) * uTexel).rgb);
-  float lumaSW = Luma(texture(uPicture, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
-  float lumaSE = Luma(texture(uPicture, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+  // The middle and its diagonal neighbours sit on whole texels: fetched
+  // unfiltered, which a software rasteriser does for a fraction of the cost.
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uPicture, 0) - 1;
+  vec3 rgbM = At(p, last);
+  float lumaNW = Luma(At(p + ivec2(-1, -1), last));
+  float lumaNE = Luma(At(p + ivec2(1, -1), last));
+  float lumaSW = Luma(At(p + ivec2(-1, 1), last));
+  float lumaSE = Luma(At(p + ivec2(1, 1), last));
   float lumaM = Luma(rgbM);
   float lumaMin = min(lumaM, min(min(lumaNW, lumaNE), min(lumaSW, lumaSE)));
   float lumaMax = max(lumaM, max(max(lumaNW, lumaNE), max(lumaSW, lumaSE)));

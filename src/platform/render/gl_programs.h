@@ -28,9 +28,12 @@ struct LitVariant {
 [[nodiscard]] std::string DepthFragment();
 // The sky on one full-screen triangle at the far plane: gradient, sun, clouds.
 [[nodiscard]] std::string SkyVertex();
-[[nodiscard]] std::string SkyFragment();
+// `detail` 1: one octave of cloud noise, 2: two.
+[[nodiscard]] std::string SkyFragment(int detail);
 // Fast approximate antialiasing of a finished picture.
 [[nodiscard]] std::string PostVertex();
 [[nodiscard]] std::string FxaaFragment();
+// The finished picture stretched onto the window, filtered.
+[[nodiscard]] std::string PresentFragment();
 
 }  // namespace fs::glsl

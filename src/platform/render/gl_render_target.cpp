@@ -64,6 +64,10 @@ bool GlSceneTarget::BuildMultisampled(int samples) {
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, m_width, m_height);
   GLint actual = 0;
   glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &actual);
+  // A driver that rounds the count up (Mesa's software rasteriser gives 4
+  // for 2) would make a middle quality level cost as much as the highest:
+  // none then, and the caller smooths edges another way.
+  if (actual > samples) return false;
   glGenRenderbuffers(1, &m_msDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, m_msDepth);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, m_width,
@@ -80,22 +84,6 @@ bool GlSceneTarget::BuildMultisampled(int samples) {
 void GlSceneTarget::BindForDrawing() const {
   glBindFramebuffer(GL_FRAMEBUFFER, m_msFbo ? m_msFbo : m_fbo);
   glViewport(0, 0, m_width, m_height);
-}
-
-void GlSceneTarget::BlitToWindow(int windowWidthPx, int windowHeightPx) const {
-  if (m_msFbo) {
-    // A multisampled buffer can only be resolved at its own size.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  bool sameSize = m_width == windowWidthPx && m_height == windowHeightPx;
-  glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, windowWidthPx, windowHeightPx,
-                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlSceneTarget::Resolve() const {
@@ -146,15 +134,6 @@ void GlColorTarget::Ensure(int widthPx, int heightPx) {
 void GlColorTarget::BindForDrawing() const {
   glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
   glViewport(0, 0, m_width, m_height);
-}
-
-void GlColorTarget::BlitToWindow(int windowWidthPx, int windowHeightPx) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  bool sameSize = m_width == windowWidthPx && m_height == windowHeightPx;
-  glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, windowWidthPx, windowHeightPx, GL_COLOR_BUFFER_BIT,
-                    sameSize ? GL_NEAREST : GL_LINEAR);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 GlShadowMap::~GlShadowMap() { Release(); }

@@ -19,17 +19,16 @@ class GlSceneTarget {
   GlSceneTarget& operator=(const GlSceneTarget&) = delete;
 
   // Reallocates when the request differs; samples are clamped to what the
-  // driver offers, falling back to none if the multisampled target fails.
+  // driver offers, falling back to none if the multisampled target fails or
+  // the driver would give more samples than asked.
   void Ensure(int widthPx, int heightPx, int samples);
   // Binds the framebuffer the scene is drawn into.
   void BindForDrawing() const;
-  // Resolves (if multisampled) and stretches the picture onto the window.
-  void BlitToWindow(int windowWidthPx, int windowHeightPx) const;
   // Resolves a multisampled picture into ColorTexture() (nothing to do
   // otherwise), for a pass that reads it.
   void Resolve() const;
   [[nodiscard]] GLuint ColorTexture() const { return m_colorTexture; }
-  // The resolved picture (valid after BlitToWindow), WidthPx() * HeightPx()
+  // The resolved picture (valid after Resolve), WidthPx() * HeightPx()
   // RGBA pixels, bottom row first as GL stores them.
   [[nodiscard]] std::vector<std::uint8_t> ReadRgba() const;
 
@@ -59,7 +58,7 @@ class GlColorTarget {
   // 0 x 0 releases it.
   void Ensure(int widthPx, int heightPx);
   void BindForDrawing() const;
-  void BlitToWindow(int windowWidthPx, int windowHeightPx) const;
+  [[nodiscard]] GLuint Texture() const { return m_texture; }
 
  private:
   void Release();

@@ -64,8 +64,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     renderer->m_litPrograms.push_back(std::move(program));
   }
   if (!Build(renderer->m_depthShader, glsl::DepthVertex(), glsl::DepthFragment(), "depth", error) ||
-      !Build(renderer->m_skyShader, glsl::SkyVertex(), glsl::SkyFragment(), "sky", error) ||
-      !Build(renderer->m_fxaaShader, glsl::PostVertex(), glsl::FxaaFragment(), "fxaa", error))
+      !Build(renderer->m_skyShaders[0], glsl::SkyVertex(), glsl::SkyFragment(1), "sky", error) ||
+      !Build(renderer->m_skyShaders[1], glsl::SkyVertex(), glsl::SkyFragment(2), "sky", error) ||
+      !Build(renderer->m_fxaaShader, glsl::PostVertex(), glsl::FxaaFragment(), "fxaa", error) ||
+      !Build(renderer->m_presentShader, glsl::PostVertex(), glsl::PresentFragment(), "present", error))
     return nullptr;
   glGenVertexArrays(1, &renderer->m_emptyVao);
   renderer->UploadMeshes();
@@ -99,7 +101,7 @@ GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
-  // Locations as the shaders bind them: position, normal, colour, occlusion.
+  // Locations as the shaders bind them: position, normal, colour, occlusion, glow.
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -112,6 +114,9 @@ GlRenderer::GpuMesh GlRenderer::Upload(const MeshData& data) {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<void*>(offsetof(MeshVertex, occlusion)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, glow)));
   mesh.indexCount = static_cast<GLsizei>(data.indices.size());
   glBindVertexArray(0);
   return mesh;
@@ -196,6 +201,8 @@ GlShader* GlRenderer::UseLit(const DrawItem& item, bool shadows) {
     shader->Set("uShadowFadeStart", u.shadowFadeStartM);
     shader->Set("uShadowFadeEnd", u.shadowFadeEndM);
     shader->Set("uShadowNormalOffset", u.shadowNormalOffsetM);
+    shader->Set("uWindowsLit", u.windowsLit);
+    shader->Set("uWindowLight", u.windowLight);
   }
   return shader;
 }
@@ -244,6 +251,8 @@ void GlRenderer::DrawView(const RenderFrame& frame, const ViewSetup& view, const
   m_opaqueOrder.clear();
   for (std::size_t index : visible) {
     const DrawItem& item = frame.items[index];
+    // Contact shadows stand in for the shadow map where there is none.
+    if (item.surface == SurfaceKind::ContactShadow && view.shadows) continue;
     if (item.color.a < 1) {
       blended.push_back(index);
       continue;
@@ -266,18 +275,19 @@ void GlRenderer::DrawView(const RenderFrame& frame, const ViewSetup& view, const
     const Vec3 right = Normalize(Cross(forward, up));
     const float tanY = std::tan(std::clamp(camera.fovYDegrees, 1.0f, 179.0f) * kDegToRad * 0.5f);
     const float tanX = tanY * view.aspect * (m_mirrored ? -1.0f : 1.0f);
-    m_skyShader.Use();
-    m_skyShader.Set("uForward", forward);
-    m_skyShader.Set("uRight", right * tanX);
-    m_skyShader.Set("uUp", up * tanY);
-    m_skyShader.Set("uHorizon", Linear(frame.clearColor));
-    m_skyShader.Set("uZenith", Linear(frame.sky.zenith));
-    m_skyShader.Set("uToSun", Normalize(frame.light.direction) * -1.0f);
-    m_skyShader.Set("uSunColor", Linear(frame.light.color) * std::max(0.0f, frame.light.intensity));
-    m_skyShader.Set("uCloudCover", std::clamp(frame.sky.cloudCover, 0.0f, 1.0f));
+    GlShader& skyShader = m_skyShaders[m_quality.surfaceDetail > 1 ? 1 : 0];
+    skyShader.Use();
+    skyShader.Set("uForward", forward);
+    skyShader.Set("uRight", right * tanX);
+    skyShader.Set("uUp", up * tanY);
+    skyShader.Set("uHorizon", Linear(frame.clearColor));
+    skyShader.Set("uZenith", Linear(frame.sky.zenith));
+    skyShader.Set("uToSun", Normalize(frame.light.direction) * -1.0f);
+    skyShader.Set("uSunColor", Linear(frame.light.color) * std::max(0.0f, frame.light.intensity));
+    skyShader.Set("uCloudCover", std::clamp(frame.sky.cloudCover, 0.0f, 1.0f));
     // The clouds drift slowly with the frames drawn, never with wall time.
     const float drift = static_cast<float>(m_stats.frames % 1000000u) * 0.0004f;
-    m_skyShader.Set("uCloudOffset", drift, drift * 0.3f);
+    skyShader.Set("uCloudOffset", drift, drift * 0.3f);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glFrontFace(GL_CCW);
@@ -341,6 +351,18 @@ void GlRenderer::DrawInset(const RenderFrame& frame, const InsetView& inset, int
   m_stats.insetItemsDrawn = m_insetCull.visible.size();
 }
 
+void GlRenderer::Present(GLuint texture, int widthPx, int heightPx) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, widthPx, heightPx);
+  m_presentShader.Use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  m_presentShader.Set("uPicture", 0);
+  glBindVertexArray(m_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
 void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   widthPx = std::max(1, widthPx);
   heightPx = std::max(1, heightPx);
@@ -382,6 +404,8 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   m_lit.lightDirection = Normalize(frame.light.direction);
   m_lit.lightColor = Linear(frame.light.color) * std::max(0.0f, frame.light.intensity);
   m_lit.fogColor = Linear(frame.clearColor);
+  m_lit.windowsLit = std::clamp(frame.windowsLit, 0.0f, 1.0f);
+  m_lit.windowLight = Linear(kWindowLightColor);
   if (shadows) {
     m_shadowMap.BindTexture(1);
     const float range = std::min(m_quality.shadowRangeM, drawDistance);
@@ -406,8 +430,9 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
 
-  // FXAA smooths the edges where there is no multisampling to do it.
-  const bool fxaa = m_quality.fxaa && m_target.ActualSamples() == 0;
+  // FXAA smooths the edges where there is no multisampling to do it: at the
+  // lowest level, and wherever the multisampling asked for was not given.
+  const bool fxaa = (m_quality.fxaa || m_quality.msaaSamples > 1) && m_target.ActualSamples() == 0;
   if (fxaa) {
     m_target.Resolve();
     m_post.Ensure(m_target.WidthPx(), m_target.HeightPx());
@@ -421,10 +446,11 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
-    m_post.BlitToWindow(widthPx, heightPx);
+    Present(m_post.Texture(), widthPx, heightPx);
   } else {
     m_post.Ensure(0, 0);
-    m_target.BlitToWindow(widthPx, heightPx);
+    m_target.Resolve();
+    Present(m_target.ColorTexture(), widthPx, heightPx);
   }
   glActiveTexture(GL_TEXTURE0);
   glViewport(0, 0, widthPx, heightPx);

@@ -6,10 +6,14 @@
 // view, filtered for soft edges; procedural asphalt, brick and grass; fog
 // that reaches the sky's horizon colour at the draw distance; a sky with a
 // gradient, the sun and clouds drawn only where nothing else is; emissive
-// items; frustum and distance culling; drawing at the level's resolution
-// scale, smoothed by MSAA or by FXAA at the lowest level, stretched onto the
-// window; blended items with alpha below 1; one inset view over the main
-// one (the rear view); PNG screenshots. Does not: image textures, point
+// items; model windows lit after dark (the vertices' glow, RenderFrame::
+// windowsLit); contact shadows (SurfaceKind::ContactShadow) where no shadow
+// map is drawn; light worked out per vertex where no shadow map is drawn;
+// frustum and distance culling; drawing at the level's resolution scale,
+// smoothed by MSAA, or by FXAA at the lowest level and wherever the driver
+// would not give the samples asked for, stretched onto the window by one
+// filtered pass; blended items with alpha below 1; one inset view over the
+// main one (the rear view); PNG screenshots. Does not: image textures, point
 // lights, more than one inset.
 // Create it after the window's GL context is current; it uses that context
 // for its whole life and must be destroyed before it.
@@ -60,9 +64,9 @@ class GlRenderer final : public Renderer {
   // it is first used after they change.
   struct LitUniforms {
     Mat4 viewProjection, lightViewProjection;
-    Vec3 cameraPosition, skyAmbient, groundAmbient, lightDirection, lightColor, fogColor;
+    Vec3 cameraPosition, skyAmbient, groundAmbient, lightDirection, lightColor, fogColor, windowLight;
     float fogStartM = 0, fogEndM = 0, shadowTexel = 0, shadowFadeStartM = 0, shadowFadeEndM = 0,
-          shadowNormalOffsetM = 0;
+          shadowNormalOffsetM = 0, windowsLit = 0;
   };
   struct LitProgram {
     int key = 0;
@@ -83,6 +87,9 @@ class GlRenderer final : public Renderer {
   // bound target and viewport.
   void DrawView(const RenderFrame& frame, const ViewSetup& view, const std::vector<std::size_t>& visible);
   void DrawInset(const RenderFrame& frame, const InsetView& inset, int targetW, int targetH);
+  // Stretches a picture over the whole window with one filtered lookup a
+  // pixel: on a software rasteriser far cheaper than a scaled blit.
+  void Present(GLuint texture, int widthPx, int heightPx);
 
   std::array<GpuMesh, static_cast<std::size_t>(MeshKind::Count)> m_meshes{};
   std::unordered_map<std::uint64_t, GpuMesh> m_models;  // by MeshData::id
@@ -92,8 +99,10 @@ class GlRenderer final : public Renderer {
   std::uint64_t m_litStamp = 1;
   GlShader* m_boundLit = nullptr;
   GlShader m_depthShader;
-  GlShader m_skyShader;
+  // By surface detail: one octave of cloud noise, then two.
+  std::array<GlShader, 2> m_skyShaders;
   GlShader m_fxaaShader;
+  GlShader m_presentShader;
   // Full-screen passes make their triangle from gl_VertexID; core GL still
   // wants a vertex array bound.
   GLuint m_emptyVao = 0;

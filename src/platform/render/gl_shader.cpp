@@ -47,6 +47,7 @@ bool GlShader::Build(const char* vertexSource, const char* fragmentSource, std::
   glBindAttribLocation(m_program, 1, "aNormal");
   glBindAttribLocation(m_program, 2, "aColor");
   glBindAttribLocation(m_program, 3, "aOcclusion");
+  glBindAttribLocation(m_program, 4, "aGlow");
   glLinkProgram(m_program);
   glDeleteShader(vs);
   glDeleteShader(fsh);

@@ -145,7 +145,7 @@ bool AddPrimitive(const tinygltf::Model& gltf, const tinygltf::Primitive& p, Mes
   };
   const int positionAt = attribute("POSITION");
   if (positionAt < 0) return read.Fail("a primitive has no POSITION");
-  std::vector<float> positions, normals, colours, occlusion;
+  std::vector<float> positions, normals, colours, occlusion, glow;
   int n = 0;
   if (!read.Floats(positionAt, {3}, positions, n, "POSITION")) return false;
   const std::size_t count = positions.size() / 3;
@@ -156,9 +156,11 @@ bool AddPrimitive(const tinygltf::Model& gltf, const tinygltf::Primitive& p, Mes
   if (colourAt >= 0 && !read.Floats(colourAt, {3, 4}, colours, colourComponents, "COLOR_0")) return false;
   const int occlusionAt = attribute("_AO");
   if (occlusionAt >= 0 && !read.Floats(occlusionAt, {1}, occlusion, n, "_AO")) return false;
+  const int glowAt = attribute("_GLOW");
+  if (glowAt >= 0 && !read.Floats(glowAt, {1}, glow, n, "_GLOW")) return false;
   if ((!normals.empty() && normals.size() != count * 3) ||
       (!colours.empty() && colours.size() != count * std::size_t(colourComponents)) ||
-      (!occlusion.empty() && occlusion.size() != count))
+      (!occlusion.empty() && occlusion.size() != count) || (!glow.empty() && glow.size() != count))
     return read.Fail("a primitive's attributes have different counts");
 
   Color factor{1, 1, 1, 1};
@@ -193,6 +195,7 @@ bool AddPrimitive(const tinygltf::Model& gltf, const tinygltf::Primitive& p, Mes
     v.color = {LinearToEncoded(c.r * factor.r), LinearToEncoded(c.g * factor.g), LinearToEncoded(c.b * factor.b),
                std::clamp(c.a * factor.a, 0.0f, 1.0f)};
     v.occlusion = occlusion.empty() ? 1.0f : std::clamp(occlusion[i], 0.0f, 1.0f);
+    v.glow = glow.empty() ? 0.0f : std::clamp(glow[i], 0.0f, 1.0f);
     mesh.vertices.push_back(v);
   }
   if (normals.empty()) {

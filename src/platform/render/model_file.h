@@ -7,8 +7,8 @@
 // or plain triangle primitives, POSITION, NORMAL (computed when absent),
 // COLOR_0 (float or normalised integers, RGB or RGBA; converted from glTF's
 // linear space to the encoding materials use) times the primitive's base
-// colour factor, and the application attribute _AO (float, 1 when
-// absent). Not: textures (images are never decoded), skins, morph targets,
+// colour factor, and the application attributes _AO (float, 1 when
+// absent) and _GLOW (float, a window lit after dark; 0 when absent). Not: textures (images are never decoded), skins, morph targets,
 // animations, cameras, lights, other primitive modes (refused).
 // Every index and accessor range is checked: a broken file is an error
 // naming the file and what is wrong, never a crash.

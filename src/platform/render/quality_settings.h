@@ -19,6 +19,8 @@ struct QualitySettings {
   // 0 or 1: no multisampling.
   int msaaSamples = 0;
   // Edges smoothed after drawing instead, where multisampling costs too much.
+  // The renderer also smooths them so where the multisampling asked for is
+  // not given (a driver that would give more samples than asked).
   bool fxaa = true;
   // Lookups per shadowed pixel (each a 2x2 filtered comparison): 4 or 9;
   // more give softer, smoother edges.

@@ -47,6 +47,10 @@ struct SkyLook {
   bool drawn = true;
 };
 
+// The warm lamplight behind a model's lit windows after dark, drawn in this
+// colour whatever falls on it.
+inline constexpr Color kWindowLightColor{1.0f, 0.8f, 0.48f, 1};
+
 // Bits of DrawItem::layers.
 inline constexpr std::uint32_t kDrawLayerWorld = 1u << 0;
 
@@ -88,6 +92,8 @@ struct RenderFrame {
   DirectionalLight light;
   // Fog's far end in metres (fog or rain); 0: the draw distance, as on a clear day.
   float fogEndM = 0;
+  // The share of model windows lit from inside (0 by day, most at night).
+  float windowsLit = 0;
   std::vector<DrawItem> items;
   std::optional<InsetView> inset;
 };

@@ -24,6 +24,7 @@ void BuildRenderFrame(Engine& engine, RenderFrame& frame) {
   frame.sky.groundAmbient = look.ambientGround;
   frame.sky.cloudCover = look.cloudCover;
   frame.fogEndM = look.fogEndM;
+  frame.windowsLit = look.windowsLit;
 
   // The newest shown camera that fills the window is the main view; the
   // newest shown one with a smaller viewport draws over it as an inset.

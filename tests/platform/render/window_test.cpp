@@ -146,11 +146,14 @@ TEST_F(WindowTest, QualityLevelsChangeWhatTheDriverAllocates) {
     EXPECT_EQ(tw, q.ScaledSize(320)) << run.out;
     EXPECT_EQ(th, q.ScaledSize(180)) << run.out;
     EXPECT_EQ(shadow, q.shadowMapSize) << run.out;
-    // Drivers may round a sample count up, never down to none.
-    if (q.msaaSamples == 0)
-      EXPECT_EQ(samples, 0) << run.out;
-    else
-      EXPECT_GE(samples, q.msaaSamples) << run.out;
+    // Never more samples than asked: where a driver would round the count
+    // up (llvmpipe gives 4 for 2), the level draws without and uses FXAA,
+    // or the middle level would cost what the highest does. The highest
+    // level's 4 are given.
+    EXPECT_LE(samples, q.msaaSamples) << run.out;
+    if (level == 3) {
+      EXPECT_EQ(samples, q.msaaSamples) << run.out;
+    }
     // Edges are smoothed one way or the other: FXAA exactly where there is
     // no multisampling.
     EXPECT_EQ(fxaa, samples == 0 ? 1 : 0) << run.out;
