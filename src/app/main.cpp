@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
       window.pressFrame = options.pressFrame;
       window.shotAfterObject = options.shotAfterObject;
       window.shotAfterFrames = options.shotAfterFrames;
+      static_assert(fs::app::AppOptions::kDrawFromShown == app::WindowOptions::kDrawFromShown);
       window.drawFrom = options.drawFrom;
       if (!TakeWindowInput(options, window)) return 2;
       window.saveNotice = &saveNotice;

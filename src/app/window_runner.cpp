@@ -277,7 +277,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     // The world's drawing waits when the caller wants just the one late
     // picture; the UI is painted every frame, since painting it is what
     // finds the buttons under fingers and clicks.
-    if (options.drawFrom == -1 ? shotFrame != 0 : frame + 1 >= options.drawFrom) {
+    if (options.drawFrom == WindowOptions::kDrawFromShown ? shotFrame != 0 : frame + 1 >= options.drawFrom) {
       renderer->SetQualityLevel(engine.GetScreen().QualityLevel());
       // Both fill buffers kept from frame to frame.
       fs::BuildRenderFrame(engine, renderFrame);
@@ -312,7 +312,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     if (!options.shotAfterObject.empty()) {
       // Undrawn until the object shows, the picture is at least one frame later.
       if (shotFrame == 0 && engine.Find(options.shotAfterObject))
-        shotFrame = frame + std::max(options.shotAfterFrames, options.drawFrom == -1 ? 1 : 0);
+        shotFrame = frame + std::max(options.shotAfterFrames, options.drawFrom == WindowOptions::kDrawFromShown ? 1 : 0);
       // Waiting for an object, running out of frames is a failed run: no
       // picture of some other moment is left for whoever checks it.
       shoot = shotFrame != 0 && frame >= shotFrame;

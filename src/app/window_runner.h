@@ -60,9 +60,10 @@ struct WindowOptions {
   // name is first shown and quit; frames is then the most frames run.
   std::string shotAfterObject;
   int shotAfterFrames = 0;
-  // The world is drawn only from this frame on; -1: once shotAfterObject
-  // shows (the screenshot is the only picture wanted). The UI is painted
-  // every frame.
+  // The world is drawn only from this frame on; kDrawFromShown: once
+  // shotAfterObject shows (the screenshot is the only picture wanted). The
+  // UI is painted every frame.
+  static constexpr int kDrawFromShown = -1;
   int drawFrom = 0;
   // Mouse clicks at window pixels: pressed after `frame` frames, released
   // one frame later, as SDL mouse events, so they take the player's path.
