@@ -12,7 +12,10 @@ namespace fs {
 
 namespace {
 thread_local Engine* t_current = nullptr;
-}
+
+using ObjectList = ScratchLists<ObjectId>::Lease;
+using ComponentList = ScratchLists<std::shared_ptr<Component>>::Lease;
+}  // namespace
 
 Engine::Engine(Clock& clock, EngineSettings settings)
     : m_clock(clock), m_settings(settings), m_scheduler(*this, m_time.m_frame),
@@ -148,9 +151,9 @@ void Engine::SetActive(ObjectId id, bool active) {
   d->activeSelf = active;
   bool parentActive = true;
   if (ObjectData* p = Data(d->parent)) parentActive = p->activeInHierarchy;
-  std::vector<ObjectId> on, off;
-  RefreshActive(id, parentActive, on, off);
-  ApplyActiveChanges(on, off);
+  ObjectList on(m_objectLists), off(m_objectLists);
+  RefreshActive(id, parentActive, *on, *off);
+  ApplyActiveChanges(*on, *off);
   SceneObject handle(this, id);
   for (EngineObserver* obs : m_observers) obs->OnActiveChanged(handle, active);
 }
@@ -251,9 +254,9 @@ void Engine::SetParent(ObjectId child, ObjectId parent, bool keepWorldPose) {
   // Without keepWorldPose the world pose moves with the new parent, and with
   // it the scale.
   NotifyTransformChanged(child);
-  std::vector<ObjectId> on, off;
-  RefreshActive(child, p ? p->activeInHierarchy : true, on, off);
-  ApplyActiveChanges(on, off);
+  ObjectList on(m_objectLists), off(m_objectLists);
+  RefreshActive(child, p ? p->activeInHierarchy : true, *on, *off);
+  ApplyActiveChanges(*on, *off);
 }
 
 void Engine::RemoveFromParent(ObjectData& data, ObjectId id) {
@@ -298,9 +301,9 @@ void Engine::CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const {
 void Engine::Destroy(ObjectId id) {
   ObjectData* d = Data(id);
   if (!d || d->PendingDestroy()) return;
-  std::vector<ObjectId> subtree;
-  CollectSubtree(id, subtree);
-  for (ObjectId o : subtree) {
+  ObjectList subtree(m_objectLists);
+  CollectSubtree(id, *subtree);
+  for (ObjectId o : *subtree) {
     ObjectData* od = Data(o);
     od->state = ObjectState::PendingDestroy;
     m_lifecycle->MarkDestroyed(*od);
@@ -311,11 +314,13 @@ void Engine::Destroy(ObjectId id) {
 void Engine::DestroyNow(ObjectId id, Detach detach) {
   ObjectData* d = Data(id);
   if (!d) return;
-  std::vector<ObjectId> children = d->children;
+  // A copy: an OnDestroy below may give this object new children.
+  ObjectList children(m_objectLists);
+  children->assign(d->children.begin(), d->children.end());
   // The children go with their parent: none of them unlinks itself from the
   // parent's list (a search per child made a large scene's teardown
   // quadratic); the list is emptied once they are all gone.
-  for (ObjectId c : children) DestroyNow(c, Detach::No);
+  for (ObjectId c : *children) DestroyNow(c, Detach::No);
   d = Data(id);
   if (!d) return;
   d->children.clear();
@@ -333,7 +338,7 @@ void Engine::DestroyNow(ObjectId id, Detach detach) {
   --m_liveObjects;
 }
 
-void Engine::SweepDeadLinks(std::vector<ObjectId> parents) {
+void Engine::SweepDeadLinks(std::vector<ObjectId>& parents) {
   std::sort(parents.begin(), parents.end(), [](ObjectId a, ObjectId b) {
     return a.index != b.index ? a.index < b.index : a.generation < b.generation;
   });
@@ -351,15 +356,17 @@ void Engine::SweepDeadLinks(std::vector<ObjectId> parents) {
 
 void Engine::ProcessDestroys() {
   // Destroying may destroy more (OnDestroy of one object ends another).
-  for (std::vector<ObjectId> queue = m_lifecycle->TakeDestroyQueue(); !queue.empty();
-       queue = m_lifecycle->TakeDestroyQueue()) {
+  for (;;) {
+    ObjectList queue(m_objectLists);
+    m_lifecycle->TakeDestroyQueue(*queue);
+    if (queue->empty()) break;
     // Each parent's list (or the roots) is swept once for all of its
     // destroyed children, not searched once per child.
-    std::vector<ObjectId> parents;
-    for (ObjectId id : queue)
-      if (const ObjectData* d = Data(id)) parents.push_back(d->parent);
-    for (ObjectId id : queue) DestroyNow(id, Detach::No);
-    SweepDeadLinks(std::move(parents));
+    ObjectList parents(m_objectLists);
+    for (ObjectId id : *queue)
+      if (const ObjectData* d = Data(id)) parents->push_back(d->parent);
+    for (ObjectId id : *queue) DestroyNow(id, Detach::No);
+    SweepDeadLinks(*parents);
   }
   m_lifecycle->ReleaseEnded();
 }
@@ -499,7 +506,11 @@ void Engine::PerformSceneLoad(int buildIndex) {
     const ObjectData* d = Data(id);
     if (d && !d->persistent) DestroyNow(id, Detach::No);
   }
-  SweepDeadLinks({ObjectId{}});
+  {
+    ObjectList theRoots(m_objectLists);
+    theRoots->push_back(ObjectId{});
+    SweepDeadLinks(*theRoots);
+  }
   ProcessDestroys();
   m_activeScene = buildIndex;
   const Phase outer = m_phase;
@@ -517,8 +528,10 @@ void Engine::PerformSceneLoad(int buildIndex) {
 void Engine::DispatchTriggerTo(SceneObject target, bool enter, Collider& other) {
   const ObjectData* d = Data(target.Id());
   if (!d || !d->Shown()) return;
-  std::vector<std::shared_ptr<Component>> comps = d->components;
-  for (auto& c : comps) {
+  // A snapshot: a handler may add components or end the object.
+  ComponentList comps(m_componentLists);
+  comps->assign(d->components.begin(), d->components.end());
+  for (auto& c : *comps) {
     if (!c->IsBehaviour() || !c->IsActiveAndEnabled()) continue;
     auto* b = static_cast<Behaviour*>(c.get());
     if (enter)
@@ -548,14 +561,16 @@ void Engine::DispatchCollision(Collider& a, Collider& b, Vec3 point, float relat
   auto keepB = b.shared_from_this();
   auto deliver = [&](Collider& self, Collider& other) {
     Collision col{&other, other.Object(), point, relativeSpeed};
-    std::vector<SceneObject> targets{self.Object()};
+    SceneObject targets[2] = {self.Object(), {}};
+    size_t targetCount = 1;
     if (PhysicsBody* body = self.AttachedBody())
-      if (!(body->Object() == self.Object())) targets.push_back(body->Object());
-    for (SceneObject t : targets) {
-      const ObjectData* d = Data(t.Id());
+      if (!(body->Object() == self.Object())) targets[targetCount++] = body->Object();
+    for (size_t t = 0; t < targetCount; ++t) {
+      const ObjectData* d = Data(targets[t].Id());
       if (!d || !d->Shown()) continue;
-      std::vector<std::shared_ptr<Component>> comps = d->components;
-      for (auto& c : comps)
+      ComponentList comps(m_componentLists);
+      comps->assign(d->components.begin(), d->components.end());
+      for (auto& c : *comps)
         if (c->IsBehaviour() && c->IsActiveAndEnabled()) static_cast<Behaviour*>(c.get())->OnCollisionEnter(col);
     }
   };

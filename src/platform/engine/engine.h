@@ -46,6 +46,7 @@
 #include "platform/engine/render_components.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/scheduler.h"
+#include "platform/engine/scratch_lists.h"
 #include "platform/engine/services.h"
 
 namespace fs {
@@ -262,7 +263,8 @@ class Engine {
   void DestroyNow(ObjectId id, Detach detach = Detach::Yes);
   // Drops dead ids from each parent's children; a null or dead parent stands
   // for the roots.
-  void SweepDeadLinks(std::vector<ObjectId> parents);
+  // Sorts `parents` in place.
+  void SweepDeadLinks(std::vector<ObjectId>& parents);
   void PerformSceneLoad(int buildIndex);
   void RemoveFromParent(ObjectData& data, ObjectId id);
   void AdjustTransformWatchers(ObjectId from, int64_t delta);
@@ -325,6 +327,11 @@ class Engine {
   std::mutex m_postMutex;
   std::vector<std::function<void()>> m_posted;
   Engine* m_previousCurrent = nullptr;
+  // The working lists of SetActive, destroys and event dispatch (and the
+  // lifecycle's snapshots), kept so that objects shown, hidden or destroyed
+  // and events delivered in play cost no allocation.
+  ScratchLists<ObjectId> m_objectLists;
+  ScratchLists<std::shared_ptr<Component>> m_componentLists;
 };
 
 }  // namespace fs

@@ -10,6 +10,7 @@ namespace fs {
 namespace {
 
 using S = ComponentState;
+using ComponentList = ScratchLists<std::shared_ptr<Component>>::Lease;
 
 bool Awoken(const Component& c) { return c.State() != S::Created && c.State() != S::Destroyed; }
 bool Started(const Component& c) { return c.State() == S::Running || c.State() == S::Paused; }
@@ -76,8 +77,9 @@ void Lifecycle::Disable(Component& c) {
 
 void Lifecycle::Activate(ObjectData& object, bool sceneBuilding) {
   // A snapshot: Awake and OnEnable may add components.
-  std::vector<std::shared_ptr<Component>> comps = object.components;
-  for (auto& c : comps) {
+  ComponentList comps(m_engine.m_componentLists);
+  comps->assign(object.components.begin(), object.components.end());
+  for (auto& c : *comps) {
     if (Ended(*c)) continue;
     if (object.state == ObjectState::Building && sceneBuilding) continue;
     if (c->m_state == S::Created) Awake(*c);
@@ -86,8 +88,9 @@ void Lifecycle::Activate(ObjectData& object, bool sceneBuilding) {
 }
 
 void Lifecycle::Deactivate(ObjectData& object) {
-  std::vector<std::shared_ptr<Component>> comps = object.components;
-  for (auto& c : comps) {
+  ComponentList comps(m_engine.m_componentLists);
+  comps->assign(object.components.begin(), object.components.end());
+  for (auto& c : *comps) {
     if (c->IsActiveAndEnabled()) Disable(*c);
     // A hidden object's sequences end; its delayed calls wait for destroy.
     if (c->IsBehaviour()) m_engine.GetScheduler().StopSequencesOf(static_cast<Behaviour*>(c.get()));
@@ -110,9 +113,10 @@ void Lifecycle::MarkDestroyed(ObjectData& object) {
 
 void Lifecycle::End(ObjectData& object) {
   Scheduler& scheduler = m_engine.GetScheduler();
-  std::vector<std::shared_ptr<Component>> comps = object.components;
+  ComponentList comps(m_engine.m_componentLists);
+  comps->assign(object.components.begin(), object.components.end());
   // OnDisable first for every component of the object, then OnDestroy.
-  for (auto& c : comps) {
+  for (auto& c : *comps) {
     if (c->IsActiveAndEnabled()) {
       Disable(*c);
     } else if (c->m_state == S::DisablePending && c->IsBehaviour()) {
@@ -124,7 +128,7 @@ void Lifecycle::End(ObjectData& object) {
       scheduler.CancelCallsOf(b);
     }
   }
-  for (auto& c : comps) {
+  for (auto& c : *comps) {
     if (c->IsBehaviour()) {
       auto* b = static_cast<Behaviour*>(c.get());
       scheduler.StopSequencesOf(b);
@@ -160,15 +164,18 @@ void Lifecycle::FlushDeferredAwakes() {
 }
 
 void Lifecycle::RunStarts() {
+  // Starts queued by a Start run in the next round. Nothing a Start does
+  // runs this pass again, so the one kept list is enough.
   while (!m_startQueue.empty()) {
-    std::vector<Component*> queue;
-    queue.swap(m_startQueue);
-    for (Component* c : queue) {
+    m_startRun.clear();
+    m_startRun.swap(m_startQueue);
+    for (Component* c : m_startRun) {
       if (c->m_state != S::Enabled) continue;
       c->m_state = S::Running;
       static_cast<Behaviour*>(c)->Start();
     }
   }
+  m_startRun.clear();
 }
 
 void Lifecycle::RunPass(std::vector<Behaviour*>& list, void (Behaviour::*hook)()) {
@@ -190,10 +197,9 @@ void Lifecycle::PruneHookLists() {
   std::erase_if(m_lateList, [](Behaviour* b) { return b->m_missingHooks & Behaviour::kHookLateUpdate; });
 }
 
-std::vector<ObjectId> Lifecycle::TakeDestroyQueue() {
-  std::vector<ObjectId> queue;
-  queue.swap(m_destroyQueue);
-  return queue;
+void Lifecycle::TakeDestroyQueue(std::vector<ObjectId>& into) {
+  into.clear();
+  into.swap(m_destroyQueue);
 }
 
 void Lifecycle::ReleaseEnded() {

@@ -60,7 +60,8 @@ class Lifecycle {
 
   // The objects destroyed this frame, in the order they were destroyed.
   void QueueDestroy(ObjectId id) { m_destroyQueue.push_back(id); }
-  std::vector<ObjectId> TakeDestroyQueue();
+  // Swaps the queue into `into` (emptied first), so both keep their room.
+  void TakeDestroyQueue(std::vector<ObjectId>& into);
 
   // On engine shutdown, after every object ended.
   void Clear();
@@ -81,6 +82,8 @@ class Lifecycle {
   // May hold a component twice (enabled, disabled, enabled again before its
   // Start); RunStarts looks at the state, so the second entry does nothing.
   std::vector<Component*> m_startQueue;
+  // The starts being run, taken from the queue; kept with its room.
+  std::vector<Component*> m_startRun;
   std::vector<Component*> m_deferredAwake;
   std::vector<ObjectId> m_destroyQueue;
   // Ended components, kept until the behaviour lists have let go of them.
