@@ -12,6 +12,29 @@ namespace {
 constexpr double kDeadlineEpsilon = 1e-6;
 }  // namespace
 
+Scheduler::Scheduler(Engine& engine, const uint64_t& frameCounter) : m_engine(engine), m_frame(frameCounter) {
+  // Room for what a level keeps going at once, so that the first time a few
+  // more sequences or calls than ever before are waiting (or end) in play
+  // does not grow a list mid-frame.
+  constexpr size_t kRoom = 64;
+  m_seqs.reserve(kRoom);
+  m_links.reserve(kRoom);
+  m_conditions.reserve(kRoom);
+  m_freeSeqs.reserve(kRoom);
+  m_calls.reserve(kRoom);
+  m_freeCalls.reserve(kRoom);
+  for (TimerHeap* heap : {&m_gameTimers, &m_realTimers}) {
+    std::vector<TimerEntry> room;
+    room.reserve(kRoom);
+    *heap = TimerHeap(std::greater<TimerEntry>(), std::move(room));
+  }
+  m_conditionWaits.reserve(kRoom);
+  m_nextFrameWaits.reserve(kRoom);
+  m_due.reserve(kRoom);
+  m_nextFrameRun.reserve(kRoom);
+  m_conditionRun.reserve(kRoom);
+}
+
 Scheduler::~Scheduler() {
   for (SeqSlot& s : m_seqs)
     if (s.handle) {

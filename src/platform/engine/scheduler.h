@@ -22,7 +22,7 @@ enum class TimeKind { Game, Real };
 class Scheduler {
  public:
   // frameCounter: the engine's frame number, read on every wait.
-  Scheduler(Engine& engine, const uint64_t& frameCounter) : m_engine(engine), m_frame(frameCounter) {}
+  Scheduler(Engine& engine, const uint64_t& frameCounter);
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
