@@ -10,6 +10,10 @@ namespace fs::replay {
 namespace {
 
 constexpr int kLevelSceneIndex = 2;
+// Room for an attempt of this many steps from the start (the longest level
+// clock is a little over three minutes at 60 steps a second), so that the
+// lists do not grow in the middle of a drive; a longer one grows as before.
+constexpr size_t kRoomSteps = 4 * 60 * 60;
 
 }  // namespace
 
@@ -55,6 +59,10 @@ void Recorder::OnSceneLoaded(int buildIndex, std::string_view) {
   m_replay.mode = prefs.GetInt(prefs::kCurrentModeQZ);
   m_replay.level = prefs.GetInt(prefs::kSelectedLevel);
   m_replay.bus = prefs.GetInt(prefs::kSelectedVehicle);
+  m_replay.frameSeconds.reserve(kRoomSteps);
+  m_replay.inputs.reserve(kRoomSteps);
+  m_replay.hashes.reserve(kRoomSteps / kStepsPerHash + 1);
+  m_replay.poses.reserve(kRoomSteps / kStepsPerPose + 1);
   m_replay.start = m_engine->SaveTime();
   m_startFrame = m_replay.start.frame;
   m_lastSample = m_replay.start.clockSample;
