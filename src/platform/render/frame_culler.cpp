@@ -71,7 +71,10 @@ void CullItems(const CameraView& camera, std::uint32_t layers, const std::vector
   result.culledByDistance = 0;
   float drawDistance = quality.EffectiveDrawDistance(camera.farClip);
   Frustum frustum(ProjectionMatrix(camera, aspect, drawDistance) * ViewMatrix(camera));
-  result.visible.reserve(items.size());
+  // Room with some to spare: reserving the exact count made a list that
+  // grows by an item or two (a car coming into the street) allocate again
+  // each time.
+  if (result.visible.capacity() < items.size()) result.visible.reserve(items.size() + items.size() / 2);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if ((items[i].layers & layers) == 0) continue;
     BoundingSphere s = ItemBounds(items[i]);

@@ -8,7 +8,13 @@
 
 namespace fs {
 
-UiFrame::UiFrame(Engine& engine) : m_engine(engine) { m_engine.AddFrameSystem(this, FramePhase::Poll); }
+UiFrame::UiFrame(Engine& engine) : m_engine(engine) {
+  // A panel that comes up later in a level should not grow the lists mid-play.
+  m_ui.elements.reserve(kUiElementRoom);
+  m_ui.buttons.reserve(kUiElementRoom);
+  m_elements.reserve(kUiElementRoom);
+  m_engine.AddFrameSystem(this, FramePhase::Poll);
+}
 
 UiFrame::~UiFrame() { m_engine.RemoveFrameSystem(this); }
 

@@ -11,6 +11,9 @@ std::vector<std::size_t> DrawOrder(const std::vector<UiElement>& elements) {
 }
 
 void DrawOrder(const std::vector<UiElement>& elements, std::vector<std::size_t>& order) {
+  // Room for a busy screen from the first call: a panel that comes up later
+  // in a level should not grow the list mid-play.
+  if (order.capacity() < elements.size()) order.reserve(std::max(elements.size() * 2, kUiElementRoom));
   order.resize(elements.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   // Equal orders keep their list order; std::sort with the index as the tie

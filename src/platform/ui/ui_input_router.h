@@ -37,6 +37,10 @@ struct UiInteraction {
 // Where the pointer holding `id` is, if one does.
 [[nodiscard]] std::optional<Vec2> HeldAt(const UiInteraction& ui, std::uint64_t id);
 
+// Elements a busy screen of the game has (a level's HUD under a result
+// panel): per-frame lists start with room for this many.
+inline constexpr std::size_t kUiElementRoom = 256;
+
 // Indices of `elements` in drawing order (back to front); the second form
 // fills a vector the caller keeps, so a steady frame allocates nothing.
 [[nodiscard]] std::vector<std::size_t> DrawOrder(const std::vector<UiElement>& elements);
