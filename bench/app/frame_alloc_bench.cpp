@@ -4,8 +4,9 @@
 // frame is the window's main-thread work: the engine frame, the render frame
 // built from the scene and handed to the renderer, the scene's UI collected
 // and painted through the UI frame with its overlays (as the window runner
-// does), plus the headless trace writer listening. Counted on the main thread only, per part, and the
-// frames that allocated at all.
+// does), plus the headless trace writer listening. Counted on the main
+// thread only, per part, and the frames that allocated at all (listed on the
+// standard error with their counts).
 //
 // With a display (run it under xvfb-run), the renderer and the painter are
 // the real ones in a hidden window: GL and ImGui. Without one, their null
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/trace_writer.h"
 #include "level_run.h"
@@ -35,8 +37,15 @@ namespace {
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
 
+// Every counted allocation passes here: a breakpoint on it (gdb) shows where
+// each one comes from.
+[[gnu::noinline]] void CountedAllocation(std::size_t size) {
+  ++t_allocations;
+  asm volatile("" : : "r"(size) : "memory");
+}
+
 void* Allocate(std::size_t size, std::size_t align) {
-  if (t_counting) ++t_allocations;
+  if (t_counting) CountedAllocation(size);
   void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
                                               : std::malloc(size ? size : 1);
   if (!p) throw std::bad_alloc();
@@ -124,17 +133,31 @@ void BM_AllocationsPerLevelFrame(benchmark::State& state) {
   run->Frames(1);
   draw();
 
-  long engineAllocs = 0, drawAllocs = 0, frames = 0, allocatingFrames = 0;
+  struct AllocatingFrame {
+    long frame, engine, drawn;
+  };
+  std::vector<AllocatingFrame> allocating;
+  allocating.reserve(size_t(state.max_iterations));
+  long engineAllocs = 0, drawAllocs = 0, frames = 0;
   for (auto _ : state) {
     uiFrame.SetInput(input, windowPx);
     const long engine = Count([&] { run->Frames(1); });
     const long drawn = Count(draw);
     engineAllocs += engine;
     drawAllocs += drawn;
-    if (engine + drawn > 0) ++allocatingFrames;
+    if (engine + drawn > 0) allocating.push_back({frames, engine, drawn});
     trace.ClearRecent();
     ++frames;
   }
+  const long allocatingFrames = long(allocating.size());
+  // Which frames of the window (from 0, a frame being 1/60 s), and how many
+  // allocations each made in the engine's frame and in drawing: a frame
+  // number leads to the event (a car shown, a cone hit) that caused them.
+  std::string list;
+  for (const AllocatingFrame& f : allocating)
+    list += " " + std::to_string(f.frame) + ":" + std::to_string(f.engine) + "+" + std::to_string(f.drawn);
+  std::fprintf(stderr, "mode %d level %d, %ld of %ld frames allocated (frame:engine+draw):%s\n", int(state.range(0)),
+               int(state.range(1)), allocatingFrames, frames, list.empty() ? " none" : list.c_str());
   state.counters["allocs_per_frame"] = double(engineAllocs + drawAllocs) / double(frames);
   state.counters["engine_allocs_per_frame"] = double(engineAllocs) / double(frames);
   state.counters["draw_allocs_per_frame"] = double(drawAllocs) / double(frames);
@@ -143,8 +166,14 @@ void BM_AllocationsPerLevelFrame(benchmark::State& state) {
   state.counters["frames_allocating"] = double(allocatingFrames);
   state.counters["gl_and_imgui"] = real ? 1 : 0;
 }
-// 20 s of the level in play after its first second.
-BENCHMARK(BM_AllocationsPerLevelFrame)->Args({1, 15})->Args({2, 26})->Iterations(1200)->Unit(benchmark::kMicrosecond);
+// 20 s of the level in play after its first second: city 15 (traffic and
+// people on foot, at night), city 12 (rain) and parking 26.
+BENCHMARK(BM_AllocationsPerLevelFrame)
+    ->Args({1, 15})
+    ->Args({1, 12})
+    ->Args({2, 26})
+    ->Iterations(1200)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fs::bench
