@@ -198,6 +198,8 @@ void GameServices::Install(Engine& engine) {
     m_ads.Update(engine.GetTime().RealTime());
     m_analytics->Update(engine.GetTime().RealTime());
     http->Poll();
+    // A viewer that has closed is noticed (and reaped) in the frame it did.
+    if (m_launcher) m_launcher->Poll();
   });
 }
 

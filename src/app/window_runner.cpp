@@ -31,6 +31,12 @@ namespace app {
 
 namespace {
 
+// Notes that a scene was loaded (at the end of the frame that asked).
+struct SceneLoads final : fs::EngineObserver {
+  bool loaded = false;
+  void OnSceneLoaded(int, std::string_view) override { loaded = true; }
+};
+
 using fs::app::InputCommand;
 using fs::app::InputScript;
 using fs::app::ParseInputScript;
@@ -239,6 +245,11 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   int frame = 0;
   // The frame the screenshot waits for once its object has shown (0: not yet).
   int shotFrame = 0;
+  // A scene loaded at the end of a frame stands as built until its
+  // behaviours start in the next: what they hide at once (the countdown's
+  // GO!) has not been shown yet, so such a frame does not count.
+  SceneLoads sceneLoads;
+  if (!options.shotAfterObject.empty()) engine.AddObserver(&sceneLoads);
   fs::RenderFrame renderFrame;
   fs::SteadyClock profileClock;
   double profileStart = profileClock.NowSeconds();
@@ -311,7 +322,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     bool shoot = last && !options.screenshotPath.empty();
     if (!options.shotAfterObject.empty()) {
       // Undrawn until the object shows, the picture is at least one frame later.
-      if (shotFrame == 0 && engine.Find(options.shotAfterObject))
+      if (shotFrame == 0 && !sceneLoads.loaded && engine.Find(options.shotAfterObject))
         shotFrame = frame + std::max(options.shotAfterFrames, options.drawFrom == WindowOptions::kDrawFromShown ? 1 : 0);
       // Waiting for an object, running out of frames is a failed run: no
       // picture of some other moment is left for whoever checks it.
@@ -322,6 +333,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
         exitCode = 1;
       }
       last = last || shoot;
+      sceneLoads.loaded = false;
     }
     if (screenshot || shoot) {
       std::string path = shoot ? options.screenshotPath : TimestampedPath(options.screenshotDir);
@@ -331,6 +343,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
     if (last) break;
   }
   if (remembered) KeepGeometry(*remembered, *window);
+  if (!options.shotAfterObject.empty()) engine.RemoveObserver(&sceneLoads);
   engine.GetApplication().vibrator = nullptr;
   uiFrame.reset();
   engineOwner.reset();

@@ -15,6 +15,7 @@
 #include "scenes/scene_binding.h"
 #include "scenes/touch_pads_view.h"
 #include "scenes/ui_kit.h"
+#include "scenes/stacked_lines.h"
 #include "scenes/watch_replay_button.h"
 #include "state/prefs_keys.h"
 #include "world/player_vx.h"
@@ -31,6 +32,11 @@ using H = PlayerHandler_VX;
 constexpr fs::Vec2 kOfferCentre{0, -105};
 constexpr fs::Vec2 kOfferSize{640, 260};
 const UiRect kOfferRect = UiRect::Centre(kOfferCentre, kOfferSize);
+// The result panels' boxes stand in one column as wide as the offer box,
+// this far apart: the figures above it, Watch replay closing it below.
+constexpr float kColumnGap = 8;
+const UiRect kWatchBarRect =
+    UiRect::Centre({0, kOfferCentre.y - kOfferSize.y / 2 - kColumnGap - 34}, {kOfferSize.x, 68});
 
 fs::SceneObject Hidden(fs::SceneObject object) {
   object.SetActive(false);
@@ -268,7 +274,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   SlideIn(h.SkipLevelbtn, SlideType::FromBottom);
   h.FailedBg = Hidden(MakePanel(e, h.failedP, "FailedBg", kOfferRect, colors::kPanel));
   NavigationButtons(b, h.FailedBg, 0, /*restartFirst=*/true);
-  scenes::AddWatchReplayButton(e, h.failedP, UiRect::Centre({-470, -10}, {240, 60}));
+  scenes::AddWatchReplayBar(e, h.failedP, kWatchBarRect);
 
   h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
   MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 196}, {700, 70}), "Level complete!", 56, colors::kGood);
@@ -276,7 +282,11 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   // buttons; the controller fills the lines in and hides the empty ones.
   // The red-light tally of a town level sits in this block's last line.
   fs::SceneObject figures =
-      MakePanel(e, h.CompleteP, "ResultFigures", UiRect::Centre({0, 100}, {620, 116}), colors::kPanel, false);
+      MakePanel(e, h.CompleteP, "ResultFigures",
+                UiRect::Centre({0, kOfferCentre.y + kOfferSize.y / 2 + kColumnGap + 58}, {kOfferSize.x, 116}),
+                colors::kPanel, false);
+  // It fits the lines the level filled in (a first win has no time to beat).
+  figures.AddComponent<scenes::StackedLines>()->padding = 6;
   h.CoinsEarnedText =
       TextOf(MakeText(e, figures, "CoinsEarned", UiRect::Centre({0, 36}, {600, 44}), "", 34, colors::kCoinFace));
   h.ResultTimesText = TextOf(MakeText(e, figures, "ResultTimes", UiRect::Centre({0, 5}, {600, 30}), "", 24));
@@ -297,7 +307,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
                       fs::KeyNavigation::First);
   Bind(h.Nextbtn, Handler(b.handler, &H::OnclickVX_Next));
   NavigationButtons(b, h.CompleteBg, -80);
-  scenes::AddWatchReplayButton(e, h.CompleteP, UiRect::Centre({-470, -10}, {240, 60}));
+  scenes::AddWatchReplayBar(e, h.CompleteP, kWatchBarRect);
 }
 
 void BuildPopups(PlayBuild& b, fs::SceneObject canvas) {

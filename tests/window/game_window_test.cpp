@@ -541,6 +541,23 @@ void ExpectEndCutsceneShowsTheBus(const Image& image) {
   EXPECT_GT(yellow, 300) << "no bus in the middle of the end cutscene";
 }
 
+// The countdown's GO! stands in the freshly built level scene until the
+// level starts and hides it: the screenshot waits for it to show again at
+// the end of the countdown, not for the first frame of the scene.
+TEST_F(GameWindowTest, AScreenshotAfterAnObjectWaitsForItToShowOnceItsSceneStarted) {
+  const stdfs::path shot = m_dir / "go.png";
+  ChildResult result = RunWindow(GameRun{2, 3000, "StoryLineBtn", 60}, MakeSaves(0, 2, 1), shot,
+                                 {"--screenshot-after", "GoS@0", "--draw-from", "shown"});
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  const Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, kWidth);
+  // The green GO! letters, 120 canvas units above the middle.
+  int green = 0;
+  ForEachPixel(image, fs::Rect{440, 160, 400, 160}, 0.0f,
+               [&](const unsigned char* px) { green += Near(px, scenes::colors::kGood, 40); });
+  EXPECT_GT(green, 400) << "no GO! in the picture";
+}
+
 class EndCutsceneWindowTest : public GameWindowTest {
  protected:
   Image EndCutsceneShot(int level) {

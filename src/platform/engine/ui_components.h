@@ -68,6 +68,10 @@ enum class KeyNavigation : uint8_t {
   // Never takes the focus: the driving screen's own buttons, which keys and
   // pad reach through their bindings.
   Skip,
+  // Reached by moving the focus, never where it starts, even while the
+  // screen's main choice is still on its way in (a side action such as
+  // Watch replay beside a sliding offer).
+  NeverFirst,
 };
 
 class Button : public Component {

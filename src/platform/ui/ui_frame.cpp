@@ -93,7 +93,7 @@ std::optional<std::size_t> UiFrame::StartingFocus() const {
   float bestScore = 0;
   bool bestFirst = false;
   for (std::size_t i = 0; i < m_elements.size(); ++i) {
-    if (!Focusable(i)) continue;
+    if (!Focusable(i) || m_elements[i].keyNavigation == KeyNavigation::NeverFirst) continue;
     const Rect& r = m_elements[i].screenRect;
     const Vec2 d = Vec2{r.x + r.width / 2, r.y + r.height / 2} - centre;
     const float score = d.x * d.x + d.y * d.y;

@@ -235,6 +235,25 @@ TEST(UiFrameKeys, FocusStartsOnTheScreensFirstButtonNeverOnASkippedOneAndFollows
   EXPECT_EQ(s.Focus(), "Go");
 }
 
+// A side action (Watch replay under a result panel's offer) is there before
+// the offer has slid in: the focus waits for the offer rather than start on
+// it, and the arrows still reach it.
+TEST(UiFrameKeys, FocusNeverStartsOnASideActionButTheArrowsReachIt) {
+  KeyScreen s;
+  s.MakeButton("Watch", {640, 650}).GetComponent<Button>()->keyNavigation = KeyNavigation::NeverFirst;
+  s.Frame();
+  s.Tap(Key::Down);
+  EXPECT_EQ(s.Focus(), "-") << "the side action alone is no place to start";
+  s.MakeButton("Offer", {640, 400});
+  s.Frame();
+  s.Frame();
+  EXPECT_EQ(s.Focus(), "Offer");
+  s.Tap(Key::Down);
+  EXPECT_EQ(s.Focus(), "Watch");
+  s.Tap(Key::Enter);
+  EXPECT_EQ(s.pressed, std::vector<std::string>{"Watch"});
+}
+
 TEST(UiFrameKeys, TheOutlineShowsOnlyWhileKeysAreInUse) {
   KeyScreen s;
   s.MakeButton("Play", {640, 360});
