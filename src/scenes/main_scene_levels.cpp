@@ -7,6 +7,7 @@
 #include "platform/ui/ui_icons.h"
 #include "scenes/main_scene_parts.h"
 #include "scenes/scene_binding.h"
+#include "scenes/watch_replay_button.h"
 
 namespace scenes::menu_scene {
 namespace {
@@ -20,7 +21,7 @@ constexpr fs::Vec2 kButtonSize{108, 96};
 // A level button: its number, and the three badges the level status sets.
 // Every level starts locked until a mode press computes its state.
 fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Level& level, int position,
-                            int count) {
+                            int count, Mode mode, ReplayWatchStatus& watch) {
   // As few rows as kColumns allow, filled evenly (ten levels: two rows of
   // five, not nine and a lone tenth).
   const int rows = (count + kColumns - 1) / kColumns;
@@ -36,16 +37,27 @@ fs::SceneObject LevelButton(MenuBuild& b, fs::SceneObject grid, const scenes::Le
   // time (filled in by the level status) below it.
   Place(button.Find(level.name + "Text"), UiRect::At({0.5f, 1}, {0, -26}, {kButtonSize.x, 48}));
   const std::string par = level.parSeconds ? "par " + LevelTimeText(*level.parSeconds) : "no clock";
-  MakeText(b.engine, button, "ParTime", UiRect::At({0.5f, 0}, {0, 37}, {kButtonSize.x - 4, 18}), par, 14,
+  // Three lines of 15 fit between the number and the foot of the button.
+  MakeText(b.engine, button, "ParTime", UiRect::At({0.5f, 0}, {0, 41}, {kButtonSize.x - 4, 15}), par, 13,
            colors::kDarkText);
   if (level.timeLimitSeconds) {
-    MakeText(b.engine, button, "BestTime", UiRect::At({0.5f, 0}, {0, 19}, {kButtonSize.x - 4, 18}), "best -", 14,
+    MakeText(b.engine, button, "BestTime", UiRect::At({0.5f, 0}, {0, 26}, {kButtonSize.x - 4, 15}), "best -", 13,
              colors::kDarkText);
     // The ghost's time, shown by the level status once there is a ghost.
-    MakeText(b.engine, button, "GhostTime", UiRect::At({0.5f, 0}, {0, 2}, {kButtonSize.x - 4, 18}), "", 14,
+    MakeText(b.engine, button, "GhostTime", UiRect::At({0.5f, 0}, {0, 11}, {kButtonSize.x - 4, 15}), "", 13,
              colors::kDarkText)
         .SetActive(false);
   }
+  // Watches the level's best win: in the corner opposite the completed
+  // badge, shown only once there is a win to watch (the level is then
+  // unlocked, so the lock never covers it).
+  fs::SceneObject watchBest =
+      MakeButton(b.engine, button, level.name + "WatchBest", UiRect::At({0, 1}, {17, -17}, {30, 30}),
+                 std::string(fs::icons::kRight), {}, colors::kWatchBest, 14);
+  if (fs::Text* icon = LabelOf(watchBest)) icon->color = colors::kText;
+  KeyRole(watchBest, fs::KeyNavigation::NeverFirst);
+  watchBest.SetActive(false);
+  watch.Add(watchBest, static_cast<int>(mode), level.number, fs::ReplayKind::BestWin);
   // Locked: the number still reads through a veil, and a dark band with a
   // padlock takes the place of the times.
   fs::SceneObject lock = MakeImage(b.engine, button, "Lock", UiRect::Full(), {0.1f, 0.1f, 0.15f, 0.55f});
@@ -70,9 +82,17 @@ fs::SceneObject LevelPanel(MenuBuild& b, const std::string& name, const std::str
   fs::SceneObject grid = e.CreateObject(name + "Grid", panel);
   Place(grid, UiRect::Centre({0, -68}, {1180, 360}));
   grid.AddComponent<UI_SlideIn_VX>()->slideType = SlideType::FromRight;
+  // What became of a best win asked for: playing in its own window, or why
+  // it could not be opened. Under the grid, clear of the bottom left banner
+  // and the back button.
+  fs::SceneObject line = MakeText(e, panel, name + "WatchStatus", UiRect::At({0.5f, 0}, {0, 60}, {640, 32}), "", 20);
+  auto* watch = line.AddComponent<ReplayWatchStatus>();
+  watch->hideUnavailable = true;
+  watch->hintWhenAny = std::string(fs::icons::kRight) + " on a level you have won: watch your best win";
   const LevelSet* set = b.data.ForMode(static_cast<int>(mode));
   const int count = set ? static_cast<int>(set->levels.size()) : 0;
-  for (int i = 0; i < count; ++i) buttons.push_back(LevelButton(b, grid, set->levels[size_t(i)], i, count));
+  for (int i = 0; i < count; ++i)
+    buttons.push_back(LevelButton(b, grid, set->levels[size_t(i)], i, count, mode, *watch));
   GoesBack(MakeButton(e, panel, backName, kBackRect, "Back", Handler(b.modes, back), colors::kBad, 24));
   panel.SetActive(false);
   return panel;

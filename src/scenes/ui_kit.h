@@ -36,6 +36,8 @@ inline constexpr fs::Color kText{1, 1, 1, 1};
 inline constexpr fs::Color kDarkText{0.1f, 0.1f, 0.12f, 1};
 inline constexpr fs::Color kCoin{0.93f, 0.66f, 0.08f, 1};
 inline constexpr fs::Color kCoinFace{1.0f, 0.84f, 0.25f, 1};
+// A level's watch-best-win mark, dark on the level's orange.
+inline constexpr fs::Color kWatchBest{0.12f, 0.2f, 0.42f, 1};
 }  // namespace colors
 
 // Every screen's box (pop-ups, the settings and their screens, the level's

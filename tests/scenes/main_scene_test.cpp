@@ -15,7 +15,11 @@
 #include "menus/main_script_vxus.h"
 #include "menus/mode_selection_vx.h"
 #include "platform/ui/scene_ui.h"
+#include "platform/ui/ui_input_router.h"
+#include "platform/ui/ui_scale.h"
 #include "scenes/garage_tiles.h"
+#include "scenes/watch_replay_button.h"
+#include "state/replay_watch.h"
 #include "state/prefs_keys.h"
 
 namespace {
@@ -425,3 +429,84 @@ TEST(MainScene, GarageTilesLightTheBusShownAndMarkTheLockedOnes) {
   EXPECT_TRUE(lit(2));
   EXPECT_FALSE(lit(1));
 }
+
+namespace {
+
+// Watching a level's best win from the level panel: a play mark on each won
+// level (none on the others), pressed by the pointer without choosing the
+// level, and a line under the grid that says what became of it.
+struct BestWins final : fs::ReplayWatch {
+  std::vector<int> won;  // parking levels with a best win
+  bool open = false;
+  std::string problem, nextProblem;
+  std::vector<std::pair<int, int>> watched;
+  bool HasReplay(int mode, int level, fs::ReplayKind kind) const override {
+    return mode == 2 && kind == fs::ReplayKind::BestWin && std::ranges::count(won, level) > 0;
+  }
+  bool Watch(int mode, int level, fs::ReplayKind) override {
+    watched.push_back({mode, level});
+    problem = nextProblem;
+    open = problem.empty();
+    return open;
+  }
+  bool ViewerOpen() const override { return open; }
+  const std::string& Problem() const override { return problem; }
+};
+
+TEST(MainScene, ALevelPanelWatchesTheBestWinOfEachWonLevel) {
+  MenuFromStart s;
+  BestWins watch;
+  watch.won = {1, 3};
+  s.engine().SetService<fs::ReplayWatch>(&watch);
+  for (const char* level : {"L2", "L3"}) s.prefs.SetInt(prefs::LevelUnlockKey(level, prefs::kModeParking), prefs::kFlagSet);
+  ASSERT_TRUE(s.ClickAndWait("PlayBtn", "ModeSelP_VX"));
+  ASSERT_TRUE(s.ClickAndWait("ParkingModeBtn", "ParkingP"));
+  const fs::SceneObject panel = s.Shown("ParkingP");
+  auto mark = [&](int level) { return panel.FindDeep("L" + std::to_string(level) + "WatchBest"); };
+  auto shown = [&](int level) { return mark(level).ActiveInHierarchy(); };
+  auto usable = [&](int level) { return mark(level).GetComponent<fs::Button>()->interactable; };
+  auto line = [&] { return s.Shown("ParkingPWatchStatus").GetComponent<fs::Text>()->text; };
+  for (int level : {1, 3}) {
+    ASSERT_TRUE(shown(level)) << level;
+    EXPECT_TRUE(usable(level)) << level;
+  }
+  // Unlocked and not won, or locked: no mark at all.
+  ASSERT_TRUE(mark(2) && mark(4));
+  EXPECT_FALSE(shown(2));
+  EXPECT_FALSE(shown(4));
+  const std::string hint = line();
+  EXPECT_NE(hint.find("watch your best win"), std::string::npos) << hint;
+
+  // The mouse on level 3's mark: the viewer, not the garage.
+  const fs::Rect at = fs::CanvasRectOf(mark(3));
+  fs::UiInputRouter router;
+  fs::UiInteraction clicked;
+  fs::InputState input;
+  input.mouseSeen = true;
+  input.mousePositionPx = {at.x + at.width / 2, at.y + at.height / 2};
+  for (const bool down : {true, false}) {
+    input.mouse.ClearEdges();
+    input.mouse.Set(static_cast<std::size_t>(fs::MouseButton::Left), down);
+    router.Route(fs::CollectSceneUi(s.engine()).elements, input, fs::UiScale::ForWindow(1280, 720), clicked);
+  }
+  EXPECT_EQ(fs::ApplyUiClicks(fs::CollectSceneUi(s.engine()), clicked), 1);
+  EXPECT_EQ(watch.watched, (std::vector<std::pair<int, int>>{{2, 3}}));
+  s.f.Step(10);
+  EXPECT_TRUE(s.IsShown("ParkingP")) << "the press chose the level too";
+  EXPECT_EQ(line(), scenes::ReplayWatchStatus::kPlaying);
+  EXPECT_FALSE(usable(1)) << "a second viewer while one plays";
+  EXPECT_FALSE(usable(3));
+
+  // Closed; then a file that cannot be played.
+  watch.open = false;
+  s.f.Step();
+  EXPECT_TRUE(usable(1));
+  EXPECT_EQ(line(), hint);
+  watch.nextProblem = "no replay is kept for this level";
+  ASSERT_TRUE(s.Click("L1WatchBest"));
+  s.f.Step();
+  EXPECT_EQ(line(), std::string(scenes::ReplayWatchStatus::kCouldNot) + "no replay is kept for this level");
+  EXPECT_EQ(watch.watched.back(), (std::pair<int, int>{2, 1}));
+}
+
+}  // namespace
