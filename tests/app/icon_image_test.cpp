@@ -10,8 +10,8 @@ namespace {
 using fs::app::RgbaImage;
 
 RgbaImage Filled(int w, int h, std::array<std::uint8_t, 4> rgba) {
-  RgbaImage image{w, h, {}};
-  for (int i = 0; i < w * h; ++i) image.pixels.insert(image.pixels.end(), rgba.begin(), rgba.end());
+  RgbaImage image{w, h, std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4)};
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = rgba[i % 4];
   return image;
 }
 
