@@ -104,6 +104,7 @@ void OnFoot(fs::SceneObject person, traffic::TrafficDirector* director) {
   person.SetTag("cones");
   auto* body = person.AddComponent<fs::PhysicsBody>();
   body->mass = 70.0f;
+  body->entersStaticZones = false;  // the level's zones are the bus's
   body->SetKinematic(true);
   auto* collider = person.AddComponent<fs::Collider>();
   collider->size = {0.6f, 1.8f, 0.6f};
@@ -138,6 +139,9 @@ void BuildTraffic(PlayBuild& b) {
     const traffic::CarSize size = traffic::SizeOf(c.kind);
     auto* body = car.AddComponent<fs::PhysicsBody>();
     body->mass = 1200.0f;
+    // The level's zones are the bus's: a car crossing the level-wide one, a
+    // checkpoint or an animal's patch tells nobody anything.
+    body->entersStaticZones = false;
     body->SetKinematic(true);
     auto* collider = car.AddComponent<fs::Collider>();
     collider->size = {size.widthM, size.heightM, size.lengthM};

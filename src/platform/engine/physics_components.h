@@ -109,6 +109,8 @@ class PhysicsBody : public PhysicsComponent {
 
   // Read when the body is made; later changes do not count.
   float mass = 1.0f;
+  // False: static trigger zones never hear of this body (see BodyDesc).
+  bool entersStaticZones = true;
 
   bool UseGravity() const { return m_useGravity; }
   void SetUseGravity(bool on) {

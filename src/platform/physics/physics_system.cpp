@@ -219,6 +219,7 @@ void PhysicsSystem::CreateBody(BodyEntry& e, PhysicsBody& body) {
   d.kinematic = body.IsKinematic() || !body.IsActiveAndEnabled();
   d.useGravity = body.UseGravity();
   d.frozenAxes = body.Constraints();
+  d.entersStaticZones = body.entersStaticZones;
   // Rolling cones and bins come to rest instead of creeping along the road.
   d.angularDamping = 0.1f;
   d.userData = body.Serial();

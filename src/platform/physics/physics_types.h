@@ -84,6 +84,11 @@ struct BodyDesc {
   float linearDamping = 0.0f;
   float angularDamping = 0.05f;
   uint64_t userData = 0;
+  // False for a body no static trigger zone needs to hear of (the town's passing
+  // traffic): Bullet never pairs it with those zones, where a zone over the whole
+  // level would otherwise hold a pair with every such body, looked at every step.
+  // It still meets bodies, static solids and the triggers bodies carry.
+  bool entersStaticZones = true;
 };
 
 enum class TriggerPhase { Enter, Exit };

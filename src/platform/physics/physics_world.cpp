@@ -45,6 +45,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   b.com = ToBt(desc.centerOfMass);
   b.kinematic = desc.kinematic;
   b.gravity = desc.useGravity;
+  b.entersStaticZones = desc.entersStaticZones;
   b.frozen = desc.frozenAxes;
   b.userData = desc.userData;
   b.compound = std::make_unique<btCompoundShape>(false, 0);

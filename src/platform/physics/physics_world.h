@@ -14,7 +14,8 @@
 // DispatchEvents hands them out afterwards.
 //
 // Trigger rule (the one the game relies on): a pair enters when a collider on a body
-// (simulated or kinematic) first overlaps an enabled trigger, and exits when it stops.
+// (simulated or kinematic) first overlaps an enabled trigger, and exits when it stops;
+// a body made with entersStaticZones false meets only the triggers bodies carry.
 // Disabling or removing either collider, or destroying its body, ends the pair silently:
 // no exit then and nothing later. Re-enabling while overlapping enters again. Triggers
 // never push anything and are never touched by vehicle wheel rays.

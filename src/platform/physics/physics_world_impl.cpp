@@ -158,8 +158,10 @@ void PhysicsWorld::Impl::AddBodyToWorld(uint32_t index) {
     r.setFlags(r.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
   else
     r.setFlags(r.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  world->addRigidBody(&r, kGroupBody,
-                      kGroupStatic | kGroupBody | kGroupStaticTrigger | kGroupBodyTrigger);
+  if (b.entersStaticZones)
+    world->addRigidBody(&r, kGroupBody, kGroupStatic | kAnyBody | kGroupStaticTrigger | kGroupBodyTrigger);
+  else
+    world->addRigidBody(&r, kGroupPasser, kGroupStatic | kAnyBody | kGroupBodyTrigger);
   if (!b.gravity) r.setGravity(btVector3(0, 0, 0));
 }
 
@@ -232,12 +234,11 @@ void PhysicsWorld::Impl::EnableCollider(uint32_t index) {
   if (c.body != kNoIndex) SyncBodyTriggers(bodies[c.body]);
   if (c.trigger) {
     int group = c.body == kNoIndex ? kGroupStaticTrigger : kGroupBodyTrigger;
-    int mask = c.body == kNoIndex ? kGroupBody : (kGroupBody | kGroupStatic);
+    int mask = c.body == kNoIndex ? kGroupBody : (kAnyBody | kGroupStatic);
     world->addCollisionObject(c.object.get(), group, mask);
     if (c.body == kNoIndex) WakeStaticTrigger(index);
   } else {
-    world->addRigidBody(static_cast<btRigidBody*>(c.object.get()), kGroupStatic,
-                        kGroupBody | kGroupBodyTrigger);
+    world->addRigidBody(static_cast<btRigidBody*>(c.object.get()), kGroupStatic, kAnyBody | kGroupBodyTrigger);
   }
   c.inWorld = true;
 }

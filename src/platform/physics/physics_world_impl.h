@@ -20,14 +20,16 @@ inline constexpr int kContactLingerSteps = 30;  // half a second at 60 steps a s
 // Stored in btCollisionObject::userIndex2; userIndex holds the slot index.
 enum class ObjectKind : int { Unknown = 0, Body = 1, StaticSolid = 2, Trigger = 3 };
 
-// Broadphase groups: static triggers pair only with bodies, body triggers with bodies and
-// static solids, and static objects never with each other.
+// Broadphase groups: static triggers pair only with bodies that enter them, body
+// triggers with every body and static solids, and static objects never with each other.
 enum CollisionGroup : int {
   kGroupStatic = 1 << 0,
   kGroupBody = 1 << 1,
+  kGroupPasser = 1 << 2,  // a body that static triggers do not hear of
   kGroupStaticTrigger = 1 << 6,
   kGroupBodyTrigger = 1 << 7,
 };
+inline constexpr int kAnyBody = kGroupBody | kGroupPasser;
 
 struct ColliderRec {
   uint32_t generation = 0;
@@ -53,6 +55,7 @@ struct BodyRec {
   bool alive = false;
   bool kinematic = false;
   bool gravity = true;
+  bool entersStaticZones = true;
   uint8_t frozen = 0;
   float mass = 1.0f;
   bool awakeBefore = false;  // awake when the current step began
