@@ -23,10 +23,14 @@ void PersonWalk::Swing(float metres) {
   if (metres <= 0) {
     // Coming to rest: the limbs fall back to hanging straight.
     m_swingDegrees *= 0.8f;
+    // Hanging straight to the eye: stop working the limbs of someone standing.
+    if (std::fabs(m_swingDegrees) < 0.01f) m_swingDegrees = 0;
   } else {
     m_phase = std::fmod(m_phase + metres / kStrideM * 2 * fs::kPi, 2 * fs::kPi);
     m_swingDegrees = std::sin(m_phase) * kSwingDegrees;
   }
+  if (m_swingDegrees == m_shownDegrees) return;
+  m_shownDegrees = m_swingDegrees;
   // Each leg swings against the arm on its own side.
   const float angles[] = {m_swingDegrees, -m_swingDegrees, -m_swingDegrees * 0.8f, m_swingDegrees * 0.8f};
   for (std::size_t i = 0; i < m_limbs.size(); ++i)
@@ -35,8 +39,10 @@ void PersonWalk::Swing(float metres) {
 
 void PersonWalk::Update() {
   const float dt = GetEngine().GetTime().DeltaTime();
-  auto* animator = Object().GetComponent<fs::Animator>();
-  if (stop && animator && animator->GetBool("Walk") && m_leg < 2 && dt > 0) {
+  // Only a passenger (with a stop) looks for its animator: walkers and crossers
+  // are moved by others, and this runs for each of them every frame.
+  auto* animator = stop ? Object().GetComponent<fs::Animator>() : nullptr;
+  if (animator && animator->GetBool("Walk") && m_leg < 2 && dt > 0) {
     m_waited += dt;
     if (m_waited >= startDelaySeconds) {
       const fs::Vec3 here = Object().Position();

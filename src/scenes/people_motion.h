@@ -10,6 +10,7 @@
 // time, hiding the group) is untouched. Game time: a paused game stands still.
 
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "platform/engine/engine.h"
@@ -42,6 +43,7 @@ class PersonWalk : public fs::Behaviour {
   std::array<fs::SceneObject, 4> m_limbs;  // LegL, LegR, ArmL, ArmR
   fs::Vec3 m_lastPosition;
   float m_phase = 0, m_swingDegrees = 0, m_waited = 0;
+  float m_shownDegrees = std::numeric_limits<float>::quiet_NaN();  // the limbs' pose now
   int m_leg = 0;  // 0 towards the door, 1 in through it, 2 aboard
 };
 

@@ -145,8 +145,10 @@ void SceneObject::SetLocalScale(Vec3 s) const {
 }
 uint64_t SceneObject::PoseVersion() const {
   uint64_t v = 0;
-  // A parent's move moves the child too.
-  for (SceneObject o = *this; o.IsAlive(); o = o.Parent()) v += o.Data()->poseVersion;
+  // A parent's move moves the child too. Read for every moving body and collider
+  // each step, so the chain is walked over the records themselves.
+  for (const ObjectData* d = Data(); d; d = d->parent.IsNull() ? nullptr : m_engine->Data(d->parent))
+    v += d->poseVersion;
   return v;
 }
 
@@ -154,18 +156,23 @@ Vec3 SceneObject::Position() const {
   if (!IsAlive()) return {};
   return m_engine->WorldMatrix(m_id).TransformPoint({});
 }
+namespace {
+
+// The local offset that puts a child of `parent` at world point p: the parent's
+// rotation and scale undone.
+Vec3 LocalOffset(SceneObject parent, Vec3 p) {
+  Vec3 rel = parent.Rotation().Conjugate().Rotate(p - parent.Position());
+  Vec3 s = parent.LossyScale();
+  return {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+}
+
+}  // namespace
+
 void SceneObject::SetPosition(Vec3 p) const {
   ObjectData* d = Data();
   if (!d) return;
   SceneObject parent = Parent();
-  if (!parent) {
-    SetLocalPosition(p);
-    return;
-  }
-  // Undo the parent's rotation and scale to find the local offset.
-  Vec3 rel = parent.Rotation().Conjugate().Rotate(p - parent.Position());
-  Vec3 s = parent.LossyScale();
-  SetLocalPosition({s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
+  SetLocalPosition(parent ? LocalOffset(parent, p) : p);
 }
 Quat SceneObject::Rotation() const { return IsAlive() ? m_engine->WorldRotation(m_id) : Quat{}; }
 void SceneObject::SetRotation(Quat q) const {
@@ -173,8 +180,16 @@ void SceneObject::SetRotation(Quat q) const {
   SetLocalRotation(parent ? parent.Rotation().Conjugate() * q : q);
 }
 void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) const {
-  SetPosition(p);
-  SetRotation(q);
+  // What SetPosition then SetRotation do, with one mark and one notice: every
+  // car and walker is placed so each step.
+  ObjectData* d = Data();
+  if (!d) return;
+  SceneObject parent = Parent();
+  d->localPosition = parent ? LocalOffset(parent, p) : p;
+  d->localRotation = Normalize(parent ? parent.Rotation().Conjugate() * q : q);
+  m_engine->MarkWorldStale(*d, WorldStale::All);
+  ++d->poseVersion;
+  if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
 }
 Vec3 SceneObject::LossyScale() const { return IsAlive() ? m_engine->LossyScale(m_id) : Vec3::One(); }
 Mat4 SceneObject::WorldMatrix() const { return IsAlive() ? m_engine->WorldMatrix(m_id) : Mat4::Identity(); }

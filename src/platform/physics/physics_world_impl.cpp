@@ -43,10 +43,16 @@ bool SolidPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphase
   return moved(oa) || moved(ob);
 }
 
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                         btDispatcher* dispatcher) {
+  m_prediction = proxy->m_collisionFilterGroup == kGroupPasser ? 0.5f : 0.0f;
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
 PhysicsWorld::Impl::Impl()
     : config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
-      broadphase(std::make_unique<btDbvtBroadphase>()),
+      broadphase(std::make_unique<Broadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);

@@ -89,6 +89,17 @@ struct SolidPairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// Bullet's broadphase, except that a passer's box (traffic) reaches half its
+// size ahead in the broadphase: a car at town speed then finds its new
+// neighbours every few steps instead of searching both trees every step. Other
+// bodies keep tight boxes, so the pairs the bus and the cones make, and the
+// order they are made in, stay as they were.
+class Broadphase final : public btDbvtBroadphase {
+public:
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
@@ -97,7 +108,7 @@ struct PhysicsWorld::Impl {
   SolidPairFilter pairFilter;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
-  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<Broadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<DynamicsWorld> world;
 
