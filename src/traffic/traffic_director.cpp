@@ -1,6 +1,8 @@
 #include "traffic/traffic_director.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/physics_components.h"
@@ -98,14 +100,31 @@ void TrafficDirector::Update() {
   if (m_noticeLeftSeconds <= 0) notice.SetActive(false);
 }
 
+bool TrafficDirector::SameBits(const Placed& a, const Placed& b) {
+  // Bit for bit: a zero of the other sign is another pose to the physics.
+  auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+  return same(a.position.x, b.position.x) && same(a.position.y, b.position.y) && same(a.position.z, b.position.z) &&
+         same(a.yawDegrees, b.yawDegrees);
+}
+
 void TrafficDirector::PlaceCars() {
   const std::vector<Car>& list = m_sim->Cars();
+  m_placed.resize(cars.size());
   for (size_t i = 0; i < list.size() && i < cars.size(); ++i) {
     const fs::SceneObject car = cars[i];
     if (!car.IsAlive()) continue;
     const bool on = m_sim->OnStreet(list[i]);
     if (car.ActiveSelf() != on) car.SetActive(on);
-    if (on) car.SetPositionAndRotation(m_sim->CarPosition(list[i]), fs::Quat::Euler({0, m_sim->CarYawDegrees(list[i]), 0}));
+    if (!on) {
+      m_placed[i].reset();
+      continue;
+    }
+    // A car standing (parked, queued at a light) is not placed again: the same
+    // pose would only wake the physics for nothing.
+    const Placed now{m_sim->CarPosition(list[i]), m_sim->CarYawDegrees(list[i])};
+    if (m_placed[i] && SameBits(*m_placed[i], now)) continue;
+    m_placed[i] = now;
+    car.SetPositionAndRotation(now.position, fs::Quat::Euler({0, now.yawDegrees, 0}));
   }
 }
 

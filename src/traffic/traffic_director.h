@@ -85,7 +85,15 @@ class TrafficDirector : public fs::Behaviour, public TrafficAhead {
   void WatchBus(const Footprint& bus);
   void Unregister();
 
+  // Where each car was last put, while it is on the street.
+  struct Placed {
+    fs::Vec3 position;
+    float yawDegrees = 0;
+  };
+  static bool SameBits(const Placed& a, const Placed& b);
+
   std::optional<TrafficSim> m_sim;
+  std::vector<std::optional<Placed>> m_placed;
   std::vector<Footprint> m_people;  // each step's, kept to spare the allocation
   std::vector<bool> m_frontInBox;
   int m_redLights = 0;

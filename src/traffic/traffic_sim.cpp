@@ -304,12 +304,12 @@ void TrafficSim::SendAway(Car& c, float waitSeconds) {
   c.stuckSeconds = 0;
 }
 
-std::optional<float> TrafficSim::GapBehind(size_t index, const Footprint& f) const {
+std::optional<float> TrafficSim::GapBehind(size_t index, const std::array<fs::Vec3, 4>& corners) const {
   const CarSize size = SizeOf(m_cars[index].kind);
   const fs::Vec3 at = m_poses[index].at, dir = m_poses[index].way;
   const fs::Vec3 right{dir.z, 0, -dir.x};
   float sLo = 1e9f, sHi = -1e9f, dLo = 1e9f, dHi = -1e9f;
-  for (const fs::Vec3& p : Corners(f)) {
+  for (const fs::Vec3& p : corners) {
     const fs::Vec3 rel = p - at;
     const float s = fs::Dot(rel, dir), d = fs::Dot(rel, right);
     sLo = std::min(sLo, s), sHi = std::max(sHi, s), dLo = std::min(dLo, d), dHi = std::max(dHi, d);
@@ -345,8 +345,7 @@ bool TrafficSim::ClearToCross(fs::Vec3 from, fs::Vec3 to) const {
   return true;
 }
 
-void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>& bus,
-                         const std::vector<Footprint>& people) {
+void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>& bus) {
   Car& c = m_cars[index];
   const CarSize size = SizeOf(c.kind);
   const float half = size.lengthM / 2;
@@ -424,12 +423,12 @@ void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>&
   // whoever is crossing on foot.
   bool forBus = false;
   if (bus)
-    if (const std::optional<float> gap = GapBehind(index, *bus)) {
+    if (const std::optional<float> gap = GapBehind(index, m_busCorners)) {
       if (*gap < soft + 2.0f) forBus = true;
       soft = std::min(soft, *gap);
       hard = std::min(hard, *gap + 0.8f);
     }
-  for (const Footprint& person : people)
+  for (const std::array<fs::Vec3, 4>& person : m_peopleCorners)
     if (const std::optional<float> gap = GapBehind(index, person)) {
       soft = std::min(soft, *gap - 1.0f);
       hard = std::min(hard, *gap + 0.5f);
@@ -513,7 +512,10 @@ void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::
     const fs::Vec3 way = lane.DirectionAt(c.alongM);
     m_poses[i] = {lane.PointAt(c.alongM) + fs::Vec3{way.z, 0, -way.x} * c.kerbM, way, true};
   }
-  for (size_t i = 0; i < m_cars.size(); ++i) StepCar(i, dt, bus, people);
+  if (bus) m_busCorners = Corners(*bus);
+  m_peopleCorners.clear();
+  for (const Footprint& person : people) m_peopleCorners.push_back(Corners(person));
+  for (size_t i = 0; i < m_cars.size(); ++i) StepCar(i, dt, bus);
 }
 
 Hold TrafficSim::HoldFor(const Footprint& bus, float comfortBrakeMps2) const {

@@ -17,6 +17,7 @@
 // follows from the plan's seed and the steps given: the same plan and the
 // same bus give the same traffic.
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -119,10 +120,10 @@ class TrafficSim {
   uint32_t Next();
   float Uniform(float lo, float hi);
   void Place();
-  void StepCar(size_t index, float dt, const std::optional<Footprint>& bus, const std::vector<Footprint>& people);
+  void StepCar(size_t index, float dt, const std::optional<Footprint>& bus);
   // How far this car may go before whoever stands in its way (the bus or
   // someone on foot): its gap, or nothing in the way.
-  std::optional<float> GapBehind(size_t index, const Footprint& f) const;
+  std::optional<float> GapBehind(size_t index, const std::array<fs::Vec3, 4>& corners) const;
   bool MustStopAtLine(const Car& car, const LaneStop& stop, const std::optional<Footprint>& bus) const;
   bool MainStreetBusy(size_t index, int junction) const;
   bool NearOtherLanes(const Lane& lane, float alongM) const;
@@ -142,6 +143,10 @@ class TrafficSim {
   };
   std::vector<Pose> m_poses;
   std::vector<std::vector<size_t>> m_byLane;
+  // This step's corners of the bus and of each person on foot, which every car
+  // measures its gap to.
+  std::array<fs::Vec3, 4> m_busCorners{};
+  std::vector<std::array<fs::Vec3, 4>> m_peopleCorners;
   float m_clock = 0;
   uint32_t m_rng = 1;
   int m_cleared = 0;

@@ -282,15 +282,6 @@ bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const
   return false;
 }
 
-bool PhysicsWorld::Impl::StillThroughStep(ColliderId id) const {
-  if (id.index >= colliderBriefs.size()) return false;
-  const ColliderBrief& c = colliderBriefs[id.index];
-  if (!c.alive || c.generation != id.generation) return false;
-  if (c.body == kNoIndex) return c.trigger ? !c.wokenThisStep : true;
-  if (c.trigger) return false;
-  return stillThroughStep[c.body] != 0;
-}
-
 void PhysicsWorld::Impl::DisableCollider(uint32_t index) {
   ColliderRec& c = colliders[index];
   c.enabled = false;

@@ -169,7 +169,14 @@ struct PhysicsWorld::Impl {
   // points of its pairs with other such objects are those of the last step: a body
   // asleep throughout, a static solid, a static trigger not woken.
   bool StillThroughStep(const btCollisionObject& object) const;
-  bool StillThroughStep(ColliderId collider) const;
+  bool StillThroughStep(ColliderId collider) const {
+    if (collider.index >= colliderBriefs.size()) return false;
+    const ColliderBrief& c = colliderBriefs[collider.index];
+    if (!c.alive || c.generation != collider.generation) return false;
+    if (c.body == kNoIndex) return c.trigger ? !c.wokenThisStep : true;
+    if (c.trigger) return false;
+    return stillThroughStep[c.body] != 0;
+  }
   void CreateColliderObject(uint32_t collider);
   void EnableCollider(uint32_t collider);
   void DisableCollider(uint32_t collider);

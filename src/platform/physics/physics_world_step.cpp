@@ -157,10 +157,13 @@ void PhysicsWorld::CollectEvents() {
     }
   }
 
-  std::function<bool(const TouchTracker::Pair&)> unchanged;
+  TouchTracker::Unchanged unchanged = nullptr;
   if (settled)
-    unchanged = [&im](const TouchTracker::Pair& p) { return im.StillThroughStep(p.first) && im.StillThroughStep(p.second); };
-  const auto& triggerChanges = im.triggers.Resolve(unchanged);
+    unchanged = [](const void* impl, const TouchTracker::Pair& p) {
+      const auto& world = *static_cast<const Impl*>(impl);
+      return world.StillThroughStep(p.first) && world.StillThroughStep(p.second);
+    };
+  const auto& triggerChanges = im.triggers.Resolve(unchanged, &im);
   for (bool enters : {false, true}) {
     for (const TouchTracker::Transition& t : triggerChanges) {
       if (t.begins != enters) continue;
@@ -172,7 +175,7 @@ void PhysicsWorld::CollectEvents() {
       m_triggerEvents.push_back(ev);
     }
   }
-  for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged))
+  for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged, &im))
     if (t.begins) m_contactEvents.push_back(im.contactScratch[t.payload]);
   for (uint32_t index : im.wokenTriggers) im.colliderBriefs[index].wokenThisStep = false;
   im.wokenTriggers.clear();

@@ -19,8 +19,7 @@ void TouchTracker::Observe(ColliderId first, ColliderId second, bool canBegin, u
   m_observed.push_back({pair, canBegin, payload, uint32_t(m_observed.size())});
 }
 
-const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(
-    const std::function<bool(const Pair&)>& unchanged) {
+const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(Unchanged unchanged, const void* context) {
   m_transitions.clear();
   // Several contact points of one pair collapse into one observation; a pair that may
   // begin keeps the payload of its first point that may begin.
@@ -33,7 +32,7 @@ const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(
   m_next.clear();
   // A held pair not seen this step either lingers or ends.
   auto unseen = [&](const Held& h) {
-    if (h.missedSteps == 0 && unchanged && unchanged(h.pair))
+    if (h.missedSteps == 0 && unchanged && unchanged(context, h.pair))
       m_next.push_back({h.pair, 0});
     else if (h.missedSteps < m_lingerSteps)
       m_next.push_back({h.pair, h.missedSteps + 1});

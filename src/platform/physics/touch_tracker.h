@@ -11,7 +11,6 @@
 // same inputs.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/physics/physics_types.h"
@@ -41,8 +40,10 @@ public:
   // Compares this step's observations with the pairs held so far; the observations are
   // consumed. The result stays valid until the next call. A pair held and seen in the
   // last step but not in this one stays held as seen when `unchanged` says its contact
-  // points cannot have changed (the caller skipped looking at them).
-  const std::vector<Transition>& Resolve(const std::function<bool(const Pair&)>& unchanged = {});
+  // points cannot have changed (the caller skipped looking at them). A plain function
+  // and its context: it is asked of every pair at rest (cones inside a zone), each step.
+  using Unchanged = bool (*)(const void* context, const Pair& pair);
+  const std::vector<Transition>& Resolve(Unchanged unchanged = nullptr, const void* context = nullptr);
 
   // Drops every held pair with this collider and raises nothing for them: a collider that
   // is disabled or removed leaves silently.
