@@ -292,6 +292,7 @@ TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
          c.SetLocalPosition({0, -2, 0});
          b.SetEulerAngles({0, 180, 0});
        }},
+      {"the parent is placed and turned at once", [&] { b.SetPositionAndRotation({3, -1, 2}, Quat::Euler({20, 70, 0})); }},
   };
   // Every object read first, so that each one's pose is kept before the change.
   for (const Change& change : changes) {
@@ -305,6 +306,34 @@ TEST(Hierarchy, KeptWorldPosesFollowEveryChangeAbove) {
   SceneObject d = e.CreateObject("d", c);
   d.SetLocalPosition({0, 1, 0});
   expectFresh(d, "a new child");
+}
+
+TEST(Hierarchy, PlacingAndTurningAtOnceIsPlacingThenTurning) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  const Vec3 at{12.5f, -0.75f, 40.125f};
+  const Quat turn = Quat::Euler({3, 117, -8});
+  for (bool underParent : {false, true}) {
+    SceneObject parent = e.CreateObject("parent");
+    parent.SetLocalPosition({-3, 1, 7});
+    parent.SetEulerAngles({0, 33, 10});
+    parent.SetLocalScale({2, 0.5f, 1.5f});
+    SceneObject apart = e.CreateObject("apart", underParent ? parent : SceneObject());
+    SceneObject atOnce = e.CreateObject("atOnce", underParent ? parent : SceneObject());
+    apart.SetPosition(at);
+    apart.SetRotation(turn);
+    atOnce.SetPositionAndRotation(at, turn);
+    const Vec3 p1 = apart.LocalPosition(), p2 = atOnce.LocalPosition();
+    const Quat q1 = apart.LocalRotation(), q2 = atOnce.LocalRotation();
+    EXPECT_EQ(bits(p1.x), bits(p2.x)) << underParent;
+    EXPECT_EQ(bits(p1.y), bits(p2.y)) << underParent;
+    EXPECT_EQ(bits(p1.z), bits(p2.z)) << underParent;
+    EXPECT_EQ(bits(q1.x), bits(q2.x)) << underParent;
+    EXPECT_EQ(bits(q1.y), bits(q2.y)) << underParent;
+    EXPECT_EQ(bits(q1.z), bits(q2.z)) << underParent;
+    EXPECT_EQ(bits(q1.w), bits(q2.w)) << underParent;
+  }
 }
 
 class InsetCamera : public Camera {};

@@ -153,6 +153,37 @@ TEST_F(TriggerTest, TriggerOnABodyFollowsItAndMeetsStaticSolids) {
   EXPECT_NEAR(world.GetColliderPose(sensor)->position.x, world.GetBodyPose(body).position.x, 1e-4f);
 }
 
+// Passing traffic: no static zone hears it, fast or standing inside, while the
+// triggers bodies carry do, and it still shoves what it drives into.
+TEST_F(TriggerTest, APasserCrossesStaticZonesUnheardButMeetsBodiesAndTheirTriggers) {
+  ColliderId zone = MakeZone();
+  BodyDesc bd;
+  bd.position = {0, 1, 0};
+  bd.kinematic = true;
+  bd.entersStaticZones = false;
+  BodyId car = world.CreateBody(bd);
+  ColliderId carBox = world.AddCollider(car, Box({0.5f, 0.5f, 0.5f}), At({0, 1, 0}));
+  Made sensorBody = MakeBox({8, 3, 0}, {0.1f, 0.1f, 0.1f}, 1, /*kinematic=*/true);
+  ColliderId sensor = world.AddCollider(sensorBody.body, Box({0.5f, 0.5f, 0.5f}, true), At({8, 1.8f, 0}));
+  Made cone = MakeBox({11, 0.5f, 0}, {0.3f, 0.5f, 0.3f}, 4);
+  Simulate(240);
+  ASSERT_FALSE(world.IsAwake(cone.body));
+  Simulate(300, [&](int i) { world.MoveKinematic(car, At({3.0f * kDt * float(i + 1), 1, 0})); });
+  EXPECT_EQ(events.Count(TriggerPhase::Enter, zone), 0);
+  EXPECT_EQ(events.Count(TriggerPhase::Enter, sensor), 1);
+  EXPECT_EQ(events.Count(TriggerPhase::Exit, sensor), 1);
+  for (const auto& e : events.triggers) EXPECT_EQ(e.other, carBox);
+  EXPECT_GT(world.GetBodyPose(cone.body).position.x, 11.5f) << "the cone in its way was pushed";
+  // Made to enter zones again, the same body is heard where it stands.
+  world.DestroyBody(car);
+  bd.entersStaticZones = true;
+  bd.position = {5, 1, 0};
+  BodyId bus = world.CreateBody(bd);
+  ASSERT_FALSE(world.AddCollider(bus, Box({0.5f, 0.5f, 0.5f}), At(bd.position)).IsNull());
+  Simulate(2);
+  EXPECT_EQ(events.Count(TriggerPhase::Enter, zone), 1);
+}
+
 TEST_F(TriggerTest, ZoneHiddenByAnEarlierHandlerInTheSameStepIsNotEntered) {
   ColliderId first = MakeZone({5, 1, 0});
   ColliderId second = MakeZone({5, 1, 0.5f});
