@@ -215,6 +215,7 @@ int RunWindow(const WindowOptions& options, const GameInstaller& install) {
   // Made on the heap so it can end before the services the game installed.
   auto engineOwner = std::make_unique<fs::Engine>(clock);
   fs::Engine& engine = *engineOwner;
+  engine.SetFramesDrawn(true);
   std::string audioReason;
   engine.SetAudioOutput(std::make_unique<fs::MixerAudioOutput>(/*openDevice=*/true, &audioReason));
   std::shared_ptr<void> game = install(engine);

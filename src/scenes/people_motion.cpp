@@ -29,7 +29,7 @@ void PersonWalk::Swing(float metres) {
     m_phase = std::fmod(m_phase + metres / kStrideM * 2 * fs::kPi, 2 * fs::kPi);
     m_swingDegrees = std::sin(m_phase) * kSwingDegrees;
   }
-  if (m_swingDegrees == m_shownDegrees) return;
+  if (m_swingDegrees == m_shownDegrees || !GetEngine().FramesDrawn()) return;
   m_shownDegrees = m_swingDegrees;
   // Each leg swings against the arm on its own side.
   const float angles[] = {m_swingDegrees, -m_swingDegrees, -m_swingDegrees * 0.8f, m_swingDegrees * 0.8f};

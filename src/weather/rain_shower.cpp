@@ -44,7 +44,7 @@ void RainShower::Start() {
 
 void RainShower::Update() {
   const float dt = GetEngine().GetTime().DeltaTime();
-  if (dt <= 0) return;
+  if (dt <= 0 || !GetEngine().FramesDrawn()) return;
   const fs::Camera* camera = ViewCamera(GetEngine());
   if (!camera) return;
   const fs::SceneObject eye = camera->Object();

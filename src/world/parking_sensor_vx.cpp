@@ -49,15 +49,13 @@ std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() cons
     const fs::Collider* c = &collider;
     if (c->isTrigger) return;
     const fs::SceneObject o = c->Object();
-    // The bus itself and what it carries.
-    bool ours = false;
-    for (fs::SceneObject p = o; p.IsAlive(); p = p.Parent())
-      if (p.Id() == bus.Id()) ours = true;
-    if (ours) return;
     // Most colliders sit on their object's origin, and most are far away: their
     // distance is known from the position alone, before scale and rotation.
     const fs::Vec3 position = o.Position();
     if (c->center == fs::Vec3{} && std::hypot(position.x - at.x, position.z - at.z) > kLookM) return;
+    // The bus itself and what it carries.
+    for (fs::SceneObject p = o; p.IsAlive(); p = p.Parent())
+      if (p.Id() == bus.Id()) return;
     const fs::Vec3 scale = o.LossyScale();
     const fs::Vec3 size{c->size.x * scale.x, c->size.y * scale.y, c->size.z * scale.z};
     if (std::max(size.x, size.z) > kWidestObstacleM) return;

@@ -50,6 +50,16 @@ enum class ComponentState : uint8_t {
 // cameras, so a search for them needs no walk of the scene.
 enum class ComponentKind : uint8_t { Other, Collider, PhysicsBody, Camera };
 
+// The kind a component type is known by, for the types that have one.
+template <class T>
+inline constexpr ComponentKind kKindOf = ComponentKind::Other;
+
+class Component;
+// dynamic_cast<T*>, told by the kind for the types that have one: searches
+// for colliders and bodies run over every component of a scene.
+template <class T>
+T* ComponentAs(Component* c);
+
 class Component : public std::enable_shared_from_this<Component> {
  public:
   virtual ~Component() = default;
@@ -180,5 +190,13 @@ class Ref {
   std::shared_ptr<T> m_ptr;
   mutable std::shared_ptr<T> m_standIn;
 };
+
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (kKindOf<T> != ComponentKind::Other)
+    return c->Kind() == kKindOf<T> ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 }  // namespace fs

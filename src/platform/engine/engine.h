@@ -165,6 +165,11 @@ class Engine {
   Application& GetApplication() { return m_application; }
   Random& GetRandom() { return m_random; }
   RenderSettings& GetRenderSettings() { return m_renderSettings; }
+  // Whether anything draws this engine's frames (the window does; headless runs
+  // and tests do not): work only an eye would see, the rain's drops falling or
+  // a walker's limbs, is left undone where nothing draws.
+  bool FramesDrawn() const { return m_framesDrawn; }
+  void SetFramesDrawn(bool drawn) { m_framesDrawn = drawn; }
   AudioOutput& Audio() { return *m_audio; }
   // Replaces the output; the engine steps it in the poll phase and tells it
   // of audio sources that end.
@@ -297,6 +302,7 @@ class Engine {
   Time m_time;
   double m_lastClock = 0;
   bool m_firstFrame = true;
+  bool m_framesDrawn = false;
   std::vector<Slot> m_slots;
   std::vector<uint32_t> m_freeSlots;
   // Every camera on a live object, by slot and then by age.

@@ -18,7 +18,7 @@ T* SceneObject::GetComponent() const {
   const auto* components = ComponentList();
   if (!components) return nullptr;
   for (const auto& c : *components)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentAs<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -36,7 +36,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
   std::vector<T*> out;
   if (!IsAlive() || (!includeInactive && !ActiveFlagInHierarchy())) return out;
   for (const auto& c : *ComponentList())
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   for (size_t i = 0, n = ChildCount(); i < n; ++i) {
     auto sub = Child(i).GetComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), sub.begin(), sub.end());
@@ -75,7 +75,7 @@ T* Engine::FindObjectOfType(bool includeHidden) const {
     const auto* components = SlotComponents(slot, includeHidden);
     if (!components) continue;
     for (const auto& c : *components)
-      if (auto* t = dynamic_cast<T*>(c.get()))
+      if (auto* t = ComponentAs<T>(c.get()))
         if (includeHidden || t->Enabled()) return t;
   }
   return nullptr;
@@ -94,7 +94,7 @@ void Engine::ForEachObjectOfType(Fn&& fn, bool includeHidden) const {
     const auto* components = SlotComponents(slot, includeHidden);
     if (!components) continue;
     for (const auto& c : *components)
-      if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+      if (auto* t = ComponentAs<T>(c.get())) fn(*t);
   }
 }
 
@@ -112,7 +112,7 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeHidden) const {
     const auto* components = SlotComponents(slot, includeHidden);
     if (!components) continue;
     for (const auto& c : *components)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   }
   return out;
 }

@@ -102,6 +102,9 @@ enum : uint8_t {
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
+template <>
+inline constexpr ComponentKind kKindOf<Collider> = ComponentKind::Collider;
+
 class PhysicsBody : public PhysicsComponent {
  public:
   PhysicsBody() : PhysicsComponent(ComponentKind::PhysicsBody) {}
@@ -165,6 +168,9 @@ class PhysicsBody : public PhysicsComponent {
   bool m_velocityRequested = false;
   uint64_t m_version = 1;
 };
+
+template <>
+inline constexpr ComponentKind kKindOf<PhysicsBody> = ComponentKind::PhysicsBody;
 
 // What OnCollisionEnter receives: the other side of a new touch.
 struct Collision {
