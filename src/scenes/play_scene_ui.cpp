@@ -258,7 +258,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
 
   h.failedP = Hidden(MakePanel(e, canvas, "failedP", UiRect::Full(), colors::kDim));
   // Titles under the clock, which stays up behind the result panels.
-  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 196}, {700, 70}), "Level failed", 56, colors::kBad);
+  MakeText(e, h.failedP, "Title", UiRect::Centre({0, 204}, {700, 70}), "Level failed", 56, colors::kBad);
   // Why, in one line under the title (the controller fills it in).
   h.FailReasonText = TextOf(MakeText(e, h.failedP, "FailReason", UiRect::Centre({0, 135}, {760, 42}), "", 30));
   h.SkipLevelbtn = MakePanel(e, h.failedP, "SkipLevelbtn", kOfferRect, colors::kPopup);
@@ -277,7 +277,7 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
   scenes::AddWatchReplayBar(e, h.failedP, kWatchBarRect);
 
   h.CompleteP = Hidden(MakePanel(e, canvas, "CompleteP", UiRect::Full(), colors::kDim));
-  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 196}, {700, 70}), "Level complete!", 56, colors::kGood);
+  MakeText(e, h.CompleteP, "Title", UiRect::Centre({0, 204}, {700, 70}), "Level complete!", 56, colors::kGood);
   // What the level paid and how it was driven, above the offer and the
   // buttons; the controller fills the lines in and hides the empty ones.
   // The red-light tally of a town level sits in this block's last line.
@@ -286,11 +286,11 @@ void BuildResultPanels(PlayBuild& b, fs::SceneObject canvas) {
                 UiRect::Centre({0, kOfferCentre.y + kOfferSize.y / 2 + kColumnGap + 58}, {kOfferSize.x, 116}),
                 colors::kPanel, false);
   // It fits the lines the level filled in (a first win has no time to beat).
-  figures.AddComponent<scenes::StackedLines>()->padding = 6;
+  figures.AddComponent<scenes::StackedLines>()->padding = 5;
   h.CoinsEarnedText =
-      TextOf(MakeText(e, figures, "CoinsEarned", UiRect::Centre({0, 36}, {600, 44}), "", 34, colors::kCoinFace));
-  h.ResultTimesText = TextOf(MakeText(e, figures, "ResultTimes", UiRect::Centre({0, 5}, {600, 30}), "", 24));
-  h.TimeToBeatText = TextOf(MakeText(e, figures, "TimeToBeat", UiRect::Centre({0, -21}, {600, 26}), "", 22));
+      TextOf(MakeText(e, figures, "CoinsEarned", UiRect::Centre({0, 36}, {600, 40}), "", 34, colors::kCoinFace));
+  h.ResultTimesText = TextOf(MakeText(e, figures, "ResultTimes", UiRect::Centre({0, 5}, {600, 28}), "", 24));
+  h.TimeToBeatText = TextOf(MakeText(e, figures, "TimeToBeat", UiRect::Centre({0, -21}, {600, 25}), "", 22));
   if (b.level && b.level->parSeconds) h.ParSeconds = *b.level->parSeconds;
   h.Rewardbtn = MakePanel(e, h.CompleteP, "Rewardbtn", kOfferRect, colors::kPopup);
   // The offer adds 500 coins whatever the level paid: it says so.
