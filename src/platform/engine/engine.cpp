@@ -48,16 +48,6 @@ void Engine::MakeCurrent() { t_current = this; }
 
 // ---------------------------------------------------------------- objects
 
-ObjectData* Engine::Data(ObjectId id) {
-  if (id.index >= m_slots.size()) return nullptr;
-  Slot& s = m_slots[id.index];
-  return s.generation == id.generation ? s.data.get() : nullptr;
-}
-const ObjectData* Engine::Data(ObjectId id) const {
-  if (id.index >= m_slots.size()) return nullptr;
-  const Slot& s = m_slots[id.index];
-  return s.generation == id.generation ? s.data.get() : nullptr;
-}
 
 SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
   uint32_t index;

@@ -340,6 +340,19 @@ class Engine {
   ScratchLists<std::shared_ptr<Component>> m_componentLists;
 };
 
+// In the header: every handle's every read goes through it, millions of times
+// a level.
+inline ObjectData* Engine::Data(ObjectId id) {
+  if (id.index >= m_slots.size()) return nullptr;
+  Slot& s = m_slots[id.index];
+  return s.generation == id.generation ? s.data.get() : nullptr;
+}
+inline const ObjectData* Engine::Data(ObjectId id) const {
+  if (id.index >= m_slots.size()) return nullptr;
+  const Slot& s = m_slots[id.index];
+  return s.generation == id.generation ? s.data.get() : nullptr;
+}
+
 }  // namespace fs
 
 #include "platform/engine/engine_templates.h"
