@@ -28,7 +28,9 @@ float RainShower::Uniform(float lo, float hi) {
 
 void RainShower::Drop(fs::SceneObject drop, fs::Vec3 eye, fs::Vec3 forward, bool anywhere) {
   const fs::Vec3 right{forward.z, 0, -forward.x};
-  const fs::Vec3 at = eye + forward * Uniform(1.5f, 22.0f) + right * Uniform(-9.0f, 9.0f);
+  // Not nearer than a few metres: a drop just before the lens is a white bar
+  // across the sky.
+  const fs::Vec3 at = eye + forward * Uniform(4.0f, 24.0f) + right * Uniform(-9.0f, 9.0f);
   drop.SetPosition({at.x, std::max(0.2f, eye.y + (anywhere ? Uniform(-6.0f, 8.0f) : Uniform(4.0f, 8.0f))), at.z});
 }
 
