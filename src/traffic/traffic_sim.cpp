@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace traffic {
@@ -165,14 +166,29 @@ Aspect TrafficSim::AspectFor(int junction, Axis axis) const {
   return AspectAt(j.timings, axis, m_clock);
 }
 
-fs::Vec3 TrafficSim::CarPosition(const Car& car) const {
+const TrafficSim::LanePlace& TrafficSim::PlaceOf(const Car& car) const {
   const Lane& lane = m_plan.lanes[size_t(car.lane)];
-  const fs::Vec3 p = lane.PointAt(car.alongM);
-  return car.kerbM == 0 ? p : p + lane.RightAt(car.alongM) * car.kerbM;
+  const bool ours = !m_cars.empty() && &car >= m_cars.data() && &car < m_cars.data() + m_cars.size();
+  if (!ours) {
+    m_scratchPlace = {car.lane, car.alongM, lane.PointAt(car.alongM), lane.DirectionAt(car.alongM)};
+    return m_scratchPlace;
+  }
+  const size_t index = size_t(&car - m_cars.data());
+  if (m_places.size() != m_cars.size()) m_places.assign(m_cars.size(), LanePlace{});
+  LanePlace& at = m_places[index];
+  if (at.lane != car.lane || std::bit_cast<uint32_t>(at.alongM) != std::bit_cast<uint32_t>(car.alongM))
+    at = {car.lane, car.alongM, lane.PointAt(car.alongM), lane.DirectionAt(car.alongM)};
+  return at;
+}
+
+fs::Vec3 TrafficSim::CarPosition(const Car& car) const {
+  const LanePlace& at = PlaceOf(car);
+  const fs::Vec3 right{at.direction.z, 0, -at.direction.x};
+  return car.kerbM == 0 ? at.point : at.point + right * car.kerbM;
 }
 
 float TrafficSim::CarYawDegrees(const Car& car) const {
-  const fs::Vec3 d = m_plan.lanes[size_t(car.lane)].DirectionAt(car.alongM);
+  const fs::Vec3 d = PlaceOf(car).direction;
   float yaw = std::atan2(d.x, d.z) * fs::kRadToDeg;
   // Nosing into the bay and out of it.
   if (car.phase == CarPhase::Parking) yaw += 14.0f * (1.0f - std::fabs(car.kerbM / m_settings.bayOffsetM - 0.5f) * 2);
@@ -328,8 +344,7 @@ bool TrafficSim::ClearToCross(fs::Vec3 from, fs::Vec3 to) const {
   const fs::Vec3 across{along.z, 0, -along.x};
   for (const Car& c : m_cars) {
     if (!OnStreet(c) || c.phase == CarPhase::Parked) continue;
-    const Lane& lane = m_plan.lanes[size_t(c.lane)];
-    const fs::Vec3 p = CarPosition(c), way = lane.DirectionAt(c.alongM);
+    const fs::Vec3 p = CarPosition(c), way = PlaceOf(c).direction;
     const fs::Vec3 rel = p - from;
     const float sideways = fs::Dot(rel, along);  // where along the crossing
     if (sideways < -3.0f || sideways > length + 3.0f) continue;
@@ -508,9 +523,9 @@ void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::
       m_poses[i] = {{}, {}, false};
       continue;
     }
-    const Lane& lane = m_plan.lanes[size_t(c.lane)];
-    const fs::Vec3 way = lane.DirectionAt(c.alongM);
-    m_poses[i] = {lane.PointAt(c.alongM) + fs::Vec3{way.z, 0, -way.x} * c.kerbM, way, true};
+    const LanePlace& at = PlaceOf(c);
+    const fs::Vec3 way = at.direction;
+    m_poses[i] = {at.point + fs::Vec3{way.z, 0, -way.x} * c.kerbM, way, true};
   }
   if (bus) m_busCorners = Corners(*bus);
   m_peopleCorners.clear();
@@ -544,7 +559,7 @@ Hold TrafficSim::HoldFor(const Footprint& bus, float comfortBrakeMps2) const {
     const CarSize size = SizeOf(c.kind);
     const fs::Vec3 rel = CarPosition(c) - front;
     // The car's extent along and across the bus's way, from how it is turned.
-    const fs::Vec3 way = m_plan.lanes[size_t(c.lane)].DirectionAt(c.alongM);
+    const fs::Vec3 way = PlaceOf(c).direction;
     // Coming the other way: in the other lane (seen across a corner, say).
     if (fs::Dot(way, bus.forward) < kOncomingCos) continue;
     const float cosine = std::fabs(fs::Dot(way, bus.forward));

@@ -142,6 +142,18 @@ class TrafficSim {
     bool on;
   };
   std::vector<Pose> m_poses;
+  // A car's point and way on its lane, worked out once for each place it
+  // stands at: the step's poses, the director's placing and the bus's checks
+  // all ask for them.
+  struct LanePlace {
+    int lane = -1;
+    float alongM = 0;
+    fs::Vec3 point;
+    fs::Vec3 direction;
+  };
+  const LanePlace& PlaceOf(const Car& car) const;
+  mutable std::vector<LanePlace> m_places;
+  mutable LanePlace m_scratchPlace;
   std::vector<std::vector<size_t>> m_byLane;
   // This step's corners of the bus and of each person on foot, which every car
   // measures its gap to.

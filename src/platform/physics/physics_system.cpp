@@ -329,11 +329,14 @@ PhysicsSystem::ShapeKey PhysicsSystem::KeyOf(const Collider& c) const {
 uint64_t PhysicsSystem::RelativePoseVersion(const Collider& c, uint32_t bodySerial) const {
   // PoseVersion sums the versions up the parent chain, so the difference counts only
   // the moves between the collider's object and its body's.
-  const uint64_t own = c.Object().PoseVersion();
-  if (bodySerial == 0) return own;
+  if (bodySerial == 0) return c.Object().PoseVersion();
   auto it = m_bodies.find(bodySerial);
   const PhysicsBody* body = it == m_bodies.end() ? nullptr : it->second.ref.Get();
-  return body ? own - body->Object().PoseVersion() : own;
+  if (!body) return c.Object().PoseVersion();
+  // On the body's own object (a car, a cone): the difference is nothing, and
+  // the two walks up the parents are spared for every moving body each step.
+  if (body->Object() == c.Object()) return 0;
+  return c.Object().PoseVersion() - body->Object().PoseVersion();
 }
 
 void PhysicsSystem::BuildCollider(ColliderEntry& e, Collider& c, const ShapeKey& key) {
