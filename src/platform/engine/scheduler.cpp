@@ -110,15 +110,42 @@ inline void Scheduler::ResumeInline(uint32_t slot) {
   s->wait = Wait::None;
   s->running = true;
   Sequence::Handle h = s->handle;
-  const size_t slots = m_seqs.size();
   h.resume();
   // The slot vector may have grown while the sequence ran.
-  if (m_seqs.size() != slots) s = &m_seqs[slot];
+  s = &m_seqs[slot];
+  // Nothing ran between the awaiter and here, so the wait is filed just
+  // where the awaiter filed it itself before.
+  Sequence::promise_type& promise = h.promise();
+  if (promise.asked != Sequence::promise_type::Asked::None) [[likely]] {
+    // Suspended at a wait, so not at its end.
+    FileAskedWait(slot, *s, promise);
+    s->running = false;
+    if (s->stopRequested) [[unlikely]]
+      Finish(slot);
+    return;
+  }
   s->running = false;
   if (h.done() || s->stopRequested) [[unlikely]] {
     if (h.done() && h.promise().error) m_engine.Log("A timed sequence ended with an uncaught exception");
     Finish(slot);
   }
+}
+
+inline void Scheduler::FileAskedWait(uint32_t slot, SeqSlot& s, Sequence::promise_type& promise) {
+  using Asked = Sequence::promise_type::Asked;
+  const Asked asked = promise.asked;
+  promise.asked = Asked::None;
+  if (asked == Asked::NextFrame) {
+    s.wait = Wait::NextFrame;
+    s.waitFrame = m_frame;
+    // The list keeps its room between frames; growing it stays out of line.
+    if (m_nextFrameWaits.size() < m_nextFrameWaits.capacity()) [[likely]]
+      m_nextFrameWaits.push_back(slot);
+    else
+      GrowNextFrameWaits(slot);
+    return;
+  }
+  WaitDeadline(slot, asked == Asked::GameTimer ? TimeKind::Game : TimeKind::Real, promise.askedSeconds);
 }
 
 void Scheduler::Resume(uint32_t slot) { ResumeInline(slot); }

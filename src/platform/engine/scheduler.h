@@ -41,26 +41,10 @@ class Scheduler {
   // Resumes every sequence and runs every call that is due this frame.
   void RunDue();
 
-  // Used by the awaiters; the common waits are inline, since a resume is
-  // mostly this bookkeeping.
-  void WaitTimer(uint32_t slot, TimeKind kind, double seconds) {
-    if (seconds > 0)
-      WaitDeadline(slot, kind, seconds);
-    else
-      WaitNextFrame(slot);  // already due: the next frame's pass resumes it
-  }
+  // Used by WaitUntil's awaiter. Timer and next-frame waits are only asked
+  // for in the sequence's frame (promise_type::asked) and filed here once
+  // the step has returned (ResumeInline).
   void WaitCondition(uint32_t slot, std::function<bool()> condition);
-  void WaitNextFrame(uint32_t slot) {
-    SeqSlot& s = m_seqs[slot];
-    s.wait = Wait::NextFrame;
-    s.waitFrame = m_frame;
-    // The list keeps its room between frames; growing it stays out of line, so
-    // that every sequence's own code stays small around its waits.
-    if (m_nextFrameWaits.size() < m_nextFrameWaits.capacity())
-      m_nextFrameWaits.push_back(slot);
-    else
-      GrowNextFrameWaits(slot);
-  }
   // Starts child under the parent's owner; false when the child is already done.
   bool WaitChild(uint32_t parentSlot, Sequence::Handle child);
 
@@ -105,6 +89,8 @@ class Scheduler {
   using TimerHeap = std::priority_queue<TimerEntry, std::vector<TimerEntry>, std::greater<TimerEntry>>;
 
   void WaitDeadline(uint32_t slot, TimeKind kind, double seconds);
+  // Files the wait a step asked for as it suspended.
+  void FileAskedWait(uint32_t slot, SeqSlot& s, Sequence::promise_type& promise);
   [[gnu::noinline]] void GrowNextFrameWaits(uint32_t slot);
   uint32_t AllocSeq();
   uint32_t Prepare(Sequence::Handle h, Behaviour* owner);
@@ -136,13 +122,5 @@ class Scheduler {
   size_t m_runningCount = 0;
   size_t m_pendingCalls = 0;
 };
-
-inline void NextFrame::await_suspend(Sequence::Handle h) const { h.promise().scheduler->WaitNextFrame(h.promise().slot); }
-inline void WaitGame::await_suspend(Sequence::Handle h) const {
-  h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Game, seconds);
-}
-inline void WaitReal::await_suspend(Sequence::Handle h) const {
-  h.promise().scheduler->WaitTimer(h.promise().slot, TimeKind::Real, seconds);
-}
 
 }  // namespace fs

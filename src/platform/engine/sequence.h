@@ -54,6 +54,13 @@ class Sequence {
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
 
+    // The timer or next-frame wait the step asks for as it suspends. The
+    // awaiter only writes it here, in the frame it is already running in;
+    // the scheduler files it once the step has returned, with its own lists
+    // at hand (the common waits are most of what a resume costs).
+    enum class Asked : uint8_t { None, NextFrame, GameTimer, RealTimer };
+    Asked asked = Asked::None;
+    float askedSeconds = 0;
     Scheduler* scheduler = nullptr;
     uint32_t slot = 0;
     std::shared_ptr<const void> keepAlive;
@@ -136,17 +143,24 @@ class CallHandle {
   uint32_t m_generation = 0;
 };
 
+// A wait of no time (or less) is a wait for the next frame.
 struct WaitGame {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  inline void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().asked = seconds > 0 ? Sequence::promise_type::Asked::GameTimer : Sequence::promise_type::Asked::NextFrame;
+    h.promise().askedSeconds = seconds;
+  }
   void await_resume() const noexcept {}
 };
 
 struct WaitReal {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  inline void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().asked = seconds > 0 ? Sequence::promise_type::Asked::RealTimer : Sequence::promise_type::Asked::NextFrame;
+    h.promise().askedSeconds = seconds;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -173,11 +187,8 @@ struct WaitUntil {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  inline void await_suspend(Sequence::Handle h) const;
+  void await_suspend(Sequence::Handle h) const noexcept { h.promise().asked = Sequence::promise_type::Asked::NextFrame; }
   void await_resume() const noexcept {}
 };
 
 }  // namespace fs
-
-// The timer and next-frame waits are inline in the scheduler, so every user sees them.
-#include "platform/engine/scheduler.h"
