@@ -49,14 +49,20 @@ void Animator::OnEnable() {
 void Animator::EnterState(int index) {
   // Hooks may set parameters; those changes wait until the hooks are done.
   ++m_inHooks;
-  if (m_current >= 0) {
-    auto hooks = m_states[size_t(m_current)].hooks;
-    for (auto& h : hooks) h->OnStateExit(*this);
-  }
+  // A state's hooks never change once it is added, but a hook may add a
+  // state and so move the list of states: each hook is looked up afresh,
+  // and held while it runs.
+  if (const int left = m_current; left >= 0)
+    for (size_t i = 0, n = m_states[size_t(left)].hooks.size(); i < n; ++i) {
+      const std::shared_ptr<StateHook> h = m_states[size_t(left)].hooks[i];
+      h->OnStateExit(*this);
+    }
   m_current = index;
   m_stateTime = 0;
-  auto hooks = m_states[size_t(index)].hooks;
-  for (auto& h : hooks) h->OnStateEnter(*this);
+  for (size_t i = 0, n = m_states[size_t(index)].hooks.size(); i < n; ++i) {
+    const std::shared_ptr<StateHook> h = m_states[size_t(index)].hooks[i];
+    h->OnStateEnter(*this);
+  }
   --m_inHooks;
 }
 
