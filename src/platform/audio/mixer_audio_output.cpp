@@ -12,6 +12,10 @@ MixerAudioOutput::MixerAudioOutput(bool openDevice, std::string* deviceReason) {
   } else {
     m_device = std::make_unique<NullAudioDevice>(&m_mixer);
   }
+  // Every clip made now, at the start, not at its first play: the first
+  // checkpoint, horn or result of a level would otherwise stop that frame
+  // for the 1-3 ms it takes to make its clip.
+  for (std::string_view name : ClipNames()) m_clips.emplace(std::string(name), MakeClip(name));
 }
 
 MixerAudioOutput::~MixerAudioOutput() {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's audio output on our mixer: one voice group per AudioSource,
-// clips generated once by their sound name and cached, the listener volume,
+// the game's clips generated once at the start and kept by their sound name,
+// the listener volume,
 // and the device moved on once a frame. Implements AudioOutput; does not
 // implement 3D positioning (every source plays at full level in both ears).
 
