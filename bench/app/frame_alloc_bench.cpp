@@ -4,7 +4,8 @@
 // frame is the window's main-thread work: the engine frame, the render frame
 // built from the scene and handed to the renderer, the scene's UI collected
 // and painted through the UI frame with its overlays (as the window runner
-// does), plus the headless trace writer listening. Counted on the main
+// does) and the window's audio mixer, plus the headless trace writer
+// listening. Counted on the main
 // thread only, per part, and the frames that allocated at all (listed on the
 // standard error with their counts).
 //
@@ -22,6 +23,7 @@
 
 #include "app/trace_writer.h"
 #include "level_run.h"
+#include "platform/audio/mixer_audio_output.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_frame.h"
@@ -84,7 +86,9 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 
 void BM_AllocationsPerLevelFrame(benchmark::State& state) {
   // The first second in play: caches and buffers reach their size.
-  auto run = std::make_unique<LevelRun>(int(state.range(0)), int(state.range(1)), /*warmFrames=*/60);
+  // The window's audio output (its mixer, on a device that plays nothing).
+  auto run = std::make_unique<LevelRun>(int(state.range(0)), int(state.range(1)), /*warmFrames=*/60,
+                                        std::make_unique<MixerAudioOutput>(/*openDevice=*/false));
   if (!run->ok) {
     state.SkipWithError("the level did not come into play");
     return;

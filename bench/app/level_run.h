@@ -33,7 +33,11 @@ class StepMark final : public FixedStepSystem {
 
 // Lifetime order: services, then the engine, as the headless runner has it.
 struct LevelRun {
-  LevelRun(int mode, int level, int warmFrames = kWarmFrames) : services(Options()) {
+  // `audio`: the engine's audio output from the start (the window's mixer,
+  // say); the headless recording one when null.
+  LevelRun(int mode, int level, int warmFrames = kWarmFrames, std::unique_ptr<AudioOutput> audio = nullptr)
+      : services(Options()) {
+    if (audio) engine.SetAudioOutput(std::move(audio));
     engine.AddFixedStepSystem(&before);
     services.Install(engine);
     engine.AddFixedStepSystem(&after);
