@@ -167,15 +167,18 @@ void PhysicsSystem::SyncChanged() {
   // Bodies first, then colliders, each in serial order, as a pass over every entry
   // would meet them. Entries that change during the pass wait for the next step.
   auto bySerial = [](const auto* a, const auto* b) { return a->serial < b->serial; };
+  // Marked in the order code moved them, which is mostly serial order already.
   m_syncBodies.swap(m_dirtyBodies);
-  std::sort(m_syncBodies.begin(), m_syncBodies.end(), bySerial);
+  if (!std::is_sorted(m_syncBodies.begin(), m_syncBodies.end(), bySerial))
+    std::sort(m_syncBodies.begin(), m_syncBodies.end(), bySerial);
   for (BodyEntry* e : m_syncBodies) {
     e->dirty = false;
     SyncBody(*e);
   }
   m_syncBodies.clear();
   m_syncColliders.swap(m_dirtyColliders);
-  std::sort(m_syncColliders.begin(), m_syncColliders.end(), bySerial);
+  if (!std::is_sorted(m_syncColliders.begin(), m_syncColliders.end(), bySerial))
+    std::sort(m_syncColliders.begin(), m_syncColliders.end(), bySerial);
   for (ColliderEntry* e : m_syncColliders) {
     e->dirty = false;
     SyncCollider(*e);
@@ -224,6 +227,10 @@ void PhysicsSystem::CreateBody(BodyEntry& e, PhysicsBody& body) {
   d.angularDamping = 0.1f;
   d.userData = body.Serial();
   e.id = m_world->CreateBody(d);
+  if (!e.id.IsNull()) {
+    if (e.id.index >= m_bySlot.size()) m_bySlot.resize(e.id.index + 1, nullptr);
+    m_bySlot[e.id.index] = &e;
+  }
   e.version = body.Version();
   e.writtenPose = obj.PoseVersion();
   e.kinematic = d.kinematic;
@@ -292,6 +299,8 @@ void PhysicsSystem::DropBody(uint32_t serial) {
   if (it == m_bodies.end()) return;
   // The world takes the body's colliders with it; their entries are built again on
   // the next sync if their components live on.
+  if (!it->second.id.IsNull() && it->second.id.index < m_bySlot.size() && m_bySlot[it->second.id.index] == &it->second)
+    m_bySlot[it->second.id.index] = nullptr;
   m_world->DestroyBody(it->second.id);
   it->second.id = {};
   MarkDirty(it->second);
@@ -425,11 +434,13 @@ void PhysicsSystem::WriteBack() {
   // moving parent is placed after it.
   m_writeOrder.clear();
   for (BodyId id : m_world->MovedBodies()) {
-    auto it = m_bodies.find(uint32_t(m_world->UserData(id)));
-    if (it != m_bodies.end() && it->second.id == id) m_writeOrder.push_back({it->first, &it->second});
+    BodyEntry* e = id.index < m_bySlot.size() ? m_bySlot[id.index] : nullptr;
+    if (e && e->id == id) m_writeOrder.push_back({e->serial, e});
   }
-  std::sort(m_writeOrder.begin(), m_writeOrder.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Bodies made in serial order sit in slot order already, mostly.
+  auto bySerial = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(m_writeOrder.begin(), m_writeOrder.end(), bySerial))
+    std::sort(m_writeOrder.begin(), m_writeOrder.end(), bySerial);
   for (auto& [serial, entry] : m_writeOrder) {
     BodyEntry& e = *entry;
     PhysicsBody* body = e.ref.Get();

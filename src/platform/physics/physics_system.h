@@ -181,6 +181,9 @@ class PhysicsSystem final : public FixedStepSystem,
   // The body being written back: its own moves are the world's, not news.
   const BodyEntry* m_writing = nullptr;
   std::vector<std::pair<uint32_t, BodyEntry*>> m_writeOrder;
+  // Each body's entry by its slot in the world, for the bodies the world says it
+  // moved: every car each step, where a look-up by serial would walk the map.
+  std::vector<BodyEntry*> m_bySlot;
   std::vector<BodyEntry*> m_syncBodies;
   std::vector<ColliderEntry*> m_syncColliders;
   std::function<double()> m_clock;

@@ -239,6 +239,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc, co
     BodyRec& b = im.bodies[bodyId.index];
     c.local = Impl::ObjectTransform(b).inverse() * world;
     b.colliders.push_back(index);
+    if (c.trigger) ++b.triggers;
   } else {
     c.local = world;
   }

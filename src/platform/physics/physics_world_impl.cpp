@@ -187,7 +187,9 @@ void PhysicsWorld::Impl::RebuildBody(uint32_t index) {
 }
 
 void PhysicsWorld::Impl::SyncBodyTriggers(const BodyRec& b) {
-  // Most bodies carry no trigger: their pose is not worked out for nothing.
+  // Most bodies carry no trigger: neither their pose nor their colliders are
+  // looked at for nothing.
+  if (b.triggers == 0) return;
   std::optional<btTransform> object;
   for (uint32_t ci : b.colliders) {
     ColliderRec& c = colliders[ci];
@@ -265,23 +267,6 @@ void PhysicsWorld::Impl::SleepStaticTriggers() {
   }
 }
 
-bool PhysicsWorld::Impl::StillThroughStep(const btCollisionObject& object) const {
-  const auto index = static_cast<uint32_t>(object.getUserIndex());
-  switch (static_cast<ObjectKind>(object.getUserIndex2())) {
-    case ObjectKind::Body:
-      return stillThroughStep[index] != 0;
-    case ObjectKind::StaticSolid:
-      return true;
-    case ObjectKind::Trigger: {
-      const ColliderBrief& c = colliderBriefs[index];
-      return c.body == kNoIndex && !c.wokenThisStep;
-    }
-    case ObjectKind::Unknown:
-      break;
-  }
-  return false;
-}
-
 void PhysicsWorld::Impl::DisableCollider(uint32_t index) {
   ColliderRec& c = colliders[index];
   c.enabled = false;
@@ -303,7 +288,10 @@ void PhysicsWorld::Impl::DropCollider(uint32_t index, bool rebuildBody) {
   if (c.object && c.inWorld) world->removeCollisionObject(c.object.get());
   c.inWorld = false;
   uint32_t body = c.body;
-  if (body != kNoIndex) std::erase(bodies[body].colliders, index);
+  if (body != kNoIndex) {
+    std::erase(bodies[body].colliders, index);
+    if (c.trigger) --bodies[body].triggers;
+  }
   if (body != kNoIndex && wasBodySolid && rebuildBody) RebuildBody(body);
   // The compound no longer refers to the shape once rebuilt, or the body is going away.
   if (body != kNoIndex && wasBodySolid && !rebuildBody) {

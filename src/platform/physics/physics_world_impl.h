@@ -67,6 +67,7 @@ struct BodyRec {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> rigid;  // its transform is the centre-of-mass frame
   std::vector<uint32_t> colliders;
+  uint32_t triggers = 0;  // how many of its colliders are triggers
   std::vector<btActionInterface*> actions;
 };
 
@@ -168,7 +169,23 @@ struct PhysicsWorld::Impl {
   // Neither processed by Bullet in the current step nor awake after it, so the contact
   // points of its pairs with other such objects are those of the last step: a body
   // asleep throughout, a static solid, a static trigger not woken.
-  bool StillThroughStep(const btCollisionObject& object) const;
+  // Asked of both sides of every manifold each step: in the header.
+  bool StillThroughStep(const btCollisionObject& object) const {
+    const auto index = static_cast<uint32_t>(object.getUserIndex());
+    switch (static_cast<ObjectKind>(object.getUserIndex2())) {
+      case ObjectKind::Body:
+        return stillThroughStep[index] != 0;
+      case ObjectKind::StaticSolid:
+        return true;
+      case ObjectKind::Trigger: {
+        const ColliderBrief& c = colliderBriefs[index];
+        return c.body == kNoIndex && !c.wokenThisStep;
+      }
+      case ObjectKind::Unknown:
+        break;
+    }
+    return false;
+  }
   bool StillThroughStep(ColliderId collider) const {
     if (collider.index >= colliderBriefs.size()) return false;
     const ColliderBrief& c = colliderBriefs[collider.index];
