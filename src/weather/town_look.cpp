@@ -88,9 +88,13 @@ TownLook LookFor(TimeOfDay time, Weather weather) {
   switch (weather) {
     case Weather::Clear: break;
     case Weather::Rain:
-      look.sunIntensity *= 0.5f;
-      look.ambient = Scale(Mix(look.ambient, {0.5f, 0.52f, 0.56f, 1}, 0.4f), 0.85f);
-      look.sky = Mix(look.sky, dark ? fs::Color{0.05f, 0.06f, 0.08f, 1} : fs::Color{0.45f, 0.49f, 0.54f, 1}, 0.75f);
+      // At night the rain clouds hide the moon and the stars: the grey of a
+      // rainy day would make the night read as an afternoon. The lamps,
+      // headlights and lit windows carry the street instead.
+      look.sunIntensity *= dark ? 0.25f : 0.5f;
+      look.ambient = dark ? Scale(Mix(look.ambient, {0.5f, 0.52f, 0.56f, 1}, 0.1f), 0.75f)
+                          : Scale(Mix(look.ambient, {0.5f, 0.52f, 0.56f, 1}, 0.4f), 0.85f);
+      look.sky = Mix(look.sky, dark ? fs::Color{0.02f, 0.025f, 0.035f, 1} : fs::Color{0.45f, 0.49f, 0.54f, 1}, 0.75f);
       look.zenith = Mix(look.zenith, look.sky, 0.8f);
       look.groundAmbient = Scale(look.groundAmbient, 0.7f);
       look.cloudCover = 0.95f;

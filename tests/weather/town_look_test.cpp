@@ -48,6 +48,13 @@ TEST(TownLook, LampsAfterDarkRainAndFogCloseIn) {
   EXPECT_LT(LookFor(TimeOfDay::Night, Weather::Clear).sunIntensity, LookFor(TimeOfDay::Dusk, Weather::Clear).sunIntensity);
   EXPECT_LT(LookFor(TimeOfDay::Dusk, Weather::Clear).sunIntensity, LookFor(TimeOfDay::Noon, Weather::Clear).sunIntensity);
   EXPECT_LT(Brightness(LookFor(TimeOfDay::Night, Weather::Clear).sky), Brightness(LookFor(TimeOfDay::Noon, Weather::Clear).sky));
+  // Rain darkens a night as it darkens a day: a rainy night is no lighter
+  // than a clear one anywhere (it read as a grey afternoon).
+  const TownLook clearNight = LookFor(TimeOfDay::Night, Weather::Clear);
+  const TownLook rainyNight = LookFor(TimeOfDay::Night, Weather::Rain);
+  EXPECT_LT(rainyNight.sunIntensity, clearNight.sunIntensity);
+  EXPECT_LE(Brightness(rainyNight.sky), Brightness(clearNight.sky));
+  EXPECT_LT(Brightness(rainyNight.ambient), Brightness(clearNight.ambient));
   const float rain = LookFor(TimeOfDay::Noon, Weather::Rain).fogEndM, fog = LookFor(TimeOfDay::Noon, Weather::Fog).fogEndM;
   EXPECT_GT(rain, 0);
   EXPECT_GT(fog, 0);
