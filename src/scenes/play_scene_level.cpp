@@ -9,6 +9,7 @@
 #include "platform/engine/animator.h"
 #include "platform/engine/audio_source.h"
 #include "platform/engine/physics_components.h"
+#include "scenes/checkpoint_gate.h"
 #include "scenes/model_instance.h"
 #include "scenes/people_motion.h"
 #include "scenes/play_scene_parts.h"
@@ -29,7 +30,6 @@ constexpr fs::Color kAsphalt{0.22f, 0.22f, 0.24f, 1};
 constexpr fs::Color kTrack{0.55f, 0.3f, 0.2f, 1};
 constexpr fs::Color kKerb{0.85f, 0.85f, 0.82f, 1};
 constexpr fs::Color kGrass{0.4f, 0.6f, 0.32f, 1};
-constexpr fs::Color kCheckpoint{0.2f, 0.8f, 1.0f, 0.35f};
 constexpr fs::Color kGoal{0.2f, 0.95f, 0.3f, 0.35f};
 constexpr fs::Color kStop{1.0f, 0.85f, 0.2f, 0.3f};
 
@@ -359,7 +359,7 @@ void BuildContent(PlayBuild& b, fs::SceneObject root, const Level& level) {
   int index = 0;
   for (const Box& box : level.checkpoints) {
     fs::SceneObject cp = MakeZone(e, root, Numbered("CP", ++index), "CP", box);
-    MarkZone(e, cp, "Ring", box, kCheckpoint);
+    MarkCheckpoint(e, cp, box);
     handling->CheckPoints.push_back(cp);
   }
   const size_t slot = size_t(level.number - 1);  // checked by BuildLevels

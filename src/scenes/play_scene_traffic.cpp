@@ -227,7 +227,9 @@ void BuildTraffic(PlayBuild& b) {
   }
 
   director->notice = MakeText(e, h.CanvasCBTn1, "RedLightNotice", UiRect::At({0.5f, 1}, {0, -235}, {560, 56}),
-                              "You ran a red light!", 36, colors::kBad);
+                              "You ran a red light!", 36, colors::kNoticeRed);
+  // On a dark plate: red letters alone are lost over red roofs.
+  director->notice.AddComponent<fs::Image>()->color = colors::kNoticePlate;
   director->notice.SetActive(false);
   // The tally is the last line of the complete panel's figures, and stands
   // under the reason on the failed panel.

@@ -11,6 +11,7 @@
 #include "scenes/cutscene_motion.h"
 #include "scenes/fade_out_after_shown.h"
 #include "scenes/indicator_lamps.h"
+#include "scenes/level_hud_cover.h"
 #include "scenes/play_scene_parts.h"
 #include "scenes/scene_binding.h"
 #include "scenes/touch_pads_view.h"
@@ -336,6 +337,13 @@ void BuildPlayUi(PlayBuild& b) {
   BuildInstruction(b, canvas);
   BuildResultPanels(b, canvas);
   BuildPopups(b, canvas);
+  const PlayerHandler_VX& h = *b.handler;
+  auto* cover = canvas.AddComponent<LevelHudCover>();
+  cover->briefing = h.VXInstructionPanel;
+  cover->drivingCanvas = h.CanvasCBTn;
+  cover->statusCanvas = h.CanvasCBTn1;
+  cover->pausePanel = h.PausePanel_VX;
+  cover->horn = h.HornBtn;
 }
 
 }  // namespace scenes::play

@@ -33,6 +33,10 @@ inline constexpr fs::Color kButtonAlt{0.2f, 0.55f, 0.95f, 1};
 inline constexpr fs::Color kGood{0.2f, 0.7f, 0.3f, 1};
 inline constexpr fs::Color kBad{0.8f, 0.2f, 0.2f, 1};
 inline constexpr fs::Color kText{1, 1, 1, 1};
+// Behind a call-out over the 3D view, whatever lies under it.
+inline constexpr fs::Color kNoticePlate{0.05f, 0.06f, 0.1f, 0.82f};
+// A warning's red on that plate: kBad's red is too dark to read on it.
+inline constexpr fs::Color kNoticeRed{1.0f, 0.38f, 0.34f, 1};
 inline constexpr fs::Color kDarkText{0.1f, 0.1f, 0.12f, 1};
 inline constexpr fs::Color kCoin{0.93f, 0.66f, 0.08f, 1};
 inline constexpr fs::Color kCoinFace{1.0f, 0.84f, 0.25f, 1};

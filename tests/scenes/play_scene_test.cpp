@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -529,4 +530,48 @@ TEST(PlayScene, PanelsStandInTheMiddle) {
       const fs::Rect r = fs::CanvasRectOf(w.f.engine().FindIncludingHidden(name), canvas);
       EXPECT_NEAR(r.x + r.width / 2, canvas.x / 2, 0.5f) << name << " at " << canvas.x << "x" << canvas.y;
     }
+}
+
+// The HUD gives way to what covers the level, in the picture only: while
+// the briefing types, the clock, the cone cards and Horn are not drawn
+// though the level keeps them shown (its rules and trace see no change); in
+// play they are; paused, Horn is drawn greyed and takes no press until the
+// level resumes.
+TEST(PlayScene, TheHudGivesWayToTheBriefingAndHornToThePause) {
+  PlayWorld w(1, 3, 0, 30);
+  PlayerHandler_VX* h = w.Handler();
+  ASSERT_NE(h, nullptr);
+  auto drawn = [&](const char* name) -> std::optional<fs::UiElement> {
+    const fs::SceneUi ui = fs::CollectSceneUi(w.f.engine(), {1280, 720});
+    const fs::ObjectId id = w.Find(name).Id();
+    for (const fs::UiElement& e : ui.elements)
+      if (e.object == id && e.kind != fs::UiElement::Kind::Text) return e;
+    return std::nullopt;
+  };
+  auto horn = [&] { return w.Find("HornBtn").GetComponent<fs::Button>(); };
+  const char* hud[] = {"Timer", "HornBtn", "VX_cards1"};
+
+  ASSERT_TRUE(h->VXInstructionPanel.ActiveInHierarchy());
+  EXPECT_TRUE(h->CanvasCBTn1.ActiveInHierarchy()) << "the level's own state is left as it was";
+  EXPECT_TRUE(drawn("StoryLineBtn"));
+  for (const char* name : hud) EXPECT_FALSE(drawn(name)) << name << " is drawn over the briefing";
+
+  ASSERT_TRUE(w.Click("StoryLineBtn"));
+  for (int i = 0; i < 1500 && !w.Find("Accelerate").ActiveInHierarchy(); ++i) w.f.Step(1);
+  ASSERT_TRUE(w.Find("Accelerate").ActiveInHierarchy()) << "the level is not in play";
+  w.f.Step(1);
+  for (const char* name : hud) EXPECT_TRUE(drawn(name)) << name << " is not drawn in play";
+  ASSERT_TRUE(drawn("HornBtn"));
+  EXPECT_TRUE(drawn("HornBtn")->interactable);
+
+  ASSERT_TRUE(w.Click("PauseBtn"));
+  w.f.Step(2);
+  ASSERT_TRUE(h->PausePanel_VX.ActiveSelf());
+  ASSERT_TRUE(drawn("HornBtn")) << "Horn stays in sight beside the pause panel";
+  EXPECT_FALSE(drawn("HornBtn")->interactable) << "Horn is not greyed beside the pause panel";
+  EXPECT_FALSE(horn()->Click()) << "Horn sounds while the level is paused";
+
+  ASSERT_TRUE(w.Click("ResumeBtn"));
+  w.f.Step(1);
+  EXPECT_TRUE(horn()->interactable) << "Horn stays greyed after the level resumed";
 }

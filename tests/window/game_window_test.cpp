@@ -768,4 +768,78 @@ TEST_F(GameWindowTest, RainFallsOnARainyLevel) {
   EXPECT_LT(dry, 10) << "the dry level moves too: the check cannot tell rain";
 }
 
+// A checkpoint is a gate across the road, not a tinted wall: in city level
+// 3, with the bus at its start, the first checkpoint stands ahead in the
+// middle of the view. Its two posts stand out in their light cyan, and the
+// lane between them shows what lies behind the gate in its own colours.
+TEST_F(GameWindowTest, ACheckpointIsAGateWithTheLaneClearBetweenItsPosts) {
+  const GameRun run{2, 700, "StoryLineBtn", 60};
+  stdfs::path shot = m_dir / "gate.png";
+  // Full size: the posts are thin, a few pixels wide at most.
+  ChildResult result = m_server.Run({FARESTAGE_PATH, "--prefs", MakeSaves(0), "--start-scene", "2", "--fixed-step",
+                                     "--size", "1280x720", "--screenshot", shot, "--frames",
+                                     std::to_string(run.frames), "--press",
+                                     run.pressObject + "@" + std::to_string(run.pressFrame), "--draw-from", "690"});
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, 1280);
+  // Below the horizon, where no sky can pass for a post, and above the pads.
+  const int top = int(image.height * 0.39f), bottom = int(image.height * 0.6f);
+  // Lit cyan, brighter than a tint of it over the dark road.
+  auto post = [](const unsigned char* px) { return px[1] > 130 && px[1] > px[0] + 50 && px[2] > px[0] + 55; };
+  // A tint of the gate's cyan over darker things (road, houses, trees).
+  auto tinted = [](const unsigned char* px) { return px[2] > px[0] + 40 && px[1] > px[0] + 25 && px[0] < 130; };
+  int left = -1, right = -1, postTop = bottom, postBottom = top;
+  for (int x = 0; x < image.width; ++x) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      if (post(image.At(x, y))) {
+        ++n;
+        postTop = std::min(postTop, y);
+        postBottom = std::max(postBottom, y);
+      }
+    if (n < 8) continue;
+    if (x < image.width / 2) left = x;
+    else if (right < 0) right = x;
+  }
+  ASSERT_GE(left, 0) << "no gate post left of the lane";
+  ASSERT_GE(right, 0) << "no gate post right of the lane";
+  ASSERT_GT(right - left, 20) << "the posts stand together";
+  // The middle of the gate's height, clear of its bar and of the band on
+  // the road.
+  const int span = postBottom - postTop;
+  int between = 0, tint = 0;
+  for (int y = postTop + span / 5; y < postBottom - span / 5; ++y)
+    for (int x = left + 3; x < right - 3; ++x) {
+      ++between;
+      tint += tinted(image.At(x, y));
+    }
+  ASSERT_GT(between, 100);
+  EXPECT_LT(tint * 4, between) << tint << " of " << between << " pixels between the posts are tinted: a wall";
+}
+
+// A pad under a finger looks pressed: held, Go is darker than its own green
+// at every corner, while Brake beside it, not held, keeps its red.
+TEST_F(GameWindowTest, AHeldPadLooksPressedAndTheOthersDoNot) {
+  const GameRun run{2, 700, "StoryLineBtn", 60};
+  Layout layout = LayoutAfter(run, {"Accelerate", "Brake"});
+  ASSERT_TRUE(layout.shown.contains("Accelerate")) << "the level is not in play after these frames";
+  const fs::Rect go = layout.At("Accelerate");
+  stdfs::path input = m_dir / "hold.in";
+  std::ofstream(input) << "680 finger down 1 " << (go.x + go.width / 2) / 1280 << " " << (go.y + go.height / 2) / 720
+                       << "\n";
+  stdfs::path shot = m_dir / "held.png";
+  ChildResult result = RunWindow(run, MakeSaves(0), shot, {"--input", input, "--draw-from", "690"});
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  Image image = LoadPng(shot);
+  ASSERT_EQ(image.width, kWidth);
+  ExpectButtonCorners(image, "Brake", layout.At("Brake"), scenes::colors::kBad);
+  const fs::Color green = scenes::colors::kGood;
+  const int released = int((green.r * 3 + green.g * 6 + green.b) * 255 / 10);
+  for (auto [fx, fy] : {std::pair{0.06f, 0.2f}, {0.94f, 0.2f}, {0.06f, 0.88f}, {0.94f, 0.88f}}) {
+    const unsigned char* px = image.At(int((go.x + go.width * fx) * kScale), int((go.y + go.height * fy) * kScale));
+    EXPECT_LT(Luma(px), released - 20) << "the held pad at (" << fx << "," << fy << ") is " << Describe(px);
+  }
+}
+
 }  // namespace

@@ -24,6 +24,10 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition;
   Vec2 sizeDelta{100, 100};
+  // False: the object and everything under it stay shown (the game's state
+  // sees no change) but are left out of the picture and out of reach of
+  // pointers and keys, as a view's own choice.
+  bool drawn = true;
 };
 
 // A picture, drawn as a coloured rectangle when it has no pixels.

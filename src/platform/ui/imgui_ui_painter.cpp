@@ -251,6 +251,16 @@ void ImGuiUiPainter::DrawElement(const UiElement& e, bool held) {
                           std::min(rounding, r.width * fill / 2));
     }
   }
+  if (held && button && !disabled && fillColor.a <= 0) {
+    // A see-through touch area over a pad's picture (a pedal, a steering
+    // pad): held, the pad under it darkens and its top edge shades, as if
+    // it had sunk under the finger, so a thumb that slid off shows at once.
+    const float rounding = Rounding(r, scale);
+    const float edge = std::max(2.0f, LipHeight(e.screenRect) * scale * 1.5f);
+    list->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + r.height}, ToImColor({0, 0, 0, 0.3f}), rounding);
+    list->AddRectFilled({r.x, r.y}, {r.x + r.width, r.y + edge}, ToImColor({0, 0, 0, 0.35f}), rounding,
+                        ImDrawFlags_RoundCornersTop);
+  }
   if (!e.text.empty()) {
     // A text element's colour is its text colour, as a label has no background.
     Color c = e.kind == UiElement::Kind::Text ? fillColor : textColor;

@@ -36,6 +36,7 @@ void Walk(SceneObject o, UpRect parent, Vec2 canvas, int& order, SceneUi& out, s
   if (!o.ActiveInHierarchy()) return;
   UpRect rect = parent;
   if (auto* rt = o.GetComponent<RectTransform>()) {
+    if (!rt->drawn) return;
     rect = Resolve(*rt, parent);
     // Scale pulses and shakes work on the local scale: grow or shrink the
     // rect about its pivot (children then lay out in the scaled rect).
