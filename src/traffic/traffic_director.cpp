@@ -85,6 +85,7 @@ void TrafficDirector::FixedUpdate() {
   if (!m_sim) return;
   const std::optional<Footprint> bus = BusFootprint();
   m_people.clear();
+  m_people.reserve(walkers.size());
   for (const auto& w : walkers)
     if (const CrossingWalker* walker = w.Get(); walker && walker->Crossing())
       m_people.push_back({walker->Object().Position(), walker->Way(), 0.4f, 0.4f, walker->speedMps});

@@ -510,7 +510,12 @@ void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::
   m_clock += dt;
   // Who is on which lane (a car that moves to another lane in the step is
   // added to it there; each use checks the car's lane again).
-  m_byLane.resize(m_plan.lanes.size());
+  // Room for every car in every lane's list from the first step: a car
+  // turning into a lane later grows nothing in play.
+  if (m_byLane.size() != m_plan.lanes.size()) {
+    m_byLane.resize(m_plan.lanes.size());
+    for (auto& list : m_byLane) list.reserve(m_cars.size() + 1);
+  }
   for (auto& list : m_byLane) list.clear();
   for (size_t i = 0; i < m_cars.size(); ++i) {
     m_byLane[size_t(m_cars[i].lane)].push_back(i);
@@ -529,6 +534,8 @@ void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::
   }
   if (bus) m_busCorners = Corners(*bus);
   m_peopleCorners.clear();
+  // The director's list keeps room for everyone who may cross: so does this.
+  m_peopleCorners.reserve(people.capacity());
   for (const Footprint& person : people) m_peopleCorners.push_back(Corners(person));
   for (size_t i = 0; i < m_cars.size(); ++i) StepCar(i, dt, bus);
 }
