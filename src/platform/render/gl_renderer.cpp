@@ -126,8 +126,13 @@ const GlRenderer::GpuMesh* GlRenderer::MeshFor(const DrawItem& item) {
   if (item.modelMesh) {
     // A model's mesh goes to the GPU the first time it is drawn and stays
     // for the renderer's life: models are loaded once per run.
-    auto found = m_models.find(item.modelMesh->id);
-    if (found == m_models.end()) found = m_models.emplace(item.modelMesh->id, Upload(*item.modelMesh)).first;
+    const std::uint64_t id = item.modelMesh->id;
+    auto found = m_models.find(id);
+    if (found == m_models.end()) {
+      found = m_models.emplace(id, Upload(*item.modelMesh)).first;
+      if (id >= m_modelUploaded.size()) m_modelUploaded.resize(id + 1 + id / 2);
+      m_modelUploaded[id] = true;
+    }
     return &found->second;
   }
   auto index = static_cast<std::size_t>(item.mesh);
@@ -367,6 +372,12 @@ void GlRenderer::Render(const RenderFrame& frame, int widthPx, int heightPx) {
   widthPx = std::max(1, widthPx);
   heightPx = std::max(1, heightPx);
   float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
+  // Every model in the scene goes to the GPU the first frame it is in the
+  // scene, not the frame it first comes into view: an upload (and the
+  // allocations around it) in the middle of a drive held that frame up.
+  for (const DrawItem& item : frame.items)
+    if (item.modelMesh && (item.modelMesh->id >= m_modelUploaded.size() || !m_modelUploaded[item.modelMesh->id]))
+      MeshFor(item);
   CullResult& cull = m_cull;
   CullItems(frame, m_quality, aspect, cull);
 

@@ -93,6 +93,9 @@ class GlRenderer final : public Renderer {
 
   std::array<GpuMesh, static_cast<std::size_t>(MeshKind::Count)> m_meshes{};
   std::unordered_map<std::uint64_t, GpuMesh> m_models;  // by MeshData::id
+  // Which ids are in m_models (ids count up from 1 through the run), so a
+  // frame can tell cheaply which of its models are not on the GPU yet.
+  std::vector<bool> m_modelUploaded;
   std::vector<LitProgram> m_litPrograms;
   LitUniforms m_lit;
   // Bumped whenever m_lit changes.
