@@ -166,13 +166,10 @@ Aspect TrafficSim::AspectFor(int junction, Axis axis) const {
   return AspectAt(j.timings, axis, m_clock);
 }
 
-const TrafficSim::LanePlace& TrafficSim::PlaceOf(const Car& car) const {
+TrafficSim::LanePlace TrafficSim::PlaceOf(const Car& car) const {
   const Lane& lane = m_plan.lanes[size_t(car.lane)];
   const bool ours = !m_cars.empty() && &car >= m_cars.data() && &car < m_cars.data() + m_cars.size();
-  if (!ours) {
-    m_scratchPlace = {car.lane, car.alongM, lane.PointAt(car.alongM), lane.DirectionAt(car.alongM)};
-    return m_scratchPlace;
-  }
+  if (!ours) return {car.lane, car.alongM, lane.PointAt(car.alongM), lane.DirectionAt(car.alongM)};
   const size_t index = size_t(&car - m_cars.data());
   if (m_places.size() != m_cars.size()) m_places.assign(m_cars.size(), LanePlace{});
   LanePlace& at = m_places[index];
@@ -182,7 +179,7 @@ const TrafficSim::LanePlace& TrafficSim::PlaceOf(const Car& car) const {
 }
 
 fs::Vec3 TrafficSim::CarPosition(const Car& car) const {
-  const LanePlace& at = PlaceOf(car);
+  const LanePlace at = PlaceOf(car);
   const fs::Vec3 right{at.direction.z, 0, -at.direction.x};
   return car.kerbM == 0 ? at.point : at.point + right * car.kerbM;
 }
@@ -528,7 +525,7 @@ void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::
       m_poses[i] = {{}, {}, false};
       continue;
     }
-    const LanePlace& at = PlaceOf(c);
+    const LanePlace at = PlaceOf(c);
     const fs::Vec3 way = at.direction;
     m_poses[i] = {at.point + fs::Vec3{way.z, 0, -way.x} * c.kerbM, way, true};
   }

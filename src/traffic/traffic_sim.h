@@ -151,9 +151,8 @@ class TrafficSim {
     fs::Vec3 point;
     fs::Vec3 direction;
   };
-  const LanePlace& PlaceOf(const Car& car) const;
+  LanePlace PlaceOf(const Car& car) const;
   mutable std::vector<LanePlace> m_places;
-  mutable LanePlace m_scratchPlace;
   std::vector<std::vector<size_t>> m_byLane;
   // This step's corners of the bus and of each person on foot, which every car
   // measures its gap to.

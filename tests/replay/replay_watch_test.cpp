@@ -21,6 +21,7 @@
 #include "replay/replay_file.h"
 #include "scenes/watch_replay_button.h"
 #include "state/replay_watch.h"
+#include "support/recording_replay_watch.h"
 
 namespace fs::replay {
 namespace {
@@ -28,21 +29,9 @@ namespace {
 namespace stdfs = std::filesystem;
 using scenes::ReplayWatchStatus;
 
-struct FakeWatch final : ReplayWatch {
+struct FakeWatch final : test::RecordingReplayWatch {
   bool has = true;
-  bool open = false;
-  std::string problem;
-  std::string nextProblem;  // the next Watch fails with it
-  std::vector<std::pair<int, int>> watched;
   bool HasReplay(int, int, ReplayKind kind) const override { return has && kind == ReplayKind::LastAttempt; }
-  bool Watch(int mode, int level, ReplayKind) override {
-    watched.push_back({mode, level});
-    problem = nextProblem;
-    open = problem.empty();
-    return open;
-  }
-  bool ViewerOpen() const override { return open; }
-  const std::string& Problem() const override { return problem; }
 };
 
 // What the complete panel's watch strip showed at one moment.

@@ -21,6 +21,7 @@
 #include "scenes/watch_replay_button.h"
 #include "state/replay_watch.h"
 #include "state/prefs_keys.h"
+#include "support/recording_replay_watch.h"
 
 namespace {
 
@@ -435,22 +436,11 @@ namespace {
 // Watching a level's best win from the level panel: a play mark on each won
 // level (none on the others), pressed by the pointer without choosing the
 // level, and a line under the grid that says what became of it.
-struct BestWins final : fs::ReplayWatch {
+struct BestWins final : fs::test::RecordingReplayWatch {
   std::vector<int> won;  // parking levels with a best win
-  bool open = false;
-  std::string problem, nextProblem;
-  std::vector<std::pair<int, int>> watched;
   bool HasReplay(int mode, int level, fs::ReplayKind kind) const override {
     return mode == 2 && kind == fs::ReplayKind::BestWin && std::ranges::count(won, level) > 0;
   }
-  bool Watch(int mode, int level, fs::ReplayKind) override {
-    watched.push_back({mode, level});
-    problem = nextProblem;
-    open = problem.empty();
-    return open;
-  }
-  bool ViewerOpen() const override { return open; }
-  const std::string& Problem() const override { return problem; }
 };
 
 TEST(MainScene, ALevelPanelWatchesTheBestWinOfEachWonLevel) {
