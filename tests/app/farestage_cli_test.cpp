@@ -102,6 +102,16 @@ TEST_F(FarestageCli, VersionAndCountedFramesSucceed) {
   EXPECT_NE(frames.out.find("\"f\":10,"), std::string::npos) << frames.out;
 }
 
+TEST_F(FarestageCli, AHeadlessRunLoadsNoWindowOrNetworkLibrary) {
+  // The loader names every library it maps, linked or opened later; SDL and
+  // libcurl with theirs were most of a headless start.
+  Result r = RunWithEnvironment({"LD_DEBUG=files"}, {"--headless", "--frames", "30"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("file=libsqlite3"), std::string::npos) << "no loader account:\n" << r.err;
+  for (const char* library : {"file=libSDL2", "file=libcurl", "file=libX11", "file=libpulse"})
+    EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded:\n" << r.err;
+}
+
 TEST_F(FarestageCli, BadUsageAndScriptErrorsExitTwoAndFailuresExitOne) {
   Result bad = Run({"--headless", "--fast"});
   EXPECT_EQ(bad.code, 2);

@@ -1,15 +1,13 @@
 #include "platform/net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cassert>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <utility>
 
+#include "platform/net/curl_library.h"
 #include "platform/net/image_decoder.h"
 
 namespace fs {
@@ -20,10 +18,8 @@ constexpr const char* kAllowedProtocols = "http,https";
 
 CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 
-void GlobalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Only once a multi handle exists, which needs the library open.
+const CurlApi& Api() { return *Curl(); }
 
 long ToMilliseconds(double seconds) {
   if (!(seconds > 0.0)) return 1;  // 0 would mean "no timeout" to curl
@@ -100,15 +96,17 @@ size_t HttpClient::WriteBody(char* data, size_t size, size_t count, void* user) 
 }
 
 HttpClient::HttpClient() {
-  GlobalInitOnce();
-  m_multi = curl_multi_init();
-  assert(m_multi && "curl_multi_init failed: is libcurl initialised and memory available?");
+  // Without libcurl every request fails, saying why (see Start).
+  if (const CurlApi* curl = Curl()) {
+    m_multi = curl->multi_init();
+    assert(m_multi && "curl_multi_init failed: is memory available?");
+  }
 }
 
 HttpClient::~HttpClient() {
   for (auto& [id, transfer] : m_active) Release(*transfer);
   m_active.clear();
-  if (m_multi) curl_multi_cleanup(Multi(m_multi));
+  if (m_multi) Api().multi_cleanup(Multi(m_multi));
 }
 
 std::string HttpClient::RefusalReason(const std::string& url) {
@@ -116,22 +114,24 @@ std::string HttpClient::RefusalReason(const std::string& url) {
   for (unsigned char c : url) {
     if (c <= 0x20 || c == 0x7F) return "address holds a space or control character";
   }
-  CURLU* parsed = curl_url();
+  const CurlApi* curl = Curl();
+  if (!curl) return CurlLibraryError();
+  CURLU* parsed = curl->url();
   if (!parsed) return "out of memory";
   std::string reason;
   char* scheme = nullptr;
   char* host = nullptr;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (curl->url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     reason = "malformed address";
-  } else if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+  } else if (curl->url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
              (std::string_view(scheme) != "http" && std::string_view(scheme) != "https")) {
     reason = "only http and https addresses are fetched";
-  } else if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
+  } else if (curl->url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
     reason = "address names no host";
   }
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(parsed);
+  curl->free(scheme);
+  curl->free(host);
+  curl->url_cleanup(parsed);
   return reason;
 }
 
@@ -162,10 +162,11 @@ RequestId HttpClient::Start(std::string url, const HttpOptions& opts, bool isIma
     return id;
   };
 
+  if (!m_multi) return refuse(HttpStatus::ConnectionError, "cannot fetch " + url + ": " + CurlLibraryError());
   if (std::string reason = RefusalReason(url); !reason.empty()) {
     return refuse(HttpStatus::ProtocolError, "refused " + url + ": " + reason);
   }
-  CURL* easy = curl_easy_init();
+  CURL* easy = Api().easy_init();
   if (!easy) return refuse(HttpStatus::ConnectionError, "could not create a transfer");
 
   auto transfer = std::make_unique<Transfer>();
@@ -179,34 +180,34 @@ RequestId HttpClient::Start(std::string url, const HttpOptions& opts, bool isIma
   t.onText = std::move(onText);
   t.onImage = std::move(onImage);
 
-  curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(t.url));
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, opts.maxRedirects)));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(opts.connectTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(opts.totalTimeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, opts.lowSpeedBytesPerSecond));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, opts.lowSpeedSeconds));
+  Api().easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+  Api().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  Api().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  Api().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocolsFor(t.url));
+  Api().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Api().easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, opts.maxRedirects)));
+  Api().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  Api().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  Api().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(opts.connectTimeoutSeconds));
+  Api().easy_setopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(opts.totalTimeoutSeconds));
+  Api().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, opts.lowSpeedBytesPerSecond));
+  Api().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, opts.lowSpeedSeconds));
   // An announced length over the cap fails before the body starts; bodies
   // without one are caught in WriteBody.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+  Api().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min<size_t>(t.maxBytes, INT64_MAX)));
   // Error statuses end the transfer without their body: it is never used.
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  Api().easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
   // Signals would be unsafe with the rest of the game's threads.
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Farestage/" FS_VERSION);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+  Api().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Api().easy_setopt(easy, CURLOPT_USERAGENT, "Farestage/" FS_VERSION);
+  Api().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+  Api().easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  Api().easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  Api().easy_setopt(easy, CURLOPT_PRIVATE, &t);
 
-  if (curl_multi_add_handle(Multi(m_multi), easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  if (Api().multi_add_handle(Multi(m_multi), easy) != CURLM_OK) {
+    Api().easy_cleanup(easy);
     t.easy = nullptr;
     onText = std::move(t.onText);
     onImage = std::move(t.onImage);
@@ -221,15 +222,17 @@ void HttpClient::Poll() {
   // Poll finishes the batch.
   if (m_delivering) return;
 
-  int running = 0;
-  curl_multi_perform(Multi(m_multi), &running);
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(Multi(m_multi), &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    Transfer* transfer = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &transfer);
-    const CURLcode code = msg->data.result;
-    if (transfer) Complete(*transfer, code);
+  if (m_multi) {
+    int running = 0;
+    Api().multi_perform(Multi(m_multi), &running);
+    int left = 0;
+    while (CURLMsg* msg = Api().multi_info_read(Multi(m_multi), &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* transfer = nullptr;
+      Api().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &transfer);
+      const CURLcode code = msg->data.result;
+      if (transfer) Complete(*transfer, code);
+    }
   }
 
   // Callbacks run after every curl call of this frame is over, so they may
@@ -249,7 +252,7 @@ void HttpClient::Poll() {
 void HttpClient::Complete(Transfer& t, int curlCode) {
   const auto code = static_cast<CURLcode>(curlCode);
   long httpCode = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &httpCode);
+  Api().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &httpCode);
 
   HttpStatus status = Classify(code, t.overCap, t.notImage);
   std::string error;
@@ -260,7 +263,7 @@ void HttpClient::Complete(Transfer& t, int curlCode) {
   } else if (code == CURLE_HTTP_RETURNED_ERROR) {
     error = "HTTP " + std::to_string(httpCode);
   } else if (code != CURLE_OK) {
-    error = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+    error = t.errorBuffer[0] ? t.errorBuffer : Api().easy_strerror(code);
   } else if (httpCode >= 400) {
     status = HttpStatus::ProtocolError;
     error = "HTTP " + std::to_string(httpCode);
@@ -298,8 +301,8 @@ void HttpClient::Complete(Transfer& t, int curlCode) {
 
 void HttpClient::Release(Transfer& t) {
   if (!t.easy) return;
-  curl_multi_remove_handle(Multi(m_multi), t.easy);
-  curl_easy_cleanup(t.easy);
+  Api().multi_remove_handle(Multi(m_multi), t.easy);
+  Api().easy_cleanup(t.easy);
   t.easy = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // HTTP GET over libcurl's multi interface, for the catalogue, images and any
-// other fetch from outside.
+// other fetch from outside. libcurl is opened when the first client is made
+// (curl_library.h); without it every request fails, saying why.
 //
 // Implements: one multi handle driven from Poll() without ever waiting;
 // only http and https, also for redirects (at most HttpOptions::maxRedirects);
