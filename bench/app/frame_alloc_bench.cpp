@@ -13,6 +13,7 @@
 // the real ones in a hidden window: GL and ImGui. Without one, their null
 // twins; the counters say which ran.
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,6 +39,9 @@ namespace {
 
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
+// Of those, the ones Bullet made: its objects and arrays take memory through its
+// own allocator, not operator new, so it is pointed here too.
+thread_local long t_bulletAllocations = 0;
 
 // Every counted allocation passes here: a breakpoint on it (gdb) shows where
 // each one comes from.
@@ -53,6 +57,23 @@ void* Allocate(std::size_t size, std::size_t align) {
   if (!p) throw std::bad_alloc();
   return p;
 }
+
+// Bullet's aligned allocations go through this one as well (its default aligned
+// allocator pads and calls the plain one).
+void* BulletAllocate(std::size_t size) {
+  if (t_counting) {
+    ++t_bulletAllocations;
+    CountedAllocation(size);
+  }
+  return std::malloc(size ? size : 1);
+}
+
+void BulletFree(void* p) { std::free(p); }
+
+[[maybe_unused]] const bool kBulletCounted = [] {
+  btAlignedAllocSetCustom(BulletAllocate, BulletFree);
+  return true;
+}();
 
 }  // namespace
 
@@ -138,33 +159,40 @@ void BM_AllocationsPerLevelFrame(benchmark::State& state) {
   draw();
 
   struct AllocatingFrame {
-    long frame, engine, drawn;
+    long frame, engine, drawn, bullet;
   };
   std::vector<AllocatingFrame> allocating;
   allocating.reserve(size_t(state.max_iterations));
-  long engineAllocs = 0, drawAllocs = 0, frames = 0;
+  long engineAllocs = 0, drawAllocs = 0, bulletAllocs = 0, frames = 0;
   for (auto _ : state) {
     uiFrame.SetInput(input, windowPx);
+    const long bulletBefore = t_bulletAllocations;
     const long engine = Count([&] { run->Frames(1); });
     const long drawn = Count(draw);
+    const long bullet = t_bulletAllocations - bulletBefore;
     engineAllocs += engine;
     drawAllocs += drawn;
-    if (engine + drawn > 0) allocating.push_back({frames, engine, drawn});
+    bulletAllocs += bullet;
+    if (engine + drawn > 0) allocating.push_back({frames, engine, drawn, bullet});
     trace.ClearRecent();
     ++frames;
   }
   const long allocatingFrames = long(allocating.size());
   // Which frames of the window (from 0, a frame being 1/60 s), and how many
-  // allocations each made in the engine's frame and in drawing: a frame
-  // number leads to the event (a car shown, a cone hit) that caused them.
+  // allocations each made in the engine's frame and in drawing, and how many
+  // of them Bullet made (after a 'b'): a frame number leads to the event (a
+  // car shown, a cone hit) that caused them.
   std::string list;
-  for (const AllocatingFrame& f : allocating)
+  for (const AllocatingFrame& f : allocating) {
     list += " " + std::to_string(f.frame) + ":" + std::to_string(f.engine) + "+" + std::to_string(f.drawn);
-  std::fprintf(stderr, "mode %d level %d, %ld of %ld frames allocated (frame:engine+draw):%s\n", int(state.range(0)),
+    if (f.bullet > 0) list += "b" + std::to_string(f.bullet);
+  }
+  std::fprintf(stderr, "mode %d level %d, %ld of %ld frames allocated (frame:engine+draw, b: Bullet's):%s\n", int(state.range(0)),
                int(state.range(1)), allocatingFrames, frames, list.empty() ? " none" : list.c_str());
   state.counters["allocs_per_frame"] = double(engineAllocs + drawAllocs) / double(frames);
   state.counters["engine_allocs_per_frame"] = double(engineAllocs) / double(frames);
   state.counters["draw_allocs_per_frame"] = double(drawAllocs) / double(frames);
+  state.counters["bullet_allocs_per_frame"] = double(bulletAllocs) / double(frames);
   // Frames that allocated at all: those where something happened (an object
   // shown or hidden, a sound, a trace line), not the steady ones.
   state.counters["frames_allocating"] = double(allocatingFrames);
