@@ -96,6 +96,8 @@ void PhysicsSystem::OnSceneLoaded(int, std::string_view) {
   if (m_bodies.empty() && m_colliders.empty()) {
     m_world = std::make_shared<PhysicsWorld>(m_settings);
     if (m_clock) m_world->SetProfilingClock(m_clock);
+    // The scene's components were added before it counted as loaded.
+    m_world->Reserve(m_spareBodies.size(), m_spareColliders.size());
   }
 }
 
@@ -107,6 +109,65 @@ void PhysicsSystem::OnComponentAdded(Component& component) {
   if (component.Kind() != ComponentKind::Collider && component.Kind() != ComponentKind::PhysicsBody) return;
   m_pending.push_back(std::static_pointer_cast<PhysicsComponent>(component.shared_from_this()));
   m_pendingChanged = true;
+  KeepRoomFor(component.Kind());
+}
+
+namespace {
+
+// Room for `count` elements, grown by half again when short so that adding
+// components one by one stays linear.
+template <class V>
+void Room(V& v, size_t count) {
+  if (v.capacity() < count) v.reserve(std::max(count, v.capacity() + v.capacity() / 2));
+}
+
+// A node of `map` made ahead: its entry is filled in when it is taken.
+template <class Map>
+typename Map::node_type SpareNode() {
+  Map scratch;
+  scratch.try_emplace(0);
+  return scratch.extract(scratch.begin());
+}
+
+// The entry for `serial` in `map`, in a spare node when there is one.
+template <class Map>
+std::pair<typename Map::iterator, bool> TakeEntry(Map& map, std::vector<typename Map::node_type>& spares,
+                                                  uint32_t serial) {
+  auto at = map.lower_bound(serial);
+  if (at != map.end() && at->first == serial) return {at, false};
+  if (spares.empty()) return {map.try_emplace(at, serial), true};
+  typename Map::node_type node = std::move(spares.back());
+  spares.pop_back();
+  node.key() = serial;
+  return {map.insert(at, std::move(node)), true};
+}
+
+}  // namespace
+
+void PhysicsSystem::KeepRoomFor(ComponentKind kind) {
+  // One spare for each component added while there are fewer spares than
+  // components waiting to be taken in (of both kinds, so a few too many at most).
+  if (kind == ComponentKind::PhysicsBody) {
+    if (m_spareBodies.size() < m_pending.size()) {
+      Room(m_spareBodies, m_spareBodies.size() + 1);
+      m_spareBodies.push_back(SpareNode<BodyMap>());
+    }
+  } else if (m_spareColliders.size() < m_pending.size()) {
+    Room(m_spareColliders, m_spareColliders.size() + 1);
+    m_spareColliders.push_back(SpareNode<ColliderMap>());
+  }
+  // Every entry may be dirty at once, and the sync swaps its list with the
+  // dirty one: both need room for all of them.
+  const size_t bodies = m_bodies.size() + m_spareBodies.size();
+  const size_t colliders = m_colliders.size() + m_spareColliders.size();
+  Room(m_spareBodies, bodies);
+  Room(m_spareColliders, colliders);
+  Room(m_dirtyBodies, bodies);
+  Room(m_syncBodies, bodies);
+  Room(m_writeOrder, bodies);
+  Room(m_dirtyColliders, colliders);
+  Room(m_syncColliders, colliders);
+  m_world->Reserve(bodies, colliders);
 }
 
 void PhysicsSystem::OnObjectShown(SceneObject) {
@@ -189,7 +250,7 @@ void PhysicsSystem::SyncChanged() {
 // ---------------------------------------------------------------- bodies
 
 PhysicsSystem::BodyEntry& PhysicsSystem::EnsureBodyEntry(PhysicsBody& body) {
-  auto [it, made] = m_bodies.try_emplace(body.Serial());
+  auto [it, made] = TakeEntry(m_bodies, m_spareBodies, body.Serial());
   if (made) {
     BodyEntry& e = it->second;
     e.ref = Ref<PhysicsBody>(&body);
@@ -201,7 +262,7 @@ PhysicsSystem::BodyEntry& PhysicsSystem::EnsureBodyEntry(PhysicsBody& body) {
 }
 
 PhysicsSystem::ColliderEntry& PhysicsSystem::EnsureColliderEntry(Collider& collider) {
-  auto [it, made] = m_colliders.try_emplace(collider.Serial());
+  auto [it, made] = TakeEntry(m_colliders, m_spareColliders, collider.Serial());
   if (made) {
     ColliderEntry& e = it->second;
     e.ref = Ref<Collider>(&collider);
@@ -228,7 +289,10 @@ void PhysicsSystem::CreateBody(BodyEntry& e, PhysicsBody& body) {
   d.userData = body.Serial();
   e.id = m_world->CreateBody(d);
   if (!e.id.IsNull()) {
-    if (e.id.index >= m_bySlot.size()) m_bySlot.resize(e.id.index + 1, nullptr);
+    if (e.id.index >= m_bySlot.size()) {
+      Room(m_bySlot, m_bodies.size() + m_spareBodies.size());
+      m_bySlot.resize(e.id.index + 1, nullptr);
+    }
     m_bySlot[e.id.index] = &e;
   }
   e.version = body.Version();
@@ -416,13 +480,19 @@ void PhysicsSystem::OnComponentDestroyed(Component& component) {
     if (it == m_colliders.end()) return;
     m_world->RemoveCollider(it->second.id);
     if (it->second.dirty) std::erase(m_dirtyColliders, &it->second);
-    m_colliders.erase(it);
+    // The node is kept for the next collider; its entry lets go of the component now,
+    // as an erase would.
+    ColliderMap::node_type node = m_colliders.extract(it);
+    node.mapped() = ColliderEntry{};
+    m_spareColliders.push_back(std::move(node));
   } else {
     auto it = m_bodies.find(serial);
     if (it == m_bodies.end()) return;
     DropBody(serial);
     if (it->second.dirty) std::erase(m_dirtyBodies, &it->second);
-    m_bodies.erase(it);
+    BodyMap::node_type node = m_bodies.extract(it);
+    node.mapped() = BodyEntry{};
+    m_spareBodies.push_back(std::move(node));
   }
 }
 

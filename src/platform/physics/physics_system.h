@@ -147,6 +147,9 @@ class PhysicsSystem final : public FixedStepSystem,
   class Dispatcher;
 
   void Discover();
+  // Room for one more component of this kind: a spare node, and the lists the
+  // entries go through, in the binding and in the world.
+  void KeepRoomFor(ComponentKind kind);
   BodyEntry& EnsureBodyEntry(PhysicsBody& body);
   ColliderEntry& EnsureColliderEntry(Collider& collider);
   void MarkDirty(BodyEntry& e);
@@ -167,8 +170,15 @@ class PhysicsSystem final : public FixedStepSystem,
   std::shared_ptr<PhysicsWorld> m_world;
   // By component serial: iteration in serial order keeps runs repeatable. Map nodes
   // stay put, so components and the dirty lists hold pointers to their entries.
-  std::map<uint32_t, BodyEntry> m_bodies;
-  std::map<uint32_t, ColliderEntry> m_colliders;
+  using BodyMap = std::map<uint32_t, BodyEntry>;
+  using ColliderMap = std::map<uint32_t, ColliderEntry>;
+  BodyMap m_bodies;
+  ColliderMap m_colliders;
+  // Nodes made ahead, one for each component added and not yet taken in, and the
+  // nodes of entries erased: a car or a walker coming into play mid-level, or a
+  // cone hit, takes its entries without going to the heap.
+  std::vector<BodyMap::node_type> m_spareBodies;
+  std::vector<ColliderMap::node_type> m_spareColliders;
   // Entries changed since the last sync; an entry erased meanwhile is taken out.
   std::vector<BodyEntry*> m_dirtyBodies;
   std::vector<ColliderEntry*> m_dirtyColliders;

@@ -34,6 +34,38 @@ PhysicsWorld::~PhysicsWorld() {
     if (m_impl->colliders[i].alive) RemoveCollider({i, m_impl->colliders[i].generation});
 }
 
+namespace {
+
+template <class V>
+void Room(V& v, size_t count) {
+  if (v.capacity() < count) v.reserve(std::max(count, v.capacity() + v.capacity() / 2));
+}
+
+// Room in a new body's collider list: cars, walkers and cones have one or two.
+constexpr size_t kCollidersPerBody = 4;
+
+}  // namespace
+
+void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
+  Impl& im = *m_impl;
+  Room(im.bodies, bodies);
+  Room(im.stillThroughStep, bodies);
+  Room(im.freeBodies, bodies);
+  Room(m_movedBodies, bodies);
+  Room(im.colliders, colliders);
+  Room(im.colliderBriefs, colliders);
+  Room(im.freeColliders, colliders);
+  Room(im.wokenTriggers, colliders);
+  if (im.bodies.size() + im.spareColliderLists.size() < bodies) {
+    Room(im.spareColliderLists, bodies - im.bodies.size());
+    while (im.bodies.size() + im.spareColliderLists.size() < bodies) {
+      std::vector<uint32_t> list;
+      list.reserve(kCollidersPerBody);
+      im.spareColliderLists.push_back(std::move(list));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Bodies
 
@@ -67,10 +99,10 @@ void PhysicsWorld::DestroyBody(BodyId id) {
   if (!b) return;
   for (btActionInterface* action : b->actions) im.world->removeAction(action);
   b->actions.clear();
-  // Colliders go first so none is left pointing at a dead body.
-  std::vector<uint32_t> colliders = b->colliders;
-  for (uint32_t c : colliders) im.DropCollider(c, /*rebuildBody=*/false);
-  b = &im.bodies[id.index];
+  // Colliders go first so none is left pointing at a dead body, in the order they
+  // came (the free list hands their slots out again): each drop takes itself out
+  // of the body's list.
+  while (!b->colliders.empty()) im.DropCollider(b->colliders.front(), /*rebuildBody=*/false);
   im.world->removeRigidBody(b->rigid.get());
   b->rigid.reset();
   b->compound.reset();

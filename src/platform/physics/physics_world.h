@@ -49,6 +49,11 @@ public:
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  // Room for this many bodies and colliders at once, so that making them later
+  // (a car coming into play) grows none of the world's own lists. Bullet's
+  // objects are made when they are.
+  void Reserve(size_t bodies, size_t colliders);
+
   // Bodies. Destroying a body removes its colliders with it.
   [[nodiscard]] BodyId CreateBody(const BodyDesc& desc);
   void DestroyBody(BodyId body);

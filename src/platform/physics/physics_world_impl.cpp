@@ -10,13 +10,17 @@ namespace {
 btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIdentity(), v); }
 
 // Bullet's pools of contact manifolds and pair algorithms, made with every
-// world (each level scene starts a fresh one). Its default of 4,096 each
-// touches megabytes that a level never fills (a few hundred pairs at most);
-// past the pool Bullet takes from the heap, with the same results.
+// world (each level scene starts a fresh one). Past its pool Bullet takes from
+// the heap, with the same results but a trip to the allocator for every pair
+// algorithm it makes and drops (one for each triangle of the ground a wheel or
+// a car's box touches, every step). The busiest levels hold up to ~900
+// algorithms and ~380 manifolds at once (parking 26, city 14 and 15, played
+// by the autopilot); room for twice that. Its default of 4,096 each touches
+// megabytes a level never fills.
 btDefaultCollisionConstructionInfo PoolSizes() {
   btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 512;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 2048;
   return info;
 }
 
@@ -92,7 +96,15 @@ uint32_t PhysicsWorld::Impl::AllocBody() {
   }
   BodyRec& b = bodies[index];
   uint32_t generation = b.generation + 1;
+  // The slot's collider list keeps its room; a new slot takes one made ahead.
+  std::vector<uint32_t> colliderList = std::move(b.colliders);
+  if (colliderList.capacity() == 0 && !spareColliderLists.empty()) {
+    colliderList = std::move(spareColliderLists.back());
+    spareColliderLists.pop_back();
+  }
+  colliderList.clear();
   b = BodyRec{};
+  b.colliders = std::move(colliderList);
   b.generation = generation;
   b.alive = true;
   stillThroughStep[index] = 0;

@@ -129,6 +129,8 @@ struct PhysicsWorld::Impl {
   std::vector<uint8_t> stillThroughStep;
   std::vector<uint32_t> freeBodies;
   std::vector<uint32_t> freeColliders;
+  // Collider lists with room, for body slots not made yet (Reserve).
+  std::vector<std::vector<uint32_t>> spareColliderLists;
   TouchTracker triggers;
   // Contacts raise only begins, so a short linger costs nothing and keeps a cone that
   // is shoved along one touch.

@@ -138,6 +138,32 @@ TEST_F(BodyTest, StaleHandlesAreIgnoredAndNeverAliasNewObjects) {
   EXPECT_EQ(world.BodyOf(second.collider), second.body);
 }
 
+// A slot handed out again keeps its room, not its contents: the new body is made
+// of its own colliders only, after room was reserved and after a body with several.
+TEST_F(BodyTest, BodyInAReusedSlotHasOnlyItsOwnColliders) {
+  world.Reserve(4, 8);
+  BodyDesc bd;
+  bd.position = {0, 1, 0};
+  BodyId first = world.CreateBody(bd);
+  ColliderId core = world.AddCollider(first, Box({0.5f, 0.5f, 0.5f}), At({0, 1, 0}));
+  ColliderId plank = world.AddCollider(first, Box({3, 0.1f, 0.5f}), At({3, 1.5f, 0}));
+  ColliderId flag = world.AddCollider(first, Box({0.2f, 0.2f, 0.2f}, /*trigger=*/true), At({0, 2, 0}));
+  Simulate(10);
+  world.DestroyBody(first);
+  EXPECT_FALSE(world.IsAlive(core) || world.IsAlive(plank) || world.IsAlive(flag));
+
+  bd.position = {0, 3, 0};
+  BodyId second = world.CreateBody(bd);
+  ASSERT_EQ(second.index, first.index);
+  ColliderId own = world.AddCollider(second, Box({0.25f, 0.25f, 0.25f}), At({0, 3, 0}));
+  ASSERT_FALSE(own.IsNull());
+  Simulate(180);
+  EXPECT_NEAR(world.GetBodyPose(second).position.y, 0.25f, 0.03f) << "rests on its own box";
+  auto hit = world.RayCast({4.5f, 10, 0}, {0, -1, 0}, 20.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, ground) << "the old body's plank is gone";
+}
+
 // Bullet renews only awake objects' boxes each step, so whatever code moves while it
 // is still must be met at its new place: by falling bodies and by ray casts.
 TEST_F(BodyTest, StillThingsMovedByCodeAreMetAtTheirNewPlace) {

@@ -81,6 +81,43 @@ TEST(PhysicsSystemTest, EachConeHitRaisesOneCollisionOnTheBus) {
   for (float v : recorder->speeds) EXPECT_GT(v, 1.0f);
 }
 
+// The binding keeps the entries of destroyed components for the next ones: what
+// it knew of the old component (a collider it could not build, a body's state) must
+// not carry over to the new.
+TEST(PhysicsSystemTest, ComponentsAddedAfterOthersWereDestroyedAreTakenInAfresh) {
+  EngineScene s;
+  SceneObject bad = s.e().CreateObject("Bad");
+  auto* mesh = bad.AddComponent<Collider>();
+  mesh->shape = ColliderShape::Mesh;
+  auto data = std::make_shared<ColliderMesh>();
+  data->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  data->indices = {0, 1, 9};  // out of range: unusable
+  mesh->mesh = data;
+  mesh->MarkChanged();
+  SceneObject oldCone = s.MakeCone("Cone1", {3, 2, 0});
+  s.Step(90);
+  ASSERT_NEAR(oldCone.Position().y, 0.0f, 0.02f);
+  oldCone.Destroy();
+  bad.Destroy();
+  s.Step();
+
+  // Each added on its own, so it takes the entry the last destroyed one left.
+  SceneObject shelf = s.e().CreateObject("Shelf");
+  shelf.SetPosition({0, 1.5f, 0});
+  Collider* shelfBox = EngineScene::Box(shelf, {2, 1, 2});
+  s.Step();
+  SceneObject cone = s.e().CreateObject("Cone2");
+  cone.SetPosition({0, 4, 0});
+  cone.AddComponent<PhysicsBody>()->mass = 3;
+  s.Step();
+  EngineScene::Box(cone, {0.4f, 0.7f, 0.4f}, {0, 0.35f, 0});
+  s.Step(120);
+  EXPECT_NEAR(cone.Position().y, 2.0f, 0.03f) << "the new cone rests on the new shelf";
+  EXPECT_EQ(s.physics.ComponentOf(s.physics.ColliderOf(*shelfBox)), shelfBox);
+  EXPECT_EQ(s.physics.ColliderCount(), 3u);  // ground, shelf, cone
+  EXPECT_EQ(s.physics.BodyCount(), 1u);
+}
+
 TEST(PhysicsSystemTest, KinematicFrozenBusHoldsStillGoesWhereCodePutsItAndStillRaisesTriggers) {
   EngineScene s;
   SceneObject bus = s.MakeBus({0, 3, 0});  // in the air: gravity would pull it down
