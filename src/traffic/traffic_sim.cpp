@@ -228,12 +228,20 @@ float TrafficSim::PathGap(size_t index) const {
   const CarSize size = SizeOf(me.kind);
   const fs::Vec3 right{mine.way.z, 0, -mine.way.x};
   float gap = 1e9f;
-  for (size_t i = 0; i < m_cars.size(); ++i) {
+  // Only cars within the look-ahead square can count; the nearest of them is
+  // the same whichever order they are met in.
+  constexpr float kSquareM = kLookAheadM + 6;
+  auto from = std::lower_bound(m_byX.begin(), m_byX.end(), mine.at.x - kSquareM,
+                               [](const ByX& e, float x) { return e.x < x; });
+  for (auto it = from; it != m_byX.end() && it->x <= mine.at.x + kSquareM; ++it) {
+    const size_t i = it->index;
     const Car& c = m_cars[i];
     const Pose& other = m_poses[i];
-    if (i == index || !other.on || c.lane == me.lane || c.phase == CarPhase::Parked) continue;
+    // The car's lane and phase as they are now: cars stepped before this one
+    // may have turned or parked.
+    if (i == index || c.lane == me.lane || c.phase == CarPhase::Parked) continue;
     const fs::Vec3 rel = other.at - mine.at;
-    if (std::fabs(rel.x) > kLookAheadM + 6 || std::fabs(rel.z) > kLookAheadM + 6) continue;
+    if (std::fabs(rel.x) > kSquareM || std::fabs(rel.z) > kSquareM) continue;
     const float cosine = fs::Dot(mine.way, other.way);
     if (cosine < kOncomingCos) continue;
     const float ahead = fs::Dot(rel, mine.way);
@@ -284,7 +292,11 @@ bool TrafficSim::MainStreetBusy(size_t index, int junction) const {
 bool TrafficSim::MustStopAtLine(const Car& car, const LaneStop& stop, const std::optional<Footprint>& bus) const {
   const Junction& j = m_plan.junctions[size_t(stop.junction)];
   // Whatever the signals say: never into a box the bus stands in.
-  if (bus && FootprintInBox(j, *bus, 1.0f)) return true;
+  if (bus) {
+    int8_t& in = m_busInBox[size_t(stop.junction)];
+    if (in < 0) in = FootprintInBox(j, *bus, 1.0f) ? 1 : 0;
+    if (in) return true;
+  }
   if (j.signals) {
     const Aspect a = AspectAt(j.timings, stop.axis, m_clock);
     if (a == Aspect::Red) return true;
@@ -317,18 +329,28 @@ void TrafficSim::SendAway(Car& c, float waitSeconds) {
   c.stuckSeconds = 0;
 }
 
-std::optional<float> TrafficSim::GapBehind(size_t index, const std::array<fs::Vec3, 4>& corners) const {
+std::optional<float> TrafficSim::GapBehind(size_t index, const Outline& outline) const {
   const CarSize size = SizeOf(m_cars[index].kind);
   const fs::Vec3 at = m_poses[index].at, dir = m_poses[index].way;
   const fs::Vec3 right{dir.z, 0, -dir.x};
+  const float band = size.widthM / 2 + 0.5f;
+  const float far = kLookAheadM + 10.0f;
+  // Every corner lies within reachM of the outline's centre, so an outline
+  // whose centre is that much (and a metre more) beyond the box looked at has
+  // no corner in it; judged with room to spare, so it never turns a close call.
+  const fs::Vec3 off = outline.centre - at;
+  const float sCentre = fs::Dot(off, dir), dCentre = fs::Dot(off, right);
+  const float spare = outline.reachM + 1.0f;
+  if (sCentre > far + spare || sCentre < -size.lengthM / 2 - spare || std::fabs(dCentre) > band + spare)
+    return std::nullopt;
+  const std::array<fs::Vec3, 4>& corners = outline.corners;
   float sLo = 1e9f, sHi = -1e9f, dLo = 1e9f, dHi = -1e9f;
   for (const fs::Vec3& p : corners) {
     const fs::Vec3 rel = p - at;
     const float s = fs::Dot(rel, dir), d = fs::Dot(rel, right);
     sLo = std::min(sLo, s), sHi = std::max(sHi, s), dLo = std::min(dLo, d), dHi = std::max(dHi, d);
   }
-  const float band = size.widthM / 2 + 0.5f;
-  if (dHi > -band && dLo < band && sHi > -size.lengthM / 2 && sLo < kLookAheadM + 10.0f)
+  if (dHi > -band && dLo < band && sHi > -size.lengthM / 2 && sLo < far)
     return sLo - size.lengthM / 2 - 1.0f;
   return std::nullopt;
 }
@@ -435,12 +457,12 @@ void TrafficSim::StepCar(size_t index, float dt, const std::optional<Footprint>&
   // whoever is crossing on foot.
   bool forBus = false;
   if (bus)
-    if (const std::optional<float> gap = GapBehind(index, m_busCorners)) {
+    if (const std::optional<float> gap = GapBehind(index, m_bus)) {
       if (*gap < soft + 2.0f) forBus = true;
       soft = std::min(soft, *gap);
       hard = std::min(hard, *gap + 0.8f);
     }
-  for (const std::array<fs::Vec3, 4>& person : m_peopleCorners)
+  for (const Outline& person : m_people)
     if (const std::optional<float> gap = GapBehind(index, person)) {
       soft = std::min(soft, *gap - 1.0f);
       hard = std::min(hard, *gap + 0.5f);
@@ -529,11 +551,20 @@ void TrafficSim::Step(float dt, const std::optional<Footprint>& bus, const std::
     const fs::Vec3 way = at.direction;
     m_poses[i] = {at.point + fs::Vec3{way.z, 0, -way.x} * c.kerbM, way, true};
   }
-  if (bus) m_busCorners = Corners(*bus);
-  m_peopleCorners.clear();
+  auto outline = [](const Footprint& f) {
+    return Outline{Corners(f), f.centre, std::fabs(f.halfLengthM) + std::fabs(f.halfWidthM)};
+  };
+  if (bus) m_bus = outline(*bus);
+  m_people.clear();
   // The director's list keeps room for everyone who may cross: so does this.
-  m_peopleCorners.reserve(people.capacity());
-  for (const Footprint& person : people) m_peopleCorners.push_back(Corners(person));
+  m_people.reserve(people.capacity());
+  for (const Footprint& person : people) m_people.push_back(outline(person));
+  m_busInBox.assign(m_plan.junctions.size(), -1);
+  m_byX.clear();
+  m_byX.reserve(m_cars.size());
+  for (size_t i = 0; i < m_cars.size(); ++i)
+    if (m_poses[i].on) m_byX.push_back({m_poses[i].at.x, uint32_t(i)});
+  std::sort(m_byX.begin(), m_byX.end(), [](const ByX& a, const ByX& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); });
   for (size_t i = 0; i < m_cars.size(); ++i) StepCar(i, dt, bus);
 }
 

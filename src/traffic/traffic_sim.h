@@ -123,7 +123,8 @@ class TrafficSim {
   void StepCar(size_t index, float dt, const std::optional<Footprint>& bus);
   // How far this car may go before whoever stands in its way (the bus or
   // someone on foot): its gap, or nothing in the way.
-  std::optional<float> GapBehind(size_t index, const std::array<fs::Vec3, 4>& corners) const;
+  struct Outline;
+  std::optional<float> GapBehind(size_t index, const Outline& outline) const;
   bool MustStopAtLine(const Car& car, const LaneStop& stop, const std::optional<Footprint>& bus) const;
   bool MainStreetBusy(size_t index, int junction) const;
   bool NearOtherLanes(const Lane& lane, float alongM) const;
@@ -155,9 +156,25 @@ class TrafficSim {
   mutable std::vector<LanePlace> m_places;
   std::vector<std::vector<size_t>> m_byLane;
   // This step's corners of the bus and of each person on foot, which every car
-  // measures its gap to.
-  std::array<fs::Vec3, 4> m_busCorners{};
-  std::vector<std::array<fs::Vec3, 4>> m_peopleCorners;
+  // measures its gap to, and how far they reach from their centre (a car far
+  // beyond that needs no measuring).
+  struct Outline {
+    std::array<fs::Vec3, 4> corners{};
+    fs::Vec3 centre;
+    float reachM = 0;
+  };
+  Outline m_bus;
+  std::vector<Outline> m_people;
+  // Whether the bus stands in each junction's box, asked by every car coming
+  // up to a line: worked out once a step (-1: not yet).
+  mutable std::vector<int8_t> m_busInBox;
+  // The cars on the street, by their x at this step's start,
+  // for the looks across lanes.
+  struct ByX {
+    float x;
+    uint32_t index;
+  };
+  std::vector<ByX> m_byX;
   float m_clock = 0;
   uint32_t m_rng = 1;
   int m_cleared = 0;
