@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world_impl.h"
 
 #include <cassert>
+#include <cstring>
 #include <optional>
 
 namespace fs {
@@ -36,6 +37,52 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
   }
 }
 
+namespace {
+
+bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof(btVector3)) == 0; }
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+  return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+}  // namespace
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    BodyRec::SameTurn* turn = nullptr;
+    if (static_cast<ObjectKind>(body->getUserIndex2()) == ObjectKind::Body) {
+      const auto index = static_cast<size_t>(body->getUserIndex());
+      if (index < m_bodies.size() && m_bodies[index].rigid.get() == body) turn = &m_bodies[index].sameTurn;
+    }
+    // No motion state: Bullet would read the pose from it first.
+    if (!turn || body->getMotionState() || timeStep == btScalar(0)) {
+      body->saveKinematicState(timeStep);
+      continue;
+    }
+    const btTransform& now = body->getWorldTransform();
+    const btTransform& before = body->getInterpolationWorldTransform();
+    const bool sameHeading = SameBits(before.getBasis(), now.getBasis());
+    if (sameHeading && turn->valid && turn->step == timeStep && SameBits(turn->basis, now.getBasis())) {
+      // What btRigidBody::saveKinematicState does, the turn taken from before.
+      const btVector3 linear = (now.getOrigin() - before.getOrigin()) / timeStep;
+      body->setLinearVelocity(linear);
+      body->setAngularVelocity(turn->angular);
+      body->setInterpolationLinearVelocity(linear);
+      body->setInterpolationAngularVelocity(turn->angular);
+      body->setInterpolationWorldTransform(now);
+      continue;
+    }
+    body->saveKinematicState(timeStep);
+    turn->valid = sameHeading;
+    if (sameHeading) {
+      turn->step = timeStep;
+      turn->basis = now.getBasis();
+      turn->angular = body->getAngularVelocity();
+    }
+  }
+}
+
 bool SolidPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
   if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
     return false;
@@ -58,7 +105,7 @@ PhysicsWorld::Impl::Impl()
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<Broadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(), bodies)) {
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
 }
 

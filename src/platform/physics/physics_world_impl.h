@@ -69,18 +69,38 @@ struct BodyRec {
   std::vector<uint32_t> colliders;
   uint32_t triggers = 0;  // how many of its colliders are triggers
   std::vector<btActionInterface*> actions;
+  // The turn Bullet last worked out for a kinematic body between two steps at
+  // the same heading (a car going straight or standing): the angle between
+  // two poses is the costly part of its velocity, and between the same two
+  // headings it comes out the same each time.
+  struct SameTurn {
+    bool valid = false;
+    btScalar step = 0;
+    btMatrix3x3 basis = btMatrix3x3::getIdentity();
+    btVector3 angular{0, 0, 0};
+  } sameTurn;
 };
 
 // Bullet's world, except that bodies asleep are not integrated ahead. Bullet
 // damps and predicts every movable body each step, asleep or not; a sleeping
 // body has no velocity, so that work changes nothing but its predicted pose,
 // which nothing reads before the body is awake again and predicted afresh.
+//
+// And a kinematic body that keeps its heading from one step to the next (a car
+// going straight, parked or queued) is given the turn Bullet worked out the
+// last time it kept that heading, and its speed as Bullet works it out.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                btCollisionConfiguration* config, std::vector<BodyRec>& bodies)
+      : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_bodies(bodies) {}
 
 protected:
   void predictUnconstraintMotion(btScalar timeStep) override;
+  void saveKinematicState(btScalar timeStep) override;
+
+private:
+  std::vector<BodyRec>& m_bodies;
 };
 
 // Pairs of solids neither of which the world moves (kinematic or static)

@@ -36,6 +36,37 @@ TEST_F(BodyTest, KinematicMovePushesSimulatedBodiesButTeleportDoesNot) {
   EXPECT_EQ(world.GetVelocity(pusher.body), (Vec3{0, 0, 0}));
 }
 
+// A kinematic body's velocity is worked out from its moves; one that keeps its
+// heading is given the turn it had the last time it kept it, which must not
+// outlast a turn of its own or leave a speed behind when it stops.
+TEST_F(BodyTest, AKinematicBodysVelocityFollowsItsMovesStraightTurningAndStanding) {
+  Made car = MakeBox({0, 0.5f, 0}, {0.9f, 0.7f, 2.1f}, 1, /*kinematic=*/true);
+  Vec3 at{0, 0.5f, 0};
+  float yaw = 0;
+  auto drive = [&](int steps, float metresPerStep, float degreesPerStep) {
+    for (int i = 0; i < steps; ++i) {
+      yaw += degreesPerStep;
+      const Quat q = Quat::Euler({0, yaw, 0});
+      at = at + q.Rotate(Vec3::Forward()) * metresPerStep;
+      world.MoveKinematic(car.body, Pose{at, q});
+      Simulate(1);
+    }
+  };
+  const float turnRadPerS = 1.5f * kPi / 180.0f / kDt;
+  struct Leg {
+    const char* what;
+    float metresPerStep, degreesPerStep, speed, turn;
+  };
+  for (const Leg& leg : {Leg{"straight", 0.2f, 0, 0.2f / kDt, 0}, Leg{"turning", 0.2f, 1.5f, 0.2f / kDt, turnRadPerS},
+                         Leg{"straight again", 0.2f, 0, 0.2f / kDt, 0}, Leg{"standing", 0, 0, 0, 0},
+                         Leg{"turning on the spot", 0, -1.5f, 0, -turnRadPerS}, Leg{"standing again", 0, 0, 0, 0}}) {
+    SCOPED_TRACE(leg.what);
+    drive(4, leg.metresPerStep, leg.degreesPerStep);
+    EXPECT_NEAR(Length(world.GetVelocity(car.body)), leg.speed, 1e-2f);
+    EXPECT_NEAR(world.GetAngularVelocity(car.body).y, leg.turn, 1e-3f);
+  }
+}
+
 TEST_F(BodyTest, FrozenAxesHoldOnASimulatedBody) {
   Made box = MakeBox({0, 3, 0}, {0.5f, 0.5f, 0.5f});
   world.SetFrozenAxes(box.body, freeze::kPositionY | freeze::kRotation);
