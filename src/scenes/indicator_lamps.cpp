@@ -7,6 +7,8 @@
 namespace scenes {
 
 void IndicatorLamps::Update() {
+  // Only a colour to the eye: headless there is nothing to light.
+  if (!GetEngine().FramesDrawn()) return;
   PlayerHandler_VX* h = handler.Get();
   world::BusLights* lights = h ? h->Bus().GetComponent<world::BusLights>() : nullptr;
   auto show = [&](fs::SceneObject arrow, fs::SceneObject lamp) {

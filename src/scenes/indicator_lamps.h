@@ -4,7 +4,7 @@
 // with the bus's own indicators; an arrow that is off stays a dim grey, so
 // the buttons never read as a second pair of steering pads. Reads the bus
 // in play every frame and only recolours the arrows, so it changes nothing
-// a trace records.
+// a trace records and waits for drawn frames (headless it does nothing).
 
 #include "platform/engine/engine.h"
 

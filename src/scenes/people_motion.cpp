@@ -29,7 +29,7 @@ void PersonWalk::Swing(float metres) {
     m_phase = std::fmod(m_phase + metres / kStrideM * 2 * fs::kPi, 2 * fs::kPi);
     m_swingDegrees = std::sin(m_phase) * kSwingDegrees;
   }
-  if (m_swingDegrees == m_shownDegrees || !GetEngine().FramesDrawn()) return;
+  if (m_swingDegrees == m_shownDegrees) return;
   m_shownDegrees = m_swingDegrees;
   // Each leg swings against the arm on its own side.
   const float angles[] = {m_swingDegrees, -m_swingDegrees, -m_swingDegrees * 0.8f, m_swingDegrees * 0.8f};
@@ -61,6 +61,8 @@ void PersonWalk::Update() {
       }
     }
   }
+  // The limbs are for the eye: headless no one is there to see them swing.
+  if (!GetEngine().FramesDrawn()) return;
   const fs::Vec3 now = Object().Position();
   const float moved = std::hypot(now.x - m_lastPosition.x, now.z - m_lastPosition.z);
   m_lastPosition = now;

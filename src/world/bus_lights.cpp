@@ -8,6 +8,8 @@
 namespace world {
 
 void BusLights::Update() {
+  // Only colours to the eye: headless there is nothing to light.
+  if (!GetEngine().FramesDrawn()) return;
   const fs::Vehicle* vehicle = LinkedVehicle(Object());
   m_braking = vehicle && vehicle->Input().brake > kBrakeThreshold;
   if (brakeLamps) brakeLamps->color = m_braking ? kBrakeOn : kBrakeOff;

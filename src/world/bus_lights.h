@@ -3,8 +3,9 @@
 // it lights the brake lights while the bus's vehicle brakes, and blinks the
 // indicators of a side while that side's indicator object (the bus's LI or
 // RI, shown and hidden by the indicator buttons) is shown. It only recolours
-// shared materials, so headless it changes nothing a trace records; a bus
-// with no vehicle (a cutscene copy, a small fixture) never brakes.
+// shared materials, so it waits for drawn frames (headless it does nothing and
+// changes nothing a trace records); a bus with no vehicle (a cutscene copy, a
+// small fixture) never brakes.
 
 #include "platform/engine/component.h"
 #include "platform/engine/render_components.h"

@@ -9,6 +9,8 @@
 namespace world {
 
 void BusDoors::Update() {
+  // Drawn only (see the header): headless there is nothing to move.
+  if (!GetEngine().FramesDrawn()) return;
   const float dt = GetEngine().GetTime().DeltaTime();
   const auto* rules = Object().GetComponent<Player_VX>();
   const bool wantOpen = rules && rules->isPassengerPickup;
@@ -27,6 +29,7 @@ void BodySway::Start() {
 }
 
 void BodySway::Update() {
+  if (!GetEngine().FramesDrawn()) return;
   const float dt = GetEngine().GetTime().DeltaTime();
   if (dt <= 0 || !model) return;
   const fs::Vec3 here = Object().Position();
@@ -68,6 +71,7 @@ void DustTrail::Start() {
 }
 
 void DustTrail::Update() {
+  if (!GetEngine().FramesDrawn()) return;
   const float dt = GetEngine().GetTime().DeltaTime();
   if (dt <= 0) return;
   const fs::Vec3 here = Object().Position();

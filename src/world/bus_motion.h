@@ -4,7 +4,8 @@
 // throws up dust at speed. All three move or recolour parts of the bus's
 // model (its first child) or puffs of their own, never the bus itself, its
 // collider or anything a trace records (no object is shown or hidden); they
-// run on game time, so a paused game stands still.
+// run on game time, so a paused game stands still, and only while frames are
+// drawn: headless they cost nothing.
 
 #include <array>
 #include <vector>

@@ -53,10 +53,11 @@ TEST(PersonWalk, APassengerWalksToTheDoorAndInSwingingOnlyWhileMoving) {
   animator->SetBool("Walk", true);
   f.Simulate(walk->startDelaySeconds + 1.0);
   EXPECT_GT(fs::Distance(person.Position(), {14, 0, 12}), 0.5f);
-  EXPECT_NE(walk->SwingDegrees(), 0.0f);
-  EXPECT_EQ(leg.LocalRotation().x, 0.0f) << "nothing draws the frames: the limbs are left alone";
+  EXPECT_EQ(walk->SwingDegrees(), 0.0f) << "nothing draws the frames: the limbs are left alone";
+  EXPECT_EQ(leg.LocalRotation().x, 0.0f);
   e.SetFramesDrawn(true);
   f.Simulate(0.3);
+  EXPECT_NE(walk->SwingDegrees(), 0.0f);
   EXPECT_GT(std::fabs(leg.LocalRotation().x) + std::fabs(arm.LocalRotation().x), 0.01f) << "limbs swing";
 
   // Paused: stands where it is.

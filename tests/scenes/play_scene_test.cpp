@@ -497,6 +497,7 @@ TEST(PlayScene, ButtonsReachTheirHandlers) {
 
 TEST(PlayScene, IndicatorArrowsBlinkOnlyWhileTheirSideIsOn) {
   PlayWorld w(1, 3);
+  w.f.engine().SetFramesDrawn(true);  // the arrows are lit only where frames are drawn
   PlayerHandler_VX* h = w.Handler();
   ASSERT_NE(h, nullptr);
   h->Bus().SetActive(true);

@@ -27,6 +27,7 @@ struct LitBus {
 
   explicit LitBus(bool linked = true) {
     f.engine().SetService(&registry);
+    f.engine().SetFramesDrawn(true);  // lamps are lit only where frames are drawn
     bus = f.engine().CreateObject("Bus1");
     li = f.engine().CreateObject("LI", bus);
     ri = f.engine().CreateObject("RI", bus);

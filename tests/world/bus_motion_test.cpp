@@ -35,6 +35,7 @@ struct MovingBus {
   MovingBus() {
     fs::Engine& e = f.engine();
     e.SetPrefs(&prefs);
+    e.SetFramesDrawn(true);  // all three move only what is drawn
     world = e.CreateObject("World");
     bus = e.CreateObject("Bus1", world);
     model = e.CreateObject("Model", bus);
