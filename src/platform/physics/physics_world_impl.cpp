@@ -47,16 +47,16 @@ bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
 }  // namespace
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-    if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
-    BodyRec::SameTurn* turn = nullptr;
-    if (static_cast<ObjectKind>(body->getUserIndex2()) == ObjectKind::Body) {
-      const auto index = static_cast<size_t>(body->getUserIndex());
-      if (index < m_bodies.size() && m_bodies[index].rigid.get() == body) turn = &m_bodies[index].sameTurn;
-    }
+  // Bullet looks at every object of the world for the few kinematic bodies;
+  // each body's work is its own, so the order they are met in is free.
+  for (BodyRec& rec : m_bodies) {
+    btRigidBody* body = rec.rigid.get();
+    if (!rec.alive || !body || body->getWorldArrayIndex() < 0 || body->getActivationState() == ISLAND_SLEEPING ||
+        !body->isKinematicObject())
+      continue;
+    BodyRec::SameTurn* turn = &rec.sameTurn;
     // No motion state: Bullet would read the pose from it first.
-    if (!turn || body->getMotionState() || timeStep == btScalar(0)) {
+    if (body->getMotionState() || timeStep == btScalar(0)) {
       body->saveKinematicState(timeStep);
       continue;
     }
