@@ -153,8 +153,8 @@ uint64_t SceneObject::PoseVersion() const {
 }
 
 Vec3 SceneObject::Position() const {
-  if (!IsAlive()) return {};
-  return m_engine->WorldMatrix(m_id).TransformPoint({});
+  const ObjectData* d = Data();
+  return d ? m_engine->WorldPose(*d).worldMatrix.TransformPoint({}) : Vec3{};
 }
 namespace {
 
@@ -174,19 +174,32 @@ void SceneObject::SetPosition(Vec3 p) const {
   SceneObject parent = Parent();
   SetLocalPosition(parent ? LocalOffset(parent, p) : p);
 }
-Quat SceneObject::Rotation() const { return IsAlive() ? m_engine->WorldRotation(m_id) : Quat{}; }
+Quat SceneObject::Rotation() const {
+  const ObjectData* d = Data();
+  return d ? m_engine->WorldPose(*d).worldRotation : Quat{};
+}
 void SceneObject::SetRotation(Quat q) const {
   SceneObject parent = Parent();
   SetLocalRotation(parent ? parent.Rotation().Conjugate() * q : q);
 }
 void SceneObject::SetPositionAndRotation(Vec3 p, Quat q) const {
   // What SetPosition then SetRotation do, with one mark and one notice: every
-  // car and walker is placed so each step.
+  // car and walker is placed so each step. The parent's world pose is looked
+  // up once; the numbers are LocalOffset's and SetRotation's.
   ObjectData* d = Data();
   if (!d) return;
-  SceneObject parent = Parent();
-  d->localPosition = parent ? LocalOffset(parent, p) : p;
-  d->localRotation = Normalize(parent ? parent.Rotation().Conjugate() * q : q);
+  const ObjectData* parent = d->parent.IsNull() ? nullptr : m_engine->Data(d->parent);
+  if (parent) {
+    const ObjectData& world = m_engine->WorldPose(*parent);
+    const Quat undo = world.worldRotation.Conjugate();
+    const Vec3 rel = undo.Rotate(p - world.worldMatrix.TransformPoint({}));
+    const Vec3 s = world.worldScale;
+    d->localPosition = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+    d->localRotation = Normalize(undo * q);
+  } else {
+    d->localPosition = p;
+    d->localRotation = Normalize(q);
+  }
   m_engine->MarkWorldStale(*d, WorldStale::All);
   ++d->poseVersion;
   if (d->transformWatchers) m_engine->NotifyTransformChanged(m_id);
