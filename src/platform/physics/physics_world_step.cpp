@@ -157,13 +157,11 @@ void PhysicsWorld::CollectEvents() {
     }
   }
 
-  TouchTracker::Unchanged unchanged = nullptr;
-  if (settled)
-    unchanged = [](const void* impl, const TouchTracker::Pair& p) {
-      const auto& world = *static_cast<const Impl*>(impl);
-      return world.StillThroughStep(p.first) && world.StillThroughStep(p.second);
-    };
-  const auto& triggerChanges = im.triggers.Resolve(unchanged, &im);
+  // Nothing is at rest on the first step after the world was unsettled.
+  auto unchanged = [&im, settled](const TouchTracker::Pair& p) {
+    return settled && im.StillThroughStep(p.first) && im.StillThroughStep(p.second);
+  };
+  const auto& triggerChanges = im.triggers.Resolve(unchanged);
   for (bool enters : {false, true}) {
     for (const TouchTracker::Transition& t : triggerChanges) {
       if (t.begins != enters) continue;
@@ -175,7 +173,7 @@ void PhysicsWorld::CollectEvents() {
       m_triggerEvents.push_back(ev);
     }
   }
-  for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged, &im))
+  for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged))
     if (t.begins) m_contactEvents.push_back(im.contactScratch[t.payload]);
   for (uint32_t index : im.wokenTriggers) im.colliderBriefs[index].wokenThisStep = false;
   im.wokenTriggers.clear();

@@ -19,45 +19,14 @@ void TouchTracker::Observe(ColliderId first, ColliderId second, bool canBegin, u
   m_observed.push_back({pair, canBegin, payload, uint32_t(m_observed.size())});
 }
 
-const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(Unchanged unchanged, const void* context) {
-  m_transitions.clear();
-  // Several contact points of one pair collapse into one observation; a pair that may
-  // begin keeps the payload of its first point that may begin.
+void TouchTracker::SortObservations() {
+  // A pair that may begin keeps the payload of its first point that may begin.
   // Ordered as a stable sort would order them, without the buffer one allocates.
   std::sort(m_observed.begin(), m_observed.end(), [](const Observation& x, const Observation& y) {
     if (x.pair != y.pair) return x.pair < y.pair;
     if (x.canBegin != y.canBegin) return x.canBegin > y.canBegin;
     return x.order < y.order;
   });
-  m_next.clear();
-  // A held pair not seen this step either lingers or ends.
-  auto unseen = [&](const Held& h) {
-    if (h.missedSteps == 0 && unchanged && unchanged(context, h.pair))
-      m_next.push_back({h.pair, 0});
-    else if (h.missedSteps < m_lingerSteps)
-      m_next.push_back({h.pair, h.missedSteps + 1});
-    else
-      m_transitions.push_back({h.pair, false, 0});
-  };
-  size_t held = 0;
-  size_t i = 0;
-  while (i < m_observed.size()) {
-    const Observation& obs = m_observed[i];
-    while (held < m_held.size() && m_held[held].pair < obs.pair) unseen(m_held[held++]);
-    bool wasHeld = held < m_held.size() && m_held[held].pair == obs.pair;
-    if (wasHeld) {
-      m_next.push_back({obs.pair, 0});
-      ++held;
-    } else if (obs.canBegin) {
-      m_next.push_back({obs.pair, 0});
-      m_transitions.push_back({obs.pair, true, obs.payload});
-    }
-    while (i < m_observed.size() && m_observed[i].pair == obs.pair) ++i;
-  }
-  while (held < m_held.size()) unseen(m_held[held++]);
-  m_held.swap(m_next);
-  m_observed.clear();
-  return m_transitions;
 }
 
 void TouchTracker::Forget(ColliderId collider) {

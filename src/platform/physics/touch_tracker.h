@@ -39,11 +39,15 @@ public:
 
   // Compares this step's observations with the pairs held so far; the observations are
   // consumed. The result stays valid until the next call. A pair held and seen in the
-  // last step but not in this one stays held as seen when `unchanged` says its contact
-  // points cannot have changed (the caller skipped looking at them). A plain function
-  // and its context: it is asked of every pair at rest (cones inside a zone), each step.
-  using Unchanged = bool (*)(const void* context, const Pair& pair);
-  const std::vector<Transition>& Resolve(Unchanged unchanged = nullptr, const void* context = nullptr);
+  // last step but not in this one stays held as seen when `unchanged(pair)` says its
+  // contact points cannot have changed (the caller skipped looking at them). Asked of
+  // every pair at rest (cones inside a zone) each step, so it is a template the
+  // compiler can fold in.
+  template <class Unchanged>
+  const std::vector<Transition>& Resolve(const Unchanged& unchanged);
+  const std::vector<Transition>& Resolve() {
+    return Resolve([](const Pair&) { return false; });
+  }
 
   // Drops every held pair with this collider and raises nothing for them: a collider that
   // is disabled or removed leaves silently.
@@ -53,6 +57,9 @@ public:
   size_t HeldCount() const { return m_held.size(); }
 
 private:
+  // Several contact points of one pair collapse into one observation; sorted by pair.
+  void SortObservations();
+
   struct Observation {
     Pair pair;
     bool canBegin = false;
@@ -69,5 +76,40 @@ private:
   std::vector<Held> m_next;
   std::vector<Transition> m_transitions;
 };
+
+template <class Unchanged>
+const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(const Unchanged& unchanged) {
+  m_transitions.clear();
+  SortObservations();
+  m_next.clear();
+  // A held pair not seen this step either lingers or ends.
+  auto unseen = [&](const Held& h) {
+    if (h.missedSteps == 0 && unchanged(h.pair))
+      m_next.push_back({h.pair, 0});
+    else if (h.missedSteps < m_lingerSteps)
+      m_next.push_back({h.pair, h.missedSteps + 1});
+    else
+      m_transitions.push_back({h.pair, false, 0});
+  };
+  size_t held = 0;
+  size_t i = 0;
+  while (i < m_observed.size()) {
+    const Observation& obs = m_observed[i];
+    while (held < m_held.size() && m_held[held].pair < obs.pair) unseen(m_held[held++]);
+    bool wasHeld = held < m_held.size() && m_held[held].pair == obs.pair;
+    if (wasHeld) {
+      m_next.push_back({obs.pair, 0});
+      ++held;
+    } else if (obs.canBegin) {
+      m_next.push_back({obs.pair, 0});
+      m_transitions.push_back({obs.pair, true, obs.payload});
+    }
+    while (i < m_observed.size() && m_observed[i].pair == obs.pair) ++i;
+  }
+  while (held < m_held.size()) unseen(m_held[held++]);
+  m_held.swap(m_next);
+  m_observed.clear();
+  return m_transitions;
+}
 
 }  // namespace fs
