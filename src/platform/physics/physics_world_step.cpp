@@ -161,7 +161,23 @@ void PhysicsWorld::CollectEvents() {
   auto unchanged = [&im, settled](const TouchTracker::Pair& p) {
     return settled && im.StillThroughStep(p.first) && im.StillThroughStep(p.second);
   };
-  const auto& triggerChanges = im.triggers.Resolve(unchanged);
+  // Pairs at rest are set aside by the trackers until one of their colliders
+  // may have changed: those of the bodies that moved (or woke, or fell asleep)
+  // in this step and the static triggers woken for it.
+  if (!settled) {
+    im.triggers.WakeAll();
+    im.contacts.WakeAll();
+  } else {
+    auto wake = [&im](uint32_t collider) {
+      const ColliderId id = im.ColliderHandle(collider);
+      im.triggers.Wake(id);
+      im.contacts.Wake(id);
+    };
+    for (const BodyId& moved : m_movedBodies)
+      for (uint32_t collider : im.bodies[moved.index].colliders) wake(collider);
+    for (uint32_t collider : im.wokenTriggers) wake(collider);
+  }
+  const auto& triggerChanges = im.triggers.ResolveSettling(unchanged);
   for (bool enters : {false, true}) {
     for (const TouchTracker::Transition& t : triggerChanges) {
       if (t.begins != enters) continue;
@@ -173,7 +189,7 @@ void PhysicsWorld::CollectEvents() {
       m_triggerEvents.push_back(ev);
     }
   }
-  for (const TouchTracker::Transition& t : im.contacts.Resolve(unchanged))
+  for (const TouchTracker::Transition& t : im.contacts.ResolveSettling(unchanged))
     if (t.begins) m_contactEvents.push_back(im.contactScratch[t.payload]);
   for (uint32_t index : im.wokenTriggers) im.colliderBriefs[index].wokenThisStep = false;
   im.wokenTriggers.clear();

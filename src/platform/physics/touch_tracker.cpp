@@ -1,6 +1,7 @@
 #include "platform/physics/touch_tracker.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace fs {
 
@@ -30,16 +31,62 @@ void TouchTracker::SortObservations() {
 }
 
 void TouchTracker::Forget(ColliderId collider) {
-  std::erase_if(m_held, [collider](const Held& h) {
-    return h.pair.first == collider || h.pair.second == collider;
-  });
+  auto with = [collider](const Held& h) { return h.pair.first == collider || h.pair.second == collider; };
+  std::erase_if(m_held, with);
+  std::erase_if(m_woken, with);
+  for (const Held& h : m_resting)
+    if (with(h)) CountResting(h.pair, -1);
+  std::erase_if(m_resting, with);
+}
+
+void TouchTracker::CountResting(const Pair& pair, int by) {
+  for (ColliderId c : {pair.first, pair.second}) {
+    if (c.index >= m_restingPairsOf.size()) m_restingPairsOf.resize(std::max<size_t>(c.index + 1, 256), 0);
+    m_restingPairsOf[c.index] += uint32_t(by);
+  }
+}
+
+void TouchTracker::WakePairsOf(ColliderId collider) {
+  // Set aside by index; a pair of another generation in that slot wakes too,
+  // which only costs it a look.
+  const uint32_t index = collider.index;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_resting.size(); ++i) {
+    const Held& h = m_resting[i];
+    if (h.pair.first.index == index || h.pair.second.index == index) {
+      CountResting(h.pair, -1);
+      m_woken.push_back(h);
+    } else {
+      m_resting[kept++] = h;
+    }
+  }
+  m_resting.resize(kept);
+}
+
+void TouchTracker::WakeAll() {
+  for (const Held& h : m_resting) {
+    CountResting(h.pair, -1);
+    m_woken.push_back(h);
+  }
+  m_resting.clear();
+}
+
+void TouchTracker::MergeInto(std::vector<Held>& into, std::vector<Held>& from) {
+  m_merged.clear();
+  m_merged.reserve(into.size() + from.size());
+  std::merge(into.begin(), into.end(), from.begin(), from.end(), std::back_inserter(m_merged),
+             [](const Held& a, const Held& b) { return a.pair < b.pair; });
+  into.swap(m_merged);
+  from.clear();
 }
 
 bool TouchTracker::IsTouching(ColliderId first, ColliderId second) const {
-  Pair key{first, second};
-  auto it = std::lower_bound(m_held.begin(), m_held.end(), key,
-                             [](const Held& h, const Pair& p) { return h.pair < p; });
-  return it != m_held.end() && it->pair == key;
+  const Pair key{first, second};
+  auto in = [&key](const std::vector<Held>& list) {
+    auto it = std::lower_bound(list.begin(), list.end(), key, [](const Held& h, const Pair& p) { return h.pair < p; });
+    return it != list.end() && it->pair == key;
+  };
+  return in(m_held) || in(m_resting) || std::any_of(m_woken.begin(), m_woken.end(), [&key](const Held& h) { return h.pair == key; });
 }
 
 }  // namespace fs

@@ -10,6 +10,7 @@
 // one touch. Pairs are kept sorted, so transitions come out in the same order for the
 // same inputs.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -44,21 +45,44 @@ public:
   // every pair at rest (cones inside a zone) each step, so it is a template the
   // compiler can fold in.
   template <class Unchanged>
-  const std::vector<Transition>& Resolve(const Unchanged& unchanged);
+  const std::vector<Transition>& Resolve(const Unchanged& unchanged) {
+    return ResolveStep<false>(unchanged);
+  }
   const std::vector<Transition>& Resolve() {
     return Resolve([](const Pair&) { return false; });
   }
+
+  // As Resolve, but a pair held, unseen and unchanged is set aside instead of being
+  // asked about again every step (a level's cones rest in their zones and on the
+  // ground for minutes). It comes back when Wake names one of its colliders, or on
+  // WakeAll: the caller must name, before each call, every collider for which
+  // `unchanged` may have turned false since its pairs were set aside.
+  template <class Unchanged>
+  const std::vector<Transition>& ResolveSettling(const Unchanged& unchanged) {
+    return ResolveStep<true>(unchanged);
+  }
+  void Wake(ColliderId collider) {
+    if (collider.index < m_restingPairsOf.size() && m_restingPairsOf[collider.index] != 0) WakePairsOf(collider);
+  }
+  void WakeAll();
 
   // Drops every held pair with this collider and raises nothing for them: a collider that
   // is disabled or removed leaves silently.
   void Forget(ColliderId collider);
 
   bool IsTouching(ColliderId first, ColliderId second) const;
-  size_t HeldCount() const { return m_held.size(); }
+  size_t HeldCount() const { return m_held.size() + m_resting.size(); }
 
 private:
+  struct Held;
   // Several contact points of one pair collapse into one observation; sorted by pair.
   void SortObservations();
+  template <bool kSetAside, class Unchanged>
+  const std::vector<Transition>& ResolveStep(const Unchanged& unchanged);
+  void WakePairsOf(ColliderId collider);
+  // Merges sorted `from` into sorted `into`.
+  void MergeInto(std::vector<Held>& into, std::vector<Held>& from);
+  void CountResting(const Pair& pair, int by);
 
   struct Observation {
     Pair pair;
@@ -75,17 +99,35 @@ private:
   std::vector<Held> m_held;  // sorted by pair
   std::vector<Held> m_next;
   std::vector<Transition> m_transitions;
+  // Pairs set aside at rest, sorted by pair; how many of them each collider (by
+  // index) is in; those woken for the next call and those set aside by this one.
+  std::vector<Held> m_resting;
+  std::vector<uint32_t> m_restingPairsOf;
+  std::vector<Held> m_woken;
+  std::vector<Held> m_settled;
+  std::vector<Held> m_merged;
 };
 
-template <class Unchanged>
-const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(const Unchanged& unchanged) {
+template <bool kSetAside, class Unchanged>
+const std::vector<TouchTracker::Transition>& TouchTracker::ResolveStep(const Unchanged& unchanged) {
   m_transitions.clear();
   SortObservations();
+  if (!m_woken.empty()) {
+    // Back among the held, where they would have stayed all along.
+    std::sort(m_woken.begin(), m_woken.end(), [](const Held& a, const Held& b) { return a.pair < b.pair; });
+    MergeInto(m_held, m_woken);
+  }
   m_next.clear();
   // A held pair not seen this step either lingers or ends.
   auto unseen = [&](const Held& h) {
-    if (h.missedSteps == 0 && unchanged(h.pair))
-      m_next.push_back({h.pair, 0});
+    if (h.missedSteps == 0 && unchanged(h.pair)) {
+      if constexpr (kSetAside) {
+        m_settled.push_back({h.pair, 0});
+        CountResting(h.pair, +1);
+      } else {
+        m_next.push_back({h.pair, 0});
+      }
+    }
     else if (h.missedSteps < m_lingerSteps)
       m_next.push_back({h.pair, h.missedSteps + 1});
     else
@@ -109,6 +151,7 @@ const std::vector<TouchTracker::Transition>& TouchTracker::Resolve(const Unchang
   while (held < m_held.size()) unseen(m_held[held++]);
   m_held.swap(m_next);
   m_observed.clear();
+  if (!m_settled.empty()) MergeInto(m_resting, m_settled);
   return m_transitions;
 }
 
