@@ -264,8 +264,10 @@ void Engine::AdjustTransformWatchers(ObjectId from, int64_t delta) {
 }
 
 void Engine::SetTransformWatched(Component& c, bool watch) {
-  if (c.m_watchesTransform == watch || (watch && !c.IsAlive()) || !Data(c.m_object.Id())) return;
+  ObjectData* d = Data(c.m_object.Id());
+  if (c.m_watchesTransform == watch || (watch && !c.IsAlive()) || !d) return;
   c.m_watchesTransform = watch;
+  d->ownTransformWatchers = watch ? d->ownTransformWatchers + 1 : d->ownTransformWatchers - 1;
   AdjustTransformWatchers(c.m_object.Id(), watch ? 1 : -1);
 }
 
@@ -275,10 +277,12 @@ void Engine::NotifyTransformChanged(ObjectId id) {
 
 void Engine::NotifyTransformChangedIn(const ObjectData& data) {
   // Watchers only take note (they must not change the scene), so no snapshot.
-  for (const auto& c : data.components)
-    if (c->m_watchesTransform) c->OnTransformChanged();
-  for (ObjectId child : data.children)
-    if (const ObjectData* d = Data(child); d && d->transformWatchers) NotifyTransformChangedIn(*d);
+  if (data.ownTransformWatchers)
+    for (const auto& c : data.components)
+      if (c->m_watchesTransform) c->OnTransformChanged();
+  if (data.transformWatchers > data.ownTransformWatchers)
+    for (ObjectId child : data.children)
+      if (const ObjectData* d = Data(child); d && d->transformWatchers) NotifyTransformChangedIn(*d);
 }
 
 void Engine::CollectSubtree(ObjectId id, std::vector<ObjectId>& out) const {

@@ -49,6 +49,9 @@ struct ObjectData {
   // Components watching their transform here and in every descendant: a
   // move of this object reaches them, and one with none costs nothing.
   uint32_t transformWatchers = 0;
+  // Of those, the ones on this object itself: a car's move reaches its body and
+  // collider without a look at each of its parts.
+  uint32_t ownTransformWatchers = 0;
   std::vector<std::shared_ptr<Component>> components;
   // The world pose, worked out from the parents' when first asked and kept
   // until this object or one of its parents moves, turns, scales or changes
