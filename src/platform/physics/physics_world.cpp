@@ -75,6 +75,8 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
   BodyRec& b = im.bodies[index];
   b.mass = std::max(desc.mass, 1e-3f);
   b.com = ToBt(desc.centerOfMass);
+  b.toCom = Offset(b.com);
+  b.fromCom = Offset(-b.com);
   b.kinematic = desc.kinematic;
   b.gravity = desc.useGravity;
   b.entersStaticZones = desc.entersStaticZones;
@@ -160,7 +162,7 @@ uint8_t PhysicsWorld::FrozenAxes(BodyId id) const {
 void PhysicsWorld::SetBodyPose(BodyId id, const Pose& pose) {
   BodyRec* b = m_impl->Body(id);
   if (!b) return;
-  btTransform t = ToBt(Pose{pose.position, Normalize(pose.rotation)}) * Offset(b->com);
+  btTransform t = ToBt(Pose{pose.position, Normalize(pose.rotation)}) * b->toCom;
   b->rigid->setWorldTransform(t);
   b->rigid->setInterpolationWorldTransform(t);
   if (b->kinematic) {
@@ -181,7 +183,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, const Pose& pose) {
   }
   // Bullet derives the kinematic velocity from the interpolation transform (the pose at
   // the last step) to this one when it steps.
-  b->rigid->setWorldTransform(ToBt(Pose{pose.position, Normalize(pose.rotation)}) * Offset(b->com));
+  b->rigid->setWorldTransform(ToBt(Pose{pose.position, Normalize(pose.rotation)}) * b->toCom);
 }
 
 Pose PhysicsWorld::GetBodyPose(BodyId id) const {

@@ -178,7 +178,7 @@ uint32_t PhysicsWorld::Impl::AllocCollider() {
 }
 
 btTransform PhysicsWorld::Impl::ObjectTransform(const BodyRec& b) {
-  return b.rigid->getWorldTransform() * Offset(-b.com);
+  return b.rigid->getWorldTransform() * b.fromCom;
 }
 
 void PhysicsWorld::Impl::ApplyFactors(BodyRec& b) {

@@ -61,6 +61,9 @@ struct BodyRec {
   bool awakeBefore = false;  // awake when the current step began
   uint64_t userData = 0;
   btVector3 com{0, 0, 0};
+  // The centre-of-mass frame from the object's and back, as Offset(com) and
+  // Offset(-com) make them: made once, asked for at every move.
+  btTransform toCom = btTransform::getIdentity(), fromCom = btTransform::getIdentity();
   // Velocities before the current step, for the approach speed of new contacts.
   btVector3 linearBefore{0, 0, 0};
   btVector3 angularBefore{0, 0, 0};
