@@ -48,7 +48,12 @@ class Animator : public Behaviour {
   const std::map<std::string, bool, std::less<>>& Parameters() const { return m_params; }
 
   void AddState(AnimState state);
-  void AddTransition(AnimTransition t) { m_transitions.push_back(std::move(t)); }
+  // The parameter it reads starts unset (false), so that its first SetBool in play
+  // finds its place made.
+  void AddTransition(AnimTransition t) {
+    m_params.try_emplace(t.parameter, false);
+    m_transitions.push_back(std::move(t));
+  }
   std::string_view CurrentState() const;
   float StateTime() const { return m_stateTime; }
 
