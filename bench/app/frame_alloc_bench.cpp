@@ -7,13 +7,13 @@
 // does) and the window's audio mixer, plus the headless trace writer
 // listening. Counted on the main
 // thread only, per part, and the frames that allocated at all (listed on the
-// standard error with their counts).
+// standard error with their counts). Bullet's memory (bullet_memory.h) takes
+// its blocks from operator new, so Bullet's own allocations count too.
 //
 // With a display (run it under xvfb-run), the renderer and the painter are
 // the real ones in a hidden window: GL and ImGui. Without one, their null
 // twins; the counters say which ran.
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "app/trace_writer.h"
 #include "level_run.h"
 #include "platform/audio/mixer_audio_output.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/null_renderer.h"
 #include "platform/render/scene_frame.h"
@@ -39,9 +40,6 @@ namespace {
 
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
-// Of those, the ones Bullet made: its objects and arrays take memory through its
-// own allocator, not operator new, so it is pointed here too.
-thread_local long t_bulletAllocations = 0;
 
 // Every counted allocation passes here: a breakpoint on it (gdb) shows where
 // each one comes from.
@@ -57,23 +55,6 @@ void* Allocate(std::size_t size, std::size_t align) {
   if (!p) throw std::bad_alloc();
   return p;
 }
-
-// Bullet's aligned allocations go through this one as well (its default aligned
-// allocator pads and calls the plain one).
-void* BulletAllocate(std::size_t size) {
-  if (t_counting) {
-    ++t_bulletAllocations;
-    CountedAllocation(size);
-  }
-  return std::malloc(size ? size : 1);
-}
-
-void BulletFree(void* p) { std::free(p); }
-
-[[maybe_unused]] const bool kBulletCounted = [] {
-  btAlignedAllocSetCustom(BulletAllocate, BulletFree);
-  return true;
-}();
 
 }  // namespace
 
@@ -166,10 +147,11 @@ void BM_AllocationsPerLevelFrame(benchmark::State& state) {
   long engineAllocs = 0, drawAllocs = 0, bulletAllocs = 0, frames = 0;
   for (auto _ : state) {
     uiFrame.SetInput(input, windowPx);
-    const long bulletBefore = t_bulletAllocations;
+    // Bullet's memory takes its blocks through operator new; how many it took.
+    const long bulletBefore = long(bullet_memory::HeapTakes());
     const long engine = Count([&] { run->Frames(1); });
     const long drawn = Count(draw);
-    const long bullet = t_bulletAllocations - bulletBefore;
+    const long bullet = long(bullet_memory::HeapTakes()) - bulletBefore;
     engineAllocs += engine;
     drawAllocs += drawn;
     bulletAllocs += bullet;

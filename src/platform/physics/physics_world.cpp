@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btHashedSimplePairCache.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cmath>
 
 #include "platform/physics/bullet_convert.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world_impl.h"
 
@@ -18,8 +21,18 @@ btTransform Offset(const btVector3& v) { return btTransform(btQuaternion::getIde
 
 }  // namespace
 
+namespace {
+
+// Bullet's allocator is set before its first object.
+std::unique_ptr<PhysicsWorld::Impl> MakeImpl() {
+  bullet_memory::Install();
+  return std::make_unique<PhysicsWorld::Impl>();
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
-    : m_settings(settings), m_impl(std::make_unique<Impl>()) {
+    : m_settings(settings), m_impl(MakeImpl()) {
   m_impl->world->setGravity(ToBt(settings.gravity));
   // Only awake objects get a new box each step. Whatever code moves (a body's pose, a
   // collider's pose, a trigger following its body) updates its own box at once, and a
@@ -56,6 +69,29 @@ void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
   Room(im.colliderBriefs, colliders);
   Room(im.freeColliders, colliders);
   Room(im.wokenTriggers, colliders);
+  // The Bullet objects each body and collider is made of, and their places in
+  // the broadphase (a proxy, a leaf and a branch in its tree); a static solid is a
+  // rigid body too. Every collider the game makes is a box. Then what Bullet makes
+  // when a body comes up against another body (a pair cache for their children,
+  // and its tables) and against anything (lists of child algorithms and of
+  // contact manifolds), for one such meeting of each body at a time: cars
+  // passing the bus, cones knocked into each other.
+  const size_t objects = bodies + colliders;
+  bullet_memory::Prime({{sizeof(btRigidBody), objects},
+                        {sizeof(btCompoundShape), bodies},
+                        {sizeof(btCompoundShapeChild), bodies},
+                        {sizeof(btDbvtProxy), objects},
+                        {sizeof(btDbvtNode), 2 * objects},
+                        {sizeof(btBoxShape), colliders},
+                        {sizeof(btHashedSimplePairCache), bodies},
+                        {2 * sizeof(btSimplePair), bodies},
+                        {2 * sizeof(int), 2 * bodies},
+                        {sizeof(void*), 4 * bodies},
+                        {2 * sizeof(void*), 2 * bodies}});
+  // Bullet's islands are worked out over a list of every object in its world,
+  // sized afresh each step: a car shown for the first time made it longer.
+  btUnionFind& islands = im.world->getSimulationIslandManager()->getUnionFind();
+  if (size_t(islands.getNumElements()) < objects) islands.allocate(int(objects));
   if (im.bodies.size() + im.spareColliderLists.size() < bodies) {
     Room(im.spareColliderLists, bodies - im.bodies.size());
     while (im.bodies.size() + im.spareColliderLists.size() < bodies) {
