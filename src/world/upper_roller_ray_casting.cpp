@@ -35,7 +35,13 @@ void UpperRollerRayCAsting::SetReady(fs::Animator& animator, bool ready) {
   flag->writer = fs::Ref<fs::Animator>(&animator);
 }
 
-void UpperRollerRayCAsting::Start() { upperRollerPrevPosition.SetPosition(upperRoller.Position()); }
+void UpperRollerRayCAsting::Start() {
+  upperRollerPrevPosition.SetPosition(upperRoller.Position());
+  // The side rollers' flag (not ready) is made with the car wash rather than at
+  // their first turn in play, which would take it from the heap mid-drive.
+  fs::Engine& engine = GetEngine();
+  if (!engine.GetInstance<SideRollerFlag>()) engine.SetInstance(std::make_shared<SideRollerFlag>());
+}
 
 void UpperRollerRayCAsting::FixedUpdate() {
   fs::Engine& engine = GetEngine();
