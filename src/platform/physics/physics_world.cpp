@@ -69,6 +69,10 @@ void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
   Room(im.colliderBriefs, colliders);
   Room(im.freeColliders, colliders);
   Room(im.wokenTriggers, colliders);
+  // A touch or two for every collider at once: cones on the ground and in zones.
+  im.triggers.Reserve(colliders, colliders);
+  im.contacts.Reserve(2 * colliders, colliders);
+  Room(im.contactScratch, colliders);
   // The Bullet objects each body and collider is made of, and their places in
   // the broadphase (a proxy, a leaf and a branch in its tree); a static solid is a
   // rigid body too. Every collider the game makes is a box. Then what Bullet makes
@@ -91,7 +95,8 @@ void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
   // Bullet's islands are worked out over a list of every object in its world,
   // sized afresh each step: a car shown for the first time made it longer.
   btUnionFind& islands = im.world->getSimulationIslandManager()->getUnionFind();
-  if (size_t(islands.getNumElements()) < objects) islands.allocate(int(objects));
+  const size_t listed = size_t(islands.getNumElements());
+  if (listed < objects) islands.allocate(int(std::max(objects, listed + listed / 2)));
   if (im.bodies.size() + im.spareColliderLists.size() < bodies) {
     Room(im.spareColliderLists, bodies - im.bodies.size());
     while (im.bodies.size() + im.spareColliderLists.size() < bodies) {

@@ -80,6 +80,28 @@ void TouchTracker::MergeInto(std::vector<Held>& into, std::vector<Held>& from) {
   from.clear();
 }
 
+namespace {
+
+// Grown by half again when short, so that reserving as colliders are added one by
+// one stays linear.
+template <class V>
+void Room(V& v, size_t count) {
+  if (v.capacity() < count) v.reserve(std::max(count, v.capacity() + v.capacity() / 2));
+}
+
+}  // namespace
+
+void TouchTracker::Reserve(size_t pairs, size_t colliders) {
+  // The held and merged lists trade places, as do the held and next ones.
+  for (std::vector<Held>* list : {&m_held, &m_next, &m_resting, &m_woken, &m_settled, &m_merged}) Room(*list, pairs);
+  Room(m_observed, pairs);
+  Room(m_transitions, pairs);
+  if (m_restingPairsOf.size() < colliders) {
+    Room(m_restingPairsOf, colliders);
+    m_restingPairsOf.resize(colliders, 0);
+  }
+}
+
 bool TouchTracker::IsTouching(ColliderId first, ColliderId second) const {
   const Pair key{first, second};
   auto in = [&key](const std::vector<Held>& list) {

@@ -70,6 +70,10 @@ public:
   // is disabled or removed leaves silently.
   void Forget(ColliderId collider);
 
+  // Room for this many pairs held at once among colliders with slots below
+  // `colliders`, so that pairs coming, settling and waking in play grow no list.
+  void Reserve(size_t pairs, size_t colliders);
+
   bool IsTouching(ColliderId first, ColliderId second) const;
   size_t HeldCount() const { return m_held.size() + m_resting.size(); }
 
