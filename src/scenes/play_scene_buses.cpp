@@ -33,14 +33,20 @@ class BusVehicleBinder : public fs::Behaviour {
  public:
   std::string_view TypeName() const override { return "BusVehicleBinder"; }
   void Start() override { Bind(); }
-  void Update() override { Bind(); }
+  void Update() override {
+    // Once bound there is nothing to do each frame: the bus keeps its link.
+    if (const VehicleLink* link = m_link.Get(); link && !link->handle.IsNull()) return;
+    Bind();
+  }
 
  private:
   void Bind() {
     auto* link = Object().GetComponent<VehicleLink>();
     auto* drive = Object().GetComponent<fs::VehicleDrive>();
+    m_link = link;
     if (link && drive && link->handle.IsNull()) link->handle = drive->Handle();
   }
+  fs::Ref<VehicleLink> m_link;
 };
 
 fs::Color Darker(fs::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }

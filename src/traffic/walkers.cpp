@@ -37,8 +37,12 @@ void PavementWalker::Update() {
     m_direction = -m_direction;
     m_pauseLeft = pauseSeconds;
   }
-  const fs::Vec3 way = d / length * m_direction;
-  Object().SetPositionAndRotation(from + d * (m_along / length), fs::Quat::Euler({0, YawTowards(way), 0}));
+  if (m_facingDirection != m_direction || !(m_facingFrom == from) || !(m_facingTo == to)) {
+    const fs::Vec3 way = d / length * m_direction;
+    m_facing = fs::Quat::Euler({0, YawTowards(way), 0});
+    m_facingDirection = m_direction, m_facingFrom = from, m_facingTo = to;
+  }
+  Object().SetPositionAndRotation(from + d * (m_along / length), m_facing);
 }
 
 fs::Vec3 CrossingWalker::Way() const {

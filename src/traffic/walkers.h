@@ -35,6 +35,11 @@ class PavementWalker : public fs::Behaviour {
   float m_along = 0;  // metres from `from`
   float m_direction = 1;
   float m_pauseLeft = 0;
+  // The way it faces on this leg (from, to and the direction it was worked
+  // out for): the same every frame until it turns.
+  fs::Quat m_facing;
+  fs::Vec3 m_facingFrom, m_facingTo;
+  float m_facingDirection = 0;
 };
 
 class CrossingWalker : public fs::Behaviour {
