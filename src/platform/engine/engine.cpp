@@ -188,12 +188,14 @@ Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> co
   c->m_engine = this;
   c->m_serial = m_nextSerial++;
   d->components.push_back(std::move(component));
-  if (c->Kind() == ComponentKind::Camera) {
+  if (std::vector<Component*>* list = c->Kind() == ComponentKind::Camera     ? &m_cameras
+                                      : c->Kind() == ComponentKind::Collider ? &m_colliders
+                                                                              : nullptr) {
     // Newer than every listed component of its own object, so it goes after
     // them and before those of later slots.
-    auto after = std::upper_bound(m_cameras.begin(), m_cameras.end(), id.index,
+    auto after = std::upper_bound(list->begin(), list->end(), id.index,
                                   [](uint32_t slot, const Component* listed) { return slot < listed->m_object.Id().index; });
-    m_cameras.insert(after, c);
+    list->insert(after, c);
   }
   m_lifecycle->Added(*c, *d, m_phase == Phase::BuildingScene);
   if (c->IsAlive())
@@ -209,6 +211,7 @@ void Engine::NotifyComponentRemoved(Component& c) {
   for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(c);
   SetTransformWatched(c, false);
   if (c.Kind() == ComponentKind::Camera) std::erase(m_cameras, &c);
+  if (c.Kind() == ComponentKind::Collider) std::erase(m_colliders, &c);
 }
 
 bool Engine::SearchFinds(const Component& c, bool includeHidden) const {

@@ -51,6 +51,7 @@
 
 namespace fs {
 
+class Collider;
 class PrefsStore;
 class Lifecycle;
 struct ObjectData;
@@ -242,10 +243,10 @@ class Engine {
   // a slot, or nullptr when the slot is empty, pending destroy or (unless
   // includeHidden) hidden.
   size_t SlotCount() const { return m_slots.size(); }
-  // Cameras (and kinds derived from them) are found through the engine's own
-  // list instead of a walk of every object.
+  // Cameras (and kinds derived from them) and colliders are found through the
+  // engine's own lists instead of a walk of every object.
   template <class T>
-  static constexpr bool kListedType = std::is_base_of_v<Camera, T>;
+  static constexpr bool kListedType = std::is_base_of_v<Camera, T> || std::is_same_v<Collider, T>;
   // Calls fn(T&) for the listed components that a walk of the slots would
   // find, in its order, while fn returns true.
   template <class T, class Fn>
@@ -307,6 +308,7 @@ class Engine {
   std::vector<uint32_t> m_freeSlots;
   // Every camera on a live object, by slot and then by age.
   std::vector<Component*> m_cameras;
+  std::vector<Component*> m_colliders;
   std::vector<ObjectId> m_roots;
   size_t m_liveObjects = 0;
   uint32_t m_nextSerial = 1;

@@ -55,10 +55,16 @@ template <class T, class Fn>
 void Engine::ForEachListed(Fn&& fn, bool includeHidden) const {
   // By slot, then by age within an object: the order a walk of the slots
   // finds them in.
-  for (size_t i = 0; i < m_cameras.size(); ++i)
-    if (Component* c = m_cameras[i]; SearchFinds(*c, includeHidden))
-      if (auto* t = dynamic_cast<T*>(c))
-        if (!fn(*t)) return;
+  const std::vector<Component*>& list = std::is_same_v<Collider, T> ? m_colliders : m_cameras;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (Component* c = list[i]; SearchFinds(*c, includeHidden)) {
+      T* t;
+      if constexpr (std::is_same_v<Collider, T>)
+        t = static_cast<T*>(c);
+      else
+        t = dynamic_cast<T*>(c);
+      if (t && !fn(*t)) return;
+    }
 }
 
 template <class T>

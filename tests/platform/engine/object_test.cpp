@@ -409,6 +409,50 @@ TEST(Search, CamerasAreFoundAsAWalkOfTheSceneFindsThem) {
   EXPECT_EQ(e.FindObjectsOfType<Camera>(true).front(), d.GetComponent<Camera>());
 }
 
+// Colliders come from the engine's own list too (the parking sensor searches
+// them every frame): the same ones in the same order as a walk over every
+// component of the scene.
+TEST(Search, CollidersAreFoundAsAWalkOfTheSceneFindsThem) {
+  EngineFixture f;
+  Engine& e = f.engine();
+  auto expectSame = [&](const std::string& after) {
+    for (bool includeHidden : {false, true}) {
+      std::vector<Collider*> expected;
+      for (Component* c : e.FindObjectsOfType<Component>(includeHidden))
+        if (auto* collider = dynamic_cast<Collider*>(c)) expected.push_back(collider);
+      EXPECT_EQ(e.FindObjectsOfType<Collider>(includeHidden), expected) << after << ", hidden " << includeHidden;
+      std::vector<Collider*> visited;
+      e.ForEachObjectOfType<Collider>([&](Collider& c) { visited.push_back(&c); }, includeHidden);
+      EXPECT_EQ(visited, expected) << after;
+    }
+  };
+  SceneObject rig = e.CreateObject("rig");
+  SceneObject a = e.CreateObject("a", rig);
+  a.AddComponent<Collider>();
+  SceneObject b = e.CreateObject("b");
+  b.AddComponent<Hooks>();
+  b.AddComponent<Collider>();
+  SceneObject c = e.CreateObject("c");
+  c.AddComponent<Collider>()->isTrigger = true;
+  a.AddComponent<Collider>();  // two on one object: by age within it
+  expectSame("made");
+  ASSERT_EQ(e.FindObjectsOfType<Collider>().size(), 4u);
+  rig.SetActive(false);
+  expectSame("the rig hidden");
+  rig.SetActive(true);
+  b.Destroy();
+  expectSame("one destroyed, before the frame's end");
+  f.Step();
+  expectSame("one destroyed");
+  SceneObject d = e.CreateObject("d");  // in the freed slot, before later ones
+  d.AddComponent<Collider>();
+  expectSame("a new one in a free slot");
+  rig.Destroy();
+  f.Step();
+  expectSame("the rig destroyed");
+  EXPECT_EQ(e.FindObjectsOfType<Collider>().size(), 2u);
+}
+
 // Records what systems hear of the scene.
 class SceneWatcher : public EngineObserver {
  public:
