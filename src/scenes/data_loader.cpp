@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "scenes/data_reader.h"
 #include "scenes/plain_json.h"
 
@@ -15,7 +17,7 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
 
 struct ParsedFile {
-  std::optional<nlohmann::json> doc;
+  std::optional<detail::JsonDocument> doc;
   std::string error;
 };
 
@@ -87,8 +89,10 @@ ParsedFile ReadJson(const std::filesystem::path& file) {
   if (size > kMaxFileBytes) return {std::nullopt, name + ": too large (" + std::to_string(size) + " bytes)"};
   std::ifstream in(file, std::ios::binary);
   if (!in) return {std::nullopt, name + ": cannot be opened"};
-  // Straight into a string of the file's size: a string stream would copy it twice.
-  std::string text(static_cast<size_t>(size), '\0');
+  // Straight into a string of the file's size: a string stream would copy it
+  // twice. The quick reader's document keeps it.
+  const auto owned = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
+  std::string& text = *owned;
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
   // A file that grew since its size was taken is read to its end all the same.
@@ -100,11 +104,11 @@ ParsedFile ReadJson(const std::filesystem::path& file) {
   }
   // Nearly always the plain JSON the quick reader takes; anything else is
   // the library's to accept or to word the fault of.
-  if (std::optional<nlohmann::json> plain = detail::ReadPlainJson(text)) return {std::move(*plain), {}};
+  if (std::optional<detail::JsonDocument> plain = detail::ReadPlainJson(owned)) return {std::move(*plain), {}};
   // Parsing with exceptions off would lose the position, so catch here and
   // hand back a message instead.
   try {
-    return {nlohmann::json::parse(text), {}};
+    return {detail::FromLibrary(nlohmann::json::parse(text)), {}};
   } catch (const nlohmann::json::parse_error& e) {
     // The byte offset points one past the offending character.
     const auto [line, column] = LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
@@ -138,7 +142,7 @@ LevelFileResult LoadLevelFile(const std::filesystem::path& file, Mode mode) {
   ParsedFile parsed = ReadJson(file);
   if (!parsed.doc) return {std::nullopt, std::move(parsed.error)};
   try {
-    return {detail::ReadLevelSet(*parsed.doc, mode, file.string()), {}};
+    return {detail::ReadLevelSet(parsed.doc->Root(), mode, file.string()), {}};
   } catch (const detail::DataError& e) {
     return {std::nullopt, e.message};
   } catch (const std::exception& e) {
@@ -152,7 +156,7 @@ SettingsResult LoadSettingsFile(const std::filesystem::path& file) {
   ParsedFile parsed = ReadJson(file);
   if (!parsed.doc) return {std::nullopt, std::move(parsed.error)};
   try {
-    return {detail::ReadSettings(*parsed.doc, file.string()), {}};
+    return {detail::ReadSettings(parsed.doc->Root(), file.string()), {}};
   } catch (const detail::DataError& e) {
     return {std::nullopt, e.message};
   } catch (const std::exception& e) {

@@ -6,18 +6,18 @@
 namespace scenes::detail {
 namespace {
 
-const char* KindName(const nlohmann::json& v) {
-  switch (v.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::array: return "a list";
-    case nlohmann::json::value_t::string: return "text";
-    case nlohmann::json::value_t::boolean: return "true/false";
-    case nlohmann::json::value_t::number_float: return "a fractional number";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "a number";
-    default: return "something else";
+const char* KindName(const JsonValue& v) {
+  switch (v.GetKind()) {
+    case JsonValue::Kind::Null: return "null";
+    case JsonValue::Kind::Object: return "an object";
+    case JsonValue::Kind::List: return "a list";
+    case JsonValue::Kind::String: return "text";
+    case JsonValue::Kind::Bool: return "true/false";
+    case JsonValue::Kind::Float: return "a fractional number";
+    case JsonValue::Kind::Integer:
+    case JsonValue::Kind::Unsigned: return "a number";
   }
+  return "something else";
 }
 
 std::string FormatNumber(float v) {
@@ -42,18 +42,18 @@ namespace {
 
 // The path from `at` to the value at `target`, found by walking the entry;
 // only a message needs it, so reading pays nothing for paths.
-bool FindPath(const nlohmann::json& at, const nlohmann::json* target, std::string& path) {
+bool FindPath(const JsonValue& at, const JsonValue* target, std::string& path) {
   if (&at == target) return true;
   const size_t length = path.size();
-  if (at.is_object()) {
-    for (const auto& [key, value] : at.items()) {
+  if (at.IsObject()) {
+    for (const JsonMember& member : at) {
       if (!path.empty()) path += '.';
-      path += key;
-      if (FindPath(value, target, path)) return true;
+      path += member.Key();
+      if (FindPath(member.value, target, path)) return true;
       path.resize(length);
     }
-  } else if (at.is_array()) {
-    for (size_t i = 0; i < at.size(); ++i) {
+  } else if (at.IsList()) {
+    for (size_t i = 0; i < at.Size(); ++i) {
       path += '[';
       path += std::to_string(i);
       path += ']';
@@ -66,7 +66,7 @@ bool FindPath(const nlohmann::json& at, const nlohmann::json* target, std::strin
 
 }  // namespace
 
-Node::Node(const nlohmann::json& value, const Origin& origin) : m_value(&value), m_entry(&value), m_origin(&origin) {}
+Node::Node(const JsonValue& value, const Origin& origin) : m_value(&value), m_entry(&value), m_origin(&origin) {}
 
 std::string Node::Path() const {
   std::string path;
@@ -82,7 +82,7 @@ void Node::FailAt(std::string_view key, std::string_view problem) const {
 }
 
 void Node::ExpectObject() const {
-  if (!m_value->is_object()) Fail(std::string("must be an object, found ") + KindName(*m_value));
+  if (!m_value->IsObject()) Fail(std::string("must be an object, found ") + KindName(*m_value));
 }
 
 void Node::MarkRead(std::string_view key) const {
@@ -101,54 +101,58 @@ bool Node::WasRead(std::string_view key) const {
 bool Node::Has(std::string_view key) const {
   ExpectObject();
   MarkRead(key);
-  return m_value->contains(key);
+  return m_value->Find(key) != nullptr;
 }
 
 Node Node::Field(std::string_view key) const {
   ExpectObject();
   MarkRead(key);
-  auto it = m_value->find(key);
-  if (it == m_value->end()) FailAt(key, "missing");
-  return Node(*it, *m_entry, *m_origin);
+  const JsonValue* found = m_value->Find(key);
+  if (!found) FailAt(key, "missing");
+  return Node(*found, *m_entry, *m_origin);
 }
 
 Node::ItemList Node::Items(size_t maxItems) const {
-  if (!m_value->is_array()) Fail(std::string("must be a list, found ") + KindName(*m_value));
-  if (m_value->size() > maxItems)
-    Fail("must hold at most " + std::to_string(maxItems) + " entries, found " + std::to_string(m_value->size()));
+  if (!m_value->IsList()) Fail(std::string("must be a list, found ") + KindName(*m_value));
+  if (m_value->Size() > maxItems)
+    Fail("must hold at most " + std::to_string(maxItems) + " entries, found " + std::to_string(m_value->Size()));
   return ItemList(*this);
 }
 
 void Node::Done() const {
   ExpectObject();
-  for (const auto& [key, value] : m_value->items())
-    if (!WasRead(key)) FailAt(key, "unknown field");
+  // The first unknown key in sorted order is the one named, whatever the
+  // order in the file (the library's objects were sorted maps).
+  const JsonMember* unknown = nullptr;
+  for (const JsonMember& member : *m_value)
+    if ((!unknown || member.Key() < unknown->Key()) && !WasRead(member.Key())) unknown = &member;
+  if (unknown) FailAt(unknown->Key(), "unknown field");
 }
 
 float Node::Number() const {
-  if (!m_value->is_number()) Fail(std::string("must be a number, found ") + KindName(*m_value));
-  const double v = m_value->get<double>();
+  if (!m_value->IsNumber()) Fail(std::string("must be a number, found ") + KindName(*m_value));
+  const double v = m_value->Double();
   if (!std::isfinite(v) || std::fabs(v) > 1e7) Fail("is out of range");
   return static_cast<float>(v);
 }
 
 int Node::Integer() const {
-  if (!m_value->is_number_integer()) Fail(std::string("must be a whole number, found ") + KindName(*m_value));
+  if (!m_value->IsWholeNumber()) Fail(std::string("must be a whole number, found ") + KindName(*m_value));
   // Above the signed range the value would wrap to a negative one.
-  if (m_value->is_number_unsigned() && m_value->get<unsigned long long>() > 1000000000ULL) Fail("is out of range");
-  const auto v = m_value->get<long long>();
+  if (m_value->GetKind() == JsonValue::Kind::Unsigned && m_value->Unsigned() > 1000000000ULL) Fail("is out of range");
+  const int64_t v = m_value->Signed();
   if (v < -1000000000LL || v > 1000000000LL) Fail("is out of range");
   return static_cast<int>(v);
 }
 
 bool Node::Bool() const {
-  if (!m_value->is_boolean()) Fail(std::string("must be true or false, found ") + KindName(*m_value));
-  return m_value->get<bool>();
+  if (!m_value->IsBool()) Fail(std::string("must be true or false, found ") + KindName(*m_value));
+  return m_value->Bool();
 }
 
 std::string Node::String() const {
-  if (!m_value->is_string()) Fail(std::string("must be text, found ") + KindName(*m_value));
-  return m_value->get<std::string>();
+  if (!m_value->IsString()) Fail(std::string("must be text, found ") + KindName(*m_value));
+  return std::string(m_value->Text());
 }
 
 std::string Node::NonEmptyString() const {

@@ -11,11 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/math.h"
 #include "scenes/game_settings.h"
 #include "scenes/level_data.h"
+#include "scenes/plain_json.h"
 
 namespace scenes::detail {
 
@@ -31,7 +30,7 @@ struct Origin {
 
 [[noreturn]] void Fail(const Origin& origin, std::string_view path, std::string_view problem);
 
-// A JSON value inside the entry being read. Object readers remember which keys
+// A value of a data file inside the entry being read. Object readers remember which keys
 // were read, so Done() can refuse keys nobody asked for (a misspelt optional
 // field). A node knows the value its entry began at, and its own path is
 // worked out from there only when a message needs it: reading a file of a
@@ -40,7 +39,7 @@ struct Origin {
 class Node {
  public:
   // The entry's own value: paths in messages start here.
-  Node(const nlohmann::json& value, const Origin& origin);
+  Node(const JsonValue& value, const Origin& origin);
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -74,14 +73,14 @@ class Node {
   float Positive() const;
 
  private:
-  Node(const nlohmann::json& value, const nlohmann::json& entry, const Origin& origin)
+  Node(const JsonValue& value, const JsonValue& entry, const Origin& origin)
       : m_value(&value), m_entry(&entry), m_origin(&origin) {}
   void ExpectObject() const;
   void MarkRead(std::string_view key) const;
   bool WasRead(std::string_view key) const;
 
-  const nlohmann::json* m_value;
-  const nlohmann::json* m_entry;
+  const JsonValue* m_value;
+  const JsonValue* m_entry;
   const Origin* m_origin;
   // Keys read so far: room for any object of ours, more go to the list. Left
   // unset until used (nodes of plain values never read a key), which is why a
@@ -116,8 +115,8 @@ class Node::ItemList {
     size_t m_index;
   };
 
-  size_t size() const { return m_value->size(); }
-  bool empty() const { return m_value->empty(); }
+  size_t size() const { return m_value->Size(); }
+  bool empty() const { return m_value->Size() == 0; }
   Node operator[](size_t i) const { return Node((*m_value)[i], *m_entry, *m_origin); }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
@@ -125,8 +124,8 @@ class Node::ItemList {
  private:
   friend class Node;
   explicit ItemList(const Node& list) : m_value(list.m_value), m_entry(list.m_entry), m_origin(list.m_origin) {}
-  const nlohmann::json* m_value;
-  const nlohmann::json* m_entry;
+  const JsonValue* m_value;
+  const JsonValue* m_entry;
   const Origin* m_origin;
 };
 
@@ -135,7 +134,7 @@ Pose ReadPose(const Node& node);
 Box ReadBox(const Node& node);
 CameraShot ReadCamera(const Node& node);
 
-GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file);
-LevelSet ReadLevelSet(const nlohmann::json& doc, Mode mode, const std::string& file);
+GameSettings ReadSettings(const JsonValue& doc, const std::string& file);
+LevelSet ReadLevelSet(const JsonValue& doc, Mode mode, const std::string& file);
 
 }  // namespace scenes::detail

@@ -95,7 +95,7 @@ BusSettings ReadBus(const Node& node) {
 
 }  // namespace
 
-GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file) {
+GameSettings ReadSettings(const JsonValue& doc, const std::string& file) {
   const Origin top{file, {}};
   const Node root(doc, top);
   GameSettings s;
@@ -149,7 +149,8 @@ GameSettings ReadSettings(const nlohmann::json& doc, const std::string& file) {
     for (size_t i = 0; i < items.size(); ++i) {
       const std::string expected = "Bus" + std::to_string(i + 1);
       const Origin entry{file, "bus " + std::to_string(i + 1)};
-      const Node bus(doc.at("buses").at(i), entry);
+      // A list, as read above.
+      const Node bus((*doc.Find("buses"))[i], entry);
       BusSettings read = ReadBus(bus);
       if (read.name != expected)
         Fail(entry, "name", "must be '" + expected + "' (buses are named Bus1..Bus6 in garage order)");

@@ -359,7 +359,7 @@ Level ReadLevel(const Node& node, Mode mode, int number, const LevelSet& set) {
 
 }  // namespace
 
-LevelSet ReadLevelSet(const nlohmann::json& doc, Mode mode, const std::string& file) {
+LevelSet ReadLevelSet(const JsonValue& doc, Mode mode, const std::string& file) {
   const Origin top{file, {}};
   const Node root(doc, top);
   LevelSet set;
@@ -383,10 +383,11 @@ LevelSet ReadLevelSet(const nlohmann::json& doc, Mode mode, const std::string& f
   std::set<std::string> seen;
   for (size_t i = 0; i < items.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    const nlohmann::json& value = doc.at("levels").at(i);
+    // A list, as read above.
+    const JsonValue& value = (*doc.Find("levels"))[i];
     // Name the entry first, so every later message says which level it is.
     std::string name;
-    if (value.is_object() && value.contains("name") && value["name"].is_string()) name = value["name"].get<std::string>();
+    if (const JsonValue* given = value.Find("name"); given && given->IsString()) name = given->Text();
     std::string label = "level " + std::to_string(number);
     if (!name.empty()) label.append(" (").append(name).append(")");
     const Origin entry{file, std::move(label)};

@@ -3,6 +3,7 @@
 
 #include "scenes/data_loader.h"
 #include "scenes/data_reader.h"
+#include "scenes/plain_json.h"
 
 #include <unistd.h>
 
@@ -295,8 +296,9 @@ TEST(DataReader, ManyKeysReadAndOnlyTheUnreadOneRefused) {
   for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
   for (const std::string& k : keys) doc["list"][1][k] = 1;
   const scenes::detail::Origin origin{"f.json", "level 2 (L2)"};
+  const scenes::detail::JsonDocument read = scenes::detail::FromLibrary(doc);
   auto readAllBut = [&](size_t skipped) -> std::string {
-    const Node root(doc, origin);
+    const Node root(read.Root(), origin);
     const Node::ItemList items = root.Field("list").Items();
     const Node object = items[1];
     for (size_t i = 0; i < keys.size(); ++i)
@@ -313,6 +315,25 @@ TEST(DataReader, ManyKeysReadAndOnlyTheUnreadOneRefused) {
   EXPECT_EQ(readAllBut(keys.size()), "");
   EXPECT_EQ(readAllBut(3), "f.json: level 2 (L2): field 'list[1].k3': unknown field");
   EXPECT_EQ(readAllBut(39), "f.json: level 2 (L2): field 'list[1].k39': unknown field");
+}
+
+// The file's order does not choose which of two unknown fields is named:
+// the first in sorted order is, whichever reader read the file.
+TEST(DataReader, TheUnknownFieldNamedIsTheFirstInSortedOrder) {
+  using scenes::detail::DataError;
+  using scenes::detail::Node;
+  const std::optional<scenes::detail::JsonDocument> doc =
+      scenes::detail::ReadPlainJson(R"({"zeta": 1, "known": 2, "alpha": 3, "beta": 4})");
+  ASSERT_TRUE(doc.has_value());
+  const scenes::detail::Origin origin{"f.json", {}};
+  const Node root(doc->Root(), origin);
+  EXPECT_EQ(root.Field("known").Integer(), 2);
+  try {
+    root.Done();
+    ADD_FAILURE() << "unknown fields passed";
+  } catch (const DataError& e) {
+    EXPECT_EQ(e.message, "f.json: field 'alpha': unknown field");
+  }
 }
 
 TEST(LevelGeometry, RoadStripsAndBoxes) {

@@ -9,20 +9,49 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "scenes/plain_json.h"
 
 namespace scenes::detail {
 namespace {
 
+// The library's document for one of ours: each kind of number as its own
+// kind, and equal keys assigned in the file's order, as the library's parser
+// does.
+nlohmann::json ToLibrary(const JsonValue& v) {
+  switch (v.GetKind()) {
+    case JsonValue::Kind::Null: return nullptr;
+    case JsonValue::Kind::Bool: return v.Bool();
+    case JsonValue::Kind::Integer: return v.Signed();
+    case JsonValue::Kind::Unsigned: return v.Unsigned();
+    case JsonValue::Kind::Float: return v.Double();
+    case JsonValue::Kind::String: return std::string(v.Text());
+    case JsonValue::Kind::List: {
+      nlohmann::json list = nlohmann::json::array();
+      for (size_t i = 0; i < v.Size(); ++i) list.push_back(ToLibrary(v[i]));
+      return list;
+    }
+    case JsonValue::Kind::Object: {
+      nlohmann::json object = nlohmann::json::object();
+      for (const JsonMember& m : v) object[std::string(m.Key())] = ToLibrary(m.value);
+      return object;
+    }
+  }
+  return nullptr;
+}
+
 // The quick reader must build exactly the library's document: the same
 // values and the same kinds of number (an unsigned, a signed or a double
-// prints differently, so the dumps are compared too).
+// prints differently, so the dumps are compared too); so must the copy of
+// the library's own document.
 void ExpectSameAsLibrary(const std::string& text) {
   const nlohmann::json expected = nlohmann::json::parse(text);
-  const std::optional<nlohmann::json> plain = ReadPlainJson(text);
+  const std::optional<JsonDocument> plain = ReadPlainJson(text);
   ASSERT_TRUE(plain.has_value()) << text;
-  EXPECT_EQ(*plain, expected) << text;
-  EXPECT_EQ(plain->dump(), expected.dump()) << text;
+  EXPECT_EQ(ToLibrary(plain->Root()), expected) << text;
+  EXPECT_EQ(ToLibrary(plain->Root()).dump(), expected.dump()) << text;
+  EXPECT_EQ(ToLibrary(FromLibrary(expected).Root()).dump(), expected.dump()) << text;
 }
 
 TEST(PlainJson, ReadsPlainDocumentsAsTheLibraryDoes) {
@@ -40,6 +69,26 @@ TEST(PlainJson, ReadsPlainDocumentsAsTheLibraryDoes) {
       "null",
   };
   for (const std::string& text : documents) ExpectSameAsLibrary(text);
+
+  // Looking a key up finds the later of two, as the library keeps it.
+  const std::optional<JsonDocument> twice = ReadPlainJson(R"({"same": 1, "other": [2], "same": {"later": "wins"}})");
+  ASSERT_TRUE(twice.has_value());
+  const JsonValue* same = twice->Root().Find("same");
+  ASSERT_NE(same, nullptr);
+  ASSERT_TRUE(same->IsObject());
+  ASSERT_NE(same->Find("later"), nullptr);
+  EXPECT_EQ(same->Find("later")->Text(), "wins");
+  EXPECT_EQ(twice->Root().Find("absent"), nullptr);
+}
+
+// What only the library reads (escapes, other bytes) is copied from its
+// document whole, strings included.
+TEST(PlainJson, CopiesWhatOnlyTheLibraryReads) {
+  for (const std::string text : {R"({"say": "a \"quoted\" word", "z": ["caf\u00e9", 1, -2, 0.5], "a": {}})",
+                                 "[\"caf\xc3\xa9\", {\"n\": null, \"t\": true}]"}) {
+    const nlohmann::json parsed = nlohmann::json::parse(text);
+    EXPECT_EQ(ToLibrary(FromLibrary(parsed).Root()).dump(), parsed.dump()) << text;
+  }
 }
 
 // What it does not read itself it hands back, whether the library would
@@ -104,9 +153,9 @@ TEST(PlainJson, RandomDocumentsMatchTheLibrary) {
   for (int i = 0; i < 2000; ++i) {
     const std::string text = value(0);
     const nlohmann::json expected = nlohmann::json::parse(text);
-    const std::optional<nlohmann::json> plain = ReadPlainJson(text);
+    const std::optional<JsonDocument> plain = ReadPlainJson(text);
     ASSERT_TRUE(plain.has_value()) << text;
-    ASSERT_EQ(plain->dump(), expected.dump()) << text;
+    ASSERT_EQ(ToLibrary(plain->Root()).dump(), expected.dump()) << text;
   }
 }
 
