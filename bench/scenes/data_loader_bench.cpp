@@ -46,6 +46,16 @@ void BM_LoadLevelFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLevelFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The start's other half: every model of the folder.
+void BM_LoadModelFolder(benchmark::State& state) {
+  for (auto _ : state) {
+    fs::ModelLibraryResult result = fs::LoadModelFolder(kAssets / "models");
+    if (!result.Ok()) state.SkipWithError(result.error.c_str());
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_LoadModelFolder)->Unit(benchmark::kMillisecond);
+
 void BM_LoadGameData(benchmark::State& state) {
   for (auto _ : state) {
     scenes::DataResult result = scenes::LoadGameData(kAssets);

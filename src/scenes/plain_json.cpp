@@ -134,8 +134,15 @@ class PlainReader {
   }
 
  private:
+  // Space, tab, line feed and carriage return: one test of a bit each.
+  static bool Space(char c) {
+    constexpr uint64_t kSpaces = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kSpaces >> u) & 1) != 0;
+  }
+
   void SkipSpace() {
-    while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
+    while (m_at != m_end && Space(*m_at)) ++m_at;
   }
 
   bool Word(std::string_view word) {
@@ -162,35 +169,61 @@ class PlainReader {
 
   static bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+  // The library's kinds: a number without a fraction or exponent is an
+  // unsigned or (negative) signed integer, any other a double.
   bool Number(JsonValue& out) {
     const char* start = m_at;
-    if (m_at != m_end && *m_at == '-') ++m_at;
+    const bool negative = *m_at == '-';
+    if (negative) ++m_at;
     if (m_at == m_end) return false;
-    if (*m_at == '0') {
+    // The digits as one whole number as they are passed (it wraps past 19
+    // digits, but is only used up to 15).
+    uint64_t digits = 0;
+    int digitCount = 0;
+    auto take = [&] {
+      digits = digits * 10 + uint64_t(*m_at - '0');
+      ++digitCount;
       ++m_at;
+    };
+    if (*m_at == '0') {
+      take();
     } else if (*m_at >= '1' && *m_at <= '9') {
-      while (m_at != m_end && Digit(*m_at)) ++m_at;
+      while (m_at != m_end && Digit(*m_at)) take();
     } else {
       return false;
     }
-    bool fractional = false;
+    int fractionDigits = -1;
     if (m_at != m_end && *m_at == '.') {
-      fractional = true;
-      const char* digits = ++m_at;
-      while (m_at != m_end && Digit(*m_at)) ++m_at;
-      if (m_at == digits) return false;
+      const char* first = ++m_at;
+      while (m_at != m_end && Digit(*m_at)) take();
+      if (m_at == first) return false;
+      fractionDigits = int(m_at - first);
     }
+    bool exponent = false;
     if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
-      fractional = true;
+      exponent = true;
       ++m_at;
       if (m_at != m_end && (*m_at == '+' || *m_at == '-')) ++m_at;
-      const char* digits = m_at;
+      const char* first = m_at;
       while (m_at != m_end && Digit(*m_at)) ++m_at;
-      if (m_at == digits) return false;
+      if (m_at == first) return false;
+    }
+    const bool fractional = fractionDigits >= 0 || exponent;
+    // Most numbers of a level file are short decimals ("-22.0", "200.25").
+    // One of at most 15 digits without an exponent is its digits, a whole
+    // number a double holds exactly, over a power of ten a double holds
+    // exactly too; one division, which rounds correctly, then gives the
+    // correctly rounded value from_chars and strtod give.
+    if (fractional && !exponent && digitCount <= 15) {
+      static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double value = double(digits) / kPowers[fractionDigits];
+      out = JsonBuilder::Double(negative ? -value : value);
+      return true;
     }
     // Out of range (an integer past 64 bits, a double past its range or
     // below its smallest) is left to the library.
-    if (!fractional && *start == '-') {
+    if (!fractional && negative) {
       int64_t value = 0;
       const auto [end, ec] = std::from_chars(start, m_at, value);
       if (ec != std::errc() || end != m_at) return false;
@@ -335,8 +368,10 @@ JsonValue Convert(const nlohmann::json& v, int depth, std::string& text, JsonBui
 std::optional<JsonDocument> ReadPlainJson(std::shared_ptr<const std::string> text) {
   JsonDocument doc;
   doc.m_text = std::move(text);
-  // Roughly one value per 12 bytes of the level files.
+  // Room for the level files' values at once: about one list item per 12
+  // bytes and one member per 32 (pages not written are never touched).
   doc.m_values.reserve(doc.m_text->size() / 12);
+  doc.m_members.reserve(doc.m_text->size() / 32);
   JsonBuilder build(doc);
   PlainReader reader(*doc.m_text, build);
   JsonValue root;

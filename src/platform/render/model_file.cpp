@@ -375,7 +375,18 @@ ModelResult LoadModelBytes(std::span<const std::uint8_t> bytes, const std::strin
 ModelResult LoadModelFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {std::nullopt, path.string() + ": cannot be opened"};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read of the file's size: byte by byte through a stream iterator
+  // took longer than decoding the model.
+  std::vector<std::uint8_t> bytes;
+  std::error_code ec;
+  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  // A file that grew since its size was taken (or has none to take) is read
+  // to its end all the same.
+  if (in) bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   ModelResult result = LoadModelBytes(bytes, path.stem().string());
   if (!result.Ok()) result.error = path.string() + result.error.substr(path.stem().string().size());
   return result;
