@@ -183,6 +183,10 @@ bool AddPrimitive(const tinygltf::Model& gltf, const tinygltf::Primitive& p, Mes
     return read.Fail("a mesh has too many vertices");
 
   const auto first = std::uint32_t(mesh.vertices.size());
+  mesh.vertices.reserve(mesh.vertices.size() + count);
+  // Neighbouring vertices mostly share a colour: its encoding (three powers)
+  // is worked out once for a run of them.
+  Vec3 linear{-1, -1, -1}, encoded;
   for (std::size_t i = 0; i < count; ++i) {
     MeshVertex v;
     v.position = {positions[i * 3], positions[i * 3 + 1], positions[i * 3 + 2]};
@@ -192,8 +196,12 @@ bool AddPrimitive(const tinygltf::Model& gltf, const tinygltf::Primitive& p, Mes
       const float* src = &colours[i * std::size_t(colourComponents)];
       c = {src[0], src[1], src[2], colourComponents == 4 ? src[3] : 1.0f};
     }
-    v.color = {LinearToEncoded(c.r * factor.r), LinearToEncoded(c.g * factor.g), LinearToEncoded(c.b * factor.b),
-               std::clamp(c.a * factor.a, 0.0f, 1.0f)};
+    if (const Vec3 wanted{c.r * factor.r, c.g * factor.g, c.b * factor.b};
+        wanted.x != linear.x || wanted.y != linear.y || wanted.z != linear.z) {
+      linear = wanted;
+      encoded = {LinearToEncoded(wanted.x), LinearToEncoded(wanted.y), LinearToEncoded(wanted.z)};
+    }
+    v.color = {encoded.x, encoded.y, encoded.z, std::clamp(c.a * factor.a, 0.0f, 1.0f)};
     v.occlusion = occlusion.empty() ? 1.0f : std::clamp(occlusion[i], 0.0f, 1.0f);
     v.glow = glow.empty() ? 0.0f : std::clamp(glow[i], 0.0f, 1.0f);
     mesh.vertices.push_back(v);
