@@ -287,6 +287,16 @@ TEST_F(BrokenAssets, TruncatedFileIsRefused) {
   EXPECT_THAT(LoadError(), StartsWith(Path("game.json") + ": line 1, column 1: invalid JSON: "));
 }
 
+// Nesting far past any reader's depth (the library's parser takes it) is
+// refused by kind like any other wrong value, and runs out of no stack.
+TEST_F(BrokenAssets, DeepNestingIsRefusedByKind) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  std::ofstream(m_dir / "levels/parking.json") << deep;
+  EXPECT_EQ(LoadError(), Path("levels/parking.json") + ": must be an object, found a list");
+  std::ofstream(m_dir / "levels/parking.json") << "{\"mode\": " << deep << ", \"levels\": []}";
+  EXPECT_EQ(LoadError(), Path("levels/parking.json") + ": field 'mode': must be a whole number, found a list");
+}
+
 // Objects with more keys than a node keeps in place still know every key read.
 TEST(DataReader, ManyKeysReadAndOnlyTheUnreadOneRefused) {
   using scenes::detail::DataError;
