@@ -15,6 +15,16 @@ constexpr float kReversingMps = 0.3f;
 // Colliders wider than this are ground and road slabs, not obstacles.
 constexpr float kWidestObstacleM = 20.0f;
 
+// Farther than `reachM` from `at` across the ground, as std::hypot measures it;
+// most of a level is plainly far, which the squares tell without the call.
+bool Beyond(fs::Vec3 p, fs::Vec3 at, float reachM) {
+  const float dx = p.x - at.x, dz = p.z - at.z;
+  const float square = dx * dx + dz * dz;
+  if (square > reachM * reachM * 1.0625f) return true;
+  if (square < reachM * reachM * 0.9375f) return false;
+  return std::hypot(dx, dz) > reachM;
+}
+
 }  // namespace
 
 std::optional<float> ParkingSensor_VX::BeepIntervalSeconds(float gapM) {
@@ -52,7 +62,7 @@ std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() cons
     // Most colliders sit on their object's origin, and most are far away: their
     // distance is known from the position alone, before scale and rotation.
     const fs::Vec3 position = o.Position();
-    if (c->center == fs::Vec3{} && std::hypot(position.x - at.x, position.z - at.z) > kLookM) return;
+    if (c->center == fs::Vec3{} && Beyond(position, at, kLookM)) return;
     // The bus itself and what it carries.
     for (fs::SceneObject p = o; p.IsAlive(); p = p.Parent())
       if (p.Id() == bus.Id()) return;
@@ -63,7 +73,7 @@ std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() cons
                                                                     c->center.z * scale.z});
     // Lower than a bumper: the road under the bus.
     if (centre.y + size.y / 2 < at.y - 0.1f) return;
-    if (std::hypot(centre.x - at.x, centre.z - at.z) > kLookM) return;
+    if (Beyond(centre, at, kLookM)) return;
     out.push_back({centre, 0.5f * std::max(size.x, size.z)});
   });
   return out;
