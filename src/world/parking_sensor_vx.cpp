@@ -80,7 +80,11 @@ std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() cons
 }
 
 void ParkingSensor_VX::Update() {
-  const auto* drive = Object().GetComponent<fs::VehicleDrive>();
+  fs::VehicleDrive* drive = m_drive.Get();
+  if (!drive) {
+    drive = Object().GetComponent<fs::VehicleDrive>();
+    m_drive = drive;
+  }
   if (!drive || drive->SpeedMps() > -kReversingMps) {
     m_beeping = false;
     return;

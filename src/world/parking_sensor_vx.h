@@ -14,6 +14,10 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
+namespace fs {
+class VehicleDrive;
+}
+
 class ParkingSensor_VX : public fs::Behaviour {
  public:
   std::string_view TypeName() const override { return "ParkingSensor_VX"; }
@@ -48,4 +52,6 @@ class ParkingSensor_VX : public fs::Behaviour {
   float m_sinceBeepSeconds = 0;
   bool m_beeping = false;
   int m_beeps = 0;
+  // The bus's vehicle, found once: asked for every frame.
+  fs::Ref<fs::VehicleDrive> m_drive;
 };
