@@ -50,8 +50,11 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
   // Bullet looks at every object of the world for the few kinematic bodies;
   // each body's work is its own, so the order they are met in is free.
   for (BodyRec& rec : m_bodies) {
+    // Our own record says which are kinematic (Bullet's flag follows it when
+    // the body is added): the sleeping cones' bodies are not even looked at.
+    if (!rec.alive || !rec.kinematic) continue;
     btRigidBody* body = rec.rigid.get();
-    if (!rec.alive || !body || body->getWorldArrayIndex() < 0 || body->getActivationState() == ISLAND_SLEEPING ||
+    if (!body || body->getWorldArrayIndex() < 0 || body->getActivationState() == ISLAND_SLEEPING ||
         !body->isKinematicObject())
       continue;
     BodyRec::SameTurn* turn = &rec.sameTurn;
