@@ -95,6 +95,8 @@ void PhysicsWorld::Reserve(size_t bodies, size_t colliders) {
   // Bullet's islands are worked out over a list of every object in its world,
   // sized afresh each step: a car shown for the first time made it longer.
   btUnionFind& islands = im.world->getSimulationIslandManager()->getUnionFind();
+  // Up to four contact points a body (a box on the ground), solved at once.
+  im.solver->Reserve(int(bodies), int(4 * bodies));
   const size_t listed = size_t(islands.getNumElements());
   if (listed < objects) islands.allocate(int(std::max(objects, listed + listed / 2)));
   if (im.bodies.size() + im.spareColliderLists.size() < bodies) {

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world_impl.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <optional>
@@ -103,11 +104,31 @@ void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, con
   btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
 }
 
+namespace {
+
+// Grown by half again when short: the world is given room as components are added,
+// one by one.
+template <class A>
+void Room(A& array, int count) {
+  if (array.capacity() < count) array.reserve(std::max(count, array.capacity() + array.capacity() / 2));
+}
+
+}  // namespace
+
+void ConstraintSolver::Reserve(int bodies, int contacts) {
+  // The solver's own body stands for everything fixed.
+  Room(m_tmpSolverBodyPool, bodies + 1);
+  Room(m_tmpSolverContactConstraintPool, contacts);
+  Room(m_tmpSolverContactFrictionConstraintPool, contacts);
+  Room(m_orderTmpConstraintPool, contacts);
+  Room(m_orderFrictionConstraintPool, contacts);
+}
+
 PhysicsWorld::Impl::Impl()
     : config(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<Broadphase>()),
-      solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      solver(std::make_unique<ConstraintSolver>()),
       world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get(), bodies)) {
   broadphase->getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
 }

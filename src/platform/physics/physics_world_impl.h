@@ -124,6 +124,14 @@ public:
                btDispatcher* dispatcher) override;
 };
 
+// Bullet's solver, with room made ahead in its working lists: they grow to the
+// largest batch of bodies and contact points solved yet, which a car nudged into
+// a cone mid-level would raise.
+class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
+public:
+  void Reserve(int bodies, int contacts);
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
@@ -133,7 +141,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<Broadphase> broadphase;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<ConstraintSolver> solver;
   std::unique_ptr<DynamicsWorld> world;
 
   std::vector<BodyRec> bodies;
