@@ -181,11 +181,13 @@ void BM_AllocationsPerLevelFrame(benchmark::State& state) {
   state.counters["gl_and_imgui"] = real ? 1 : 0;
 }
 // 20 s of the level in play after its first second: city 15 (traffic and
-// people on foot, at night), city 12 (rain) and parking 26.
+// people on foot, at night), city 12 (rain), parking 26 and parking 10 (the
+// bus backs into its bay: the parking sensor looks every frame).
 BENCHMARK(BM_AllocationsPerLevelFrame)
     ->Args({1, 15})
     ->Args({1, 12})
     ->Args({2, 26})
+    ->Args({2, 10})
     ->Iterations(1200)
     ->Unit(benchmark::kMicrosecond);
 

@@ -50,8 +50,9 @@ std::optional<float> ParkingSensor_VX::GapBehind(fs::Vec3 busCentre, fs::Quat bu
   return nearest;
 }
 
-std::vector<ParkingSensor_VX::Obstacle> ParkingSensor_VX::NearbyObstacles() const {
-  std::vector<Obstacle> out;
+const std::vector<ParkingSensor_VX::Obstacle>& ParkingSensor_VX::NearbyObstacles() {
+  std::vector<Obstacle>& out = m_nearby;
+  out.clear();
   const fs::SceneObject bus = Object();
   const fs::Vec3 at = bus.Position();
   constexpr float kLookM = kReachM + 15.0f;

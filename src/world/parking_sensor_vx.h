@@ -42,16 +42,23 @@ class ParkingSensor_VX : public fs::Behaviour {
   static std::optional<float> GapBehind(fs::Vec3 busCentre, fs::Quat busRotation, float halfWidthM, float rearM,
                                         const std::vector<Obstacle>& obstacles);
 
+  // Room for the things near a bay from the start, so the first time the bus
+  // backs up takes nothing from the heap.
+  ParkingSensor_VX() { m_nearby.reserve(64); }
+
   void Update() override;
 
   int BeepsPlayed() const { return m_beeps; }
 
  private:
-  std::vector<Obstacle> NearbyObstacles() const;
+  // The solid things near the bus, in a list kept between frames: the sensor
+  // looks every frame the bus backs up.
+  const std::vector<Obstacle>& NearbyObstacles();
 
   float m_sinceBeepSeconds = 0;
   bool m_beeping = false;
   int m_beeps = 0;
   // The bus's vehicle, found once: asked for every frame.
   fs::Ref<fs::VehicleDrive> m_drive;
+  std::vector<Obstacle> m_nearby;
 };
