@@ -36,3 +36,8 @@ void carWashSideRollerBehavior::OnStateExit(fs::Animator& animator) {
   animator.SetBool("upRoller", false);
   animator.SetBool("barrier", true);
 }
+
+void carWashSideRollerBehavior::DeclareParameters(fs::Animator& animator) {
+  animator.DeclareBool("upRoller");
+  animator.DeclareBool("barrier");
+}

@@ -16,6 +16,7 @@ class carWashSideRollerBehavior : public fs::StateHook {
  public:
   void OnStateEnter(fs::Animator& animator) override;
   void OnStateExit(fs::Animator& animator) override;
+  void DeclareParameters(fs::Animator& animator) override;
 
  private:
   bool m_entering = false;

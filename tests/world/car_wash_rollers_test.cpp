@@ -108,6 +108,21 @@ TEST(SideRollers, AStateLeftAtOnceByItsOwnParameterLeavesTheFlagDown) {
   EXPECT_FALSE(UpperRollerRayCAsting::isReady(f.engine()));
 }
 
+// Transitions and hooks declare the parameters they use as they are added; one
+// already set keeps its value.
+TEST(SideRollers, ParametersSetBeforeTheyAreDeclaredKeepTheirValues) {
+  EngineFixture f;
+  fs::Animator* rollers = AddSideRollers(f.engine());
+  rollers->SetBool("wash", true);
+  ASSERT_TRUE(rollers->GetBool("upRoller"));
+  rollers->AddState({"Spare", 0.0f, "", {std::make_shared<carWashSideRollerBehavior>()}});
+  rollers->AddTransition({"Washing", "Done", "upRoller", true});
+  EXPECT_TRUE(rollers->GetBool("upRoller"));
+  EXPECT_FALSE(rollers->GetBool("barrier"));
+  rollers->SetBool("unrelated", true);  // looks at the transitions again
+  EXPECT_EQ(rollers->CurrentState(), "Done");
+}
+
 struct CarWash {
   FakeRayCaster rays;
   EngineFixture f;

@@ -21,6 +21,9 @@ class StateHook {
   virtual ~StateHook() = default;
   virtual void OnStateEnter(Animator& /*animator*/) {}
   virtual void OnStateExit(Animator& /*animator*/) {}
+  // Declares (Animator::DeclareBool) the parameters the hook sets, when its state
+  // is added.
+  virtual void DeclareParameters(Animator& /*animator*/) {}
 };
 
 struct AnimState {
@@ -47,11 +50,15 @@ class Animator : public Behaviour {
   bool GetBool(std::string_view name) const;
   const std::map<std::string, bool, std::less<>>& Parameters() const { return m_params; }
 
+  // A parameter that starts unset (false), as one never set reads: its first
+  // SetBool in play then finds its place made.
+  void DeclareBool(std::string_view name) {
+    if (m_params.find(name) == m_params.end()) m_params.emplace(std::string(name), false);
+  }
   void AddState(AnimState state);
-  // The parameter it reads starts unset (false), so that its first SetBool in play
-  // finds its place made.
+  // The parameter it reads is declared.
   void AddTransition(AnimTransition t) {
-    m_params.try_emplace(t.parameter, false);
+    DeclareBool(t.parameter);
     m_transitions.push_back(std::move(t));
   }
   std::string_view CurrentState() const;

@@ -34,6 +34,8 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 void Animator::AddState(AnimState state) {
+  for (const std::shared_ptr<StateHook>& hook : state.hooks)
+    if (hook) hook->DeclareParameters(*this);
   m_states.push_back(std::move(state));
 }
 
