@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/physics/room.h"
+
 namespace fs {
 
 namespace {
@@ -113,13 +115,6 @@ void PhysicsSystem::OnComponentAdded(Component& component) {
 }
 
 namespace {
-
-// Room for `count` elements, grown by half again when short so that adding
-// components one by one stays linear.
-template <class V>
-void Room(V& v, size_t count) {
-  if (v.capacity() < count) v.reserve(std::max(count, v.capacity() + v.capacity() / 2));
-}
 
 // A node of `map` made ahead: its entry is filled in when it is taken.
 template <class Map>

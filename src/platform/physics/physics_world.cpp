@@ -12,6 +12,7 @@
 #include "platform/physics/bullet_memory.h"
 #include "platform/physics/bullet_shape.h"
 #include "platform/physics/physics_world_impl.h"
+#include "platform/physics/room.h"
 
 namespace fs {
 
@@ -48,11 +49,6 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 namespace {
-
-template <class V>
-void Room(V& v, size_t count) {
-  if (v.capacity() < count) v.reserve(std::max(count, v.capacity() + v.capacity() / 2));
-}
 
 // Room in a new body's collider list: cars, walkers and cones have one or two.
 constexpr size_t kCollidersPerBody = 4;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/physics/room.h"
+
 namespace fs {
 
 namespace {
@@ -103,17 +105,6 @@ void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, con
   m_prediction = proxy->m_collisionFilterGroup == kGroupPasser ? 0.5f : 0.0f;
   btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
 }
-
-namespace {
-
-// Grown by half again when short: the world is given room as components are added,
-// one by one.
-template <class A>
-void Room(A& array, int count) {
-  if (array.capacity() < count) array.reserve(std::max(count, array.capacity() + array.capacity() / 2));
-}
-
-}  // namespace
 
 void ConstraintSolver::Reserve(int bodies, int contacts) {
   // The solver's own body stands for everything fixed.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/physics/room.h"
+
 namespace fs {
 
 void TouchTracker::Observe(ColliderId first, ColliderId second, bool canBegin, uint32_t payload) {
@@ -79,17 +81,6 @@ void TouchTracker::MergeInto(std::vector<Held>& into, std::vector<Held>& from) {
   into.swap(m_merged);
   from.clear();
 }
-
-namespace {
-
-// Grown by half again when short, so that reserving as colliders are added one by
-// one stays linear.
-template <class V>
-void Room(V& v, size_t count) {
-  if (v.capacity() < count) v.reserve(std::max(count, v.capacity() + v.capacity() / 2));
-}
-
-}  // namespace
 
 void TouchTracker::Reserve(size_t pairs, size_t colliders) {
   // The held and merged lists trade places, as do the held and next ones.
