@@ -48,7 +48,6 @@ void Engine::MakeCurrent() { t_current = this; }
 
 // ---------------------------------------------------------------- objects
 
-
 SceneObject Engine::CreateObject(std::string name, SceneObject parent) {
   uint32_t index;
   if (!m_freeSlots.empty()) {
@@ -188,9 +187,7 @@ Component* Engine::AddComponentShared(ObjectId id, std::shared_ptr<Component> co
   c->m_engine = this;
   c->m_serial = m_nextSerial++;
   d->components.push_back(std::move(component));
-  if (std::vector<Component*>* list = c->Kind() == ComponentKind::Camera     ? &m_cameras
-                                      : c->Kind() == ComponentKind::Collider ? &m_colliders
-                                                                              : nullptr) {
+  if (std::vector<Component*>* list = ListOf(c->Kind())) {
     // Newer than every listed component of its own object, so it goes after
     // them and before those of later slots.
     auto after = std::upper_bound(list->begin(), list->end(), id.index,
@@ -210,8 +207,7 @@ void Engine::NoteMissingHook() { m_lifecycle->NoteMissingHook(); }
 void Engine::NotifyComponentRemoved(Component& c) {
   for (EngineObserver* obs : m_observers) obs->OnComponentDestroyed(c);
   SetTransformWatched(c, false);
-  if (c.Kind() == ComponentKind::Camera) std::erase(m_cameras, &c);
-  if (c.Kind() == ComponentKind::Collider) std::erase(m_colliders, &c);
+  if (std::vector<Component*>* list = ListOf(c.Kind())) std::erase(*list, &c);
 }
 
 bool Engine::SearchFinds(const Component& c, bool includeHidden) const {

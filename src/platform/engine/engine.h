@@ -309,6 +309,10 @@ class Engine {
   // Every camera on a live object, by slot and then by age.
   std::vector<Component*> m_cameras;
   std::vector<Component*> m_colliders;
+  // The engine's own list for components of this kind, or none.
+  std::vector<Component*>* ListOf(ComponentKind kind) {
+    return kind == ComponentKind::Camera ? &m_cameras : kind == ComponentKind::Collider ? &m_colliders : nullptr;
+  }
   std::vector<ObjectId> m_roots;
   size_t m_liveObjects = 0;
   uint32_t m_nextSerial = 1;

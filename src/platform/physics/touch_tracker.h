@@ -131,11 +131,11 @@ const std::vector<TouchTracker::Transition>& TouchTracker::ResolveStep(const Unc
       } else {
         m_next.push_back({h.pair, 0});
       }
-    }
-    else if (h.missedSteps < m_lingerSteps)
+    } else if (h.missedSteps < m_lingerSteps) {
       m_next.push_back({h.pair, h.missedSteps + 1});
-    else
+    } else {
       m_transitions.push_back({h.pair, false, 0});
+    }
   };
   size_t held = 0;
   size_t i = 0;
